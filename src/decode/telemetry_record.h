@@ -1,0 +1,35 @@
+// One decoded telemetry beacon with the station values it was heard with.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "parameter_table.h"
+
+namespace kwel {
+
+inline constexpr int kFrameCapacity = 512;
+
+// Texts hold the frame's bytes one per character (Latin-1); the call texts are
+// always printable ASCII or '.'.
+struct TelemetryRecord {
+  std::string call1;
+  std::string call2;
+  std::string call3;
+  std::string utcStamp;
+  double az = 0;
+  double el = 0;
+  double illum = 0;
+  std::array<double, kParameterCount> values{};
+  // The frame's positions 1..frameSize (index 0 is position 1), closing FEND
+  // included; the hex dump is made from it when someone asks for it.
+  std::array<std::uint8_t, kFrameCapacity> frame{};
+  std::uint16_t frameSize = 0;
+};
+
+// "C0 " then every stored frame position as two upper-case hex digits and a
+// blank, so a complete frame reads with its opening and closing FEND.
+std::string hexDump(const TelemetryRecord& record);
+
+}  // namespace kwel

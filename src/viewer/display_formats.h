@@ -1,0 +1,37 @@
+// How numbers and dates are turned into text for people: the panel's four
+// display classes, in the user's locale.
+#pragma once
+
+#include <optional>
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+#include "parameter_table.h"
+
+namespace kwel {
+
+// "0.00": two decimals, halves away from zero, no grouping; a value that
+// rounds to zero has no minus sign.
+QString twoDecimals(double value, const QLocale& locale = QLocale());
+// Nearest whole number, halves to even, all digits (up to 4294967295 and beyond).
+QString wholeNumber(double value, const QLocale& locale = QLocale());
+// epochMinutesToDate as the locale's short date and long time; the date alone
+// at 00:00:00; empty when no date can be formed.
+QString minuteDate(double minutes, const QLocale& locale = QLocale());
+// At most 15 significant digits, no trailing zeros or separator.
+QString plainNumber(double value, const QLocale& locale = QLocale());
+
+QString formatValue(DisplayClass display, double value, const QLocale& locale = QLocale());
+
+// 1970-01-01 00:00:00 (no time zone) plus whole minutes; nothing when the
+// date cannot be formed.
+std::optional<QDateTime> epochMinutesToDate(double minutes);
+
+// The fast form of twoDecimals for bulk output: writes into out (at least 32
+// chars) and returns the length. Same text as twoDecimals for the given
+// separator.
+int formatTwoDecimals(double value, char decimalSeparator, char* out);
+
+}  // namespace kwel
