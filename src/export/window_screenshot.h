@@ -1,0 +1,43 @@
+// Screenshots of the main window's client area: a BMP in the image folder,
+// then the outside converter turns it into a PNG.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+namespace kwel {
+
+struct ScreenshotPaths {
+  QString bmp;
+  QString png;
+};
+
+// imageFolder + "kwel_" + the input file's name without its extension + ".bmp"
+// ("kwel_.bmp" before any load); the PNG path is the same with ".png".
+ScreenshotPaths screenshotPaths(const QString& imageFolder, const QString& currentInputPath);
+
+class WindowScreenshot : public QObject {
+  Q_OBJECT
+
+ public:
+  // clientArea is captured; the controls are hidden while it is.
+  WindowScreenshot(QWidget* clientArea, QList<QWidget*> hiddenWhileCapturing,
+                   QObject* parent = nullptr);
+
+  // Captures, saves the BMP, reports, and starts the converter without
+  // waiting for it; the outcome arrives later through statusChanged.
+  void saveScreenshot(const QString& imageFolder, const QString& currentInputPath);
+
+ Q_SIGNALS:
+  // A text for the status line.
+  void statusChanged(const QString& text);
+
+ private:
+  QPointer<QWidget> clientArea_;
+  QList<QPointer<QWidget>> hidden_;
+};
+
+}  // namespace kwel
