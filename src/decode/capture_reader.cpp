@@ -1,24 +1,145 @@
-// Placeholder until the reader lands.
+// Reads capture files: KISS deframing, then classification of every frame.
 #include "capture_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "frame_classifier.h"
+#include "kiss_deframer.h"
 
 namespace kwel {
 
-class LoadState {};
+class LoadState {
+ public:
+  LoadState() { station.stampText.reserve(kFrameCapacity); }
+
+  KissDeframer deframer;
+  // The stamp text lasts across the files of this load; the angles and the
+  // illumination start at 0 with each file.
+  StationValues station;
+  std::array<std::uint8_t, 64 * 1024> block{};
+};
+
+namespace {
+
+class FileHandle {
+ public:
+  explicit FileHandle(const std::filesystem::path& path)
+      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~FileHandle() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Hands the whole of a memory block over once.
+class MemorySource {
+ public:
+  explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  std::span<const std::uint8_t> next(FileReadResult&) { return std::exchange(bytes_, {}); }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+};
+
+// Reads a file in large blocks; a failed read ends the file where it failed.
+class FileSource {
+ public:
+  FileSource(int fd, std::span<std::uint8_t> block) : fd_(fd), block_(block) {}
+  std::span<const std::uint8_t> next(FileReadResult& result) {
+    for (;;) {
+      const ssize_t count = ::read(fd_, block_.data(), block_.size());
+      if (count >= 0) return block_.first(static_cast<std::size_t>(count));
+      if (errno == EINTR) continue;
+      result.ok = false;
+      result.error = std::strerror(errno);
+      return {};
+    }
+  }
+
+ private:
+  int fd_;
+  std::span<std::uint8_t> block_;
+};
+
+template <class Source>
+FileReadResult readFrames(Source& source, LoadState& state, RecordStore& store,
+                          DecodeListener& listener) {
+  FileReadResult result;
+  KissDeframer& deframer = state.deframer;
+  for (;;) {
+    const std::span<const std::uint8_t> chunk = source.next(result);
+    if (chunk.empty()) break;
+    const std::uint8_t* cursor = chunk.data();
+    const std::uint8_t* const end = cursor + chunk.size();
+    for (;;) {
+      const KissDeframer::Event event = deframer.push(cursor, end);
+      if (event == KissDeframer::Event::NeedInput) break;
+      if (event == KissDeframer::Event::FrameComplete) {
+        classifyFrame(deframer.frame(), false, state.station, store, listener);
+      }
+      if (!listener.onFrameDone()) {
+        result.stopped = true;
+        return result;
+      }
+    }
+  }
+  const KissDeframer::Event last = deframer.finish();
+  if (last == KissDeframer::Event::FrameCutOff) {
+    classifyFrame(deframer.frame(), true, state.station, store, listener);
+  }
+  if (last != KissDeframer::Event::NeedInput && !listener.onFrameDone()) result.stopped = true;
+  return result;
+}
+
+void startFile(LoadState& state) {
+  state.deframer.reset();
+  state.station.az = 0;
+  state.station.el = 0;
+  state.station.illum = 0;
+}
+
+}  // namespace
 
 CaptureLoad::CaptureLoad(RecordStore& store, DecodeListener& listener)
     : store_(store), listener_(listener), state_(std::make_unique<LoadState>()) {}
 CaptureLoad::~CaptureLoad() = default;
 
-FileReadResult CaptureLoad::decodeCaptureFile(const std::filesystem::path&) {
+FileReadResult CaptureLoad::decodeCaptureFile(const std::filesystem::path& path) {
   listener_.onLoadStarted();
+  startFile(*state_);
+  FileReadResult result;
+  {
+    const FileHandle file(path);
+    if (file.fd() < 0) {
+      result.ok = false;
+      result.error = std::strerror(errno);
+    } else {
+      FileSource source(file.fd(), state_->block);
+      result = readFrames(source, *state_, store_, listener_);
+    }
+  }
   listener_.onLoadFinished();
-  return {false, false, "not implemented"};
+  return result;
 }
 
-FileReadResult CaptureLoad::decodeCaptureBytes(std::span<const std::uint8_t>) {
+FileReadResult CaptureLoad::decodeCaptureBytes(std::span<const std::uint8_t> bytes) {
   listener_.onLoadStarted();
+  startFile(*state_);
+  MemorySource source(bytes);
+  FileReadResult result = readFrames(source, *state_, store_, listener_);
   listener_.onLoadFinished();
-  return {false, false, "not implemented"};
+  return result;
 }
 
 }  // namespace kwel

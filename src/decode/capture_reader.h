@@ -8,28 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "decode_listener.h"
 #include "record_store.h"
 
 namespace kwel {
 
-// What a load tells whoever shows it. Texts are Latin-1 bytes and are only
-// valid during the call.
-class DecodeListener {
- public:
-  virtual ~DecodeListener() = default;
-  virtual void onLoadStarted() {}
-  // After every frame and every skipped stretch. Returning false stops the
-  // file where it is (the program is closing); the load then reports stopped.
-  virtual bool onFrameDone() { return true; }
-  virtual void onStationStamp(std::string_view /*stampText*/) {}
-  virtual void onTextMessage(std::string_view /*text*/) {}
-  virtual void onLinkSummary(std::string_view /*summary*/) {}
-  virtual void onLoadFinished() {}
-};
-
 struct FileReadResult {
-  bool ok = true;        // opened and read to its end
-  bool stopped = false;  // the listener asked to stop
+  bool ok = true;        // opened and read without error (to its end unless stopped)
+  bool stopped = false;  // the listener asked to stop before the end
   std::string error;     // the system's reason when !ok, e.g. "No such file or directory"
 };
 

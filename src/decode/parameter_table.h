@@ -46,6 +46,9 @@ enum class DisplayClass : std::uint8_t { TwoDecimals, WholeNumber, MinuteDate, P
 // Where a text row's callsign goes in the record.
 enum class TextField : std::uint8_t { None, Call1, Call2, Call3 };
 
+// Which station value a station row repeats.
+enum class StationField : std::uint8_t { None, Az, El, Illum };
+
 struct ParameterDef {
   int index;
   std::string_view name;
@@ -56,6 +59,7 @@ struct ParameterDef {
   Conversion conversion;
   DisplayClass display;
   TextField textField = TextField::None;
+  StationField stationField = StationField::None;
 };
 
 namespace table_detail {
@@ -64,11 +68,15 @@ using C = Conversion;
 using D = DisplayClass;
 constexpr ParameterDef row(int i, std::string_view name, std::string_view unit, int pos, R r, C c,
                            D d) {
-  return {i, name, true, unit, pos, r, c, d, TextField::None};
+  return {i, name, true, unit, pos, r, c, d, TextField::None, StationField::None};
 }
 constexpr ParameterDef noUnit(int i, std::string_view name, int pos, R r, C c, D d,
                               TextField t = TextField::None) {
-  return {i, name, false, {}, pos, r, c, d, t};
+  return {i, name, false, {}, pos, r, c, d, t, StationField::None};
+}
+constexpr ParameterDef station(int i, std::string_view name, std::string_view unit,
+                               StationField s) {
+  return {i, name, true, unit, 0, R::Station, C::Raw, D::PlainNumber, TextField::None, s};
 }
 }  // namespace table_detail
 
@@ -182,9 +190,9 @@ inline constexpr std::array<ParameterDef, kParameterCount> kParameterTable = [] 
       row(97, "pppRxPkts", "", 255, R::U16, C::Raw, Whole),
       row(98, "pppTxBytes", "", 257, R::U32, C::Raw, Whole),
       row(99, "pppRxBytes", "", 261, R::U32, C::Raw, Whole),
-      row(100, "Az", "deg", 0, R::Station, C::Raw, D::PlainNumber),
-      row(101, "El", "deg", 0, R::Station, C::Raw, D::PlainNumber),
-      row(102, "Illum", "%", 0, R::Station, C::Raw, D::PlainNumber),
+      station(100, "Az", "deg", StationField::Az),
+      station(101, "El", "deg", StationField::El),
+      station(102, "Illum", "%", StationField::Illum),
   }};
 }();
 
@@ -229,10 +237,12 @@ constexpr bool tableIsConsistent() {
     if (def.index != i || def.name.empty()) return false;
     if (def.hasUnit != !(i >= 62 && i <= 70)) return false;
     if (i >= 100) {
-      if (def.reader != FieldReader::Station || def.position != 0) return false;
+      if (def.reader != FieldReader::Station || def.position != 0 ||
+          def.stationField == StationField::None)
+        return false;
       continue;
     }
-    if (def.reader == FieldReader::Station) return false;
+    if (def.reader == FieldReader::Station || def.stationField != StationField::None) return false;
     if (def.position < kFirstBeaconFieldPosition ||
         def.position + fieldWidth(def.reader) - 1 > kLastBeaconFieldPosition)
       return false;

@@ -5,11 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "frame_buffer.h"
 #include "parameter_table.h"
 
 namespace kwel {
-
-inline constexpr int kFrameCapacity = 512;
 
 // Texts hold the frame's bytes one per character (Latin-1); the call texts are
 // always printable ASCII or '.'.

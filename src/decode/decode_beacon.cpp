@@ -1,0 +1,60 @@
+// Fills a record's parameters from the beacon frame, row by row of the table.
+#include "decode_beacon.h"
+
+#include "field_readers.h"
+
+namespace kwel {
+namespace {
+
+double readRaw(const FrameBuffer& frame, const ParameterDef& def) {
+  switch (def.reader) {
+    case FieldReader::U8: return readU8(frame, def.position);
+    case FieldReader::S8: return readS8(frame, def.position);
+    case FieldReader::U16: return readU16(frame, def.position);
+    case FieldReader::U32: return readU32(frame, def.position);
+    case FieldReader::Text:
+    case FieldReader::Station: break;
+  }
+  return 0;
+}
+
+std::string& textField(TelemetryRecord& record, TextField field) {
+  switch (field) {
+    case TextField::Call2: return record.call2;
+    case TextField::Call3: return record.call3;
+    case TextField::Call1:
+    case TextField::None: break;
+  }
+  return record.call1;
+}
+
+double stationValue(const TelemetryRecord& record, StationField field) {
+  switch (field) {
+    case StationField::Az: return record.az;
+    case StationField::El: return record.el;
+    case StationField::Illum: return record.illum;
+    case StationField::None: break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void decodeBeacon(const FrameBuffer& frame, TelemetryRecord& record) {
+  for (const ParameterDef& def : kParameterTable) {
+    const auto slot = static_cast<std::size_t>(def.index);
+    switch (def.reader) {
+      case FieldReader::Text:
+        textField(record, def.textField) = readText(frame, def.position, kTextCallLength);
+        break;
+      case FieldReader::Station:
+        record.values[slot] = stationValue(record, def.stationField);
+        break;
+      default:
+        record.values[slot] = convert(def.conversion, readRaw(frame, def));
+        break;
+    }
+  }
+}
+
+}  // namespace kwel

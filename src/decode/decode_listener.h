@@ -1,0 +1,22 @@
+// What a load tells whoever shows it.
+#pragma once
+
+#include <string_view>
+
+namespace kwel {
+
+// Texts are Latin-1 bytes and are only valid during the call.
+class DecodeListener {
+ public:
+  virtual ~DecodeListener() = default;
+  virtual void onLoadStarted() {}
+  // After every frame and every skipped stretch. Returning false stops the
+  // file where it is (the program is closing); the load then reports stopped.
+  virtual bool onFrameDone() { return true; }
+  virtual void onStationStamp(std::string_view /*stampText*/) {}
+  virtual void onTextMessage(std::string_view /*text*/) {}
+  virtual void onLinkSummary(std::string_view /*summary*/) {}
+  virtual void onLoadFinished() {}
+};
+
+}  // namespace kwel
