@@ -29,9 +29,17 @@ QString formatValue(DisplayClass display, double value, const QLocale& locale = 
 // date cannot be formed.
 std::optional<QDateTime> epochMinutesToDate(double minutes);
 
-// The fast form of twoDecimals for bulk output: writes into out (at least 32
-// chars) and returns the length. Same text as twoDecimals for the given
-// separator.
+// The longest text formatTwoDecimals writes (a double can have 309 digits
+// before the point), with room to spare.
+inline constexpr int kTwoDecimalsBufferSize = 320;
+
+// The fast form of twoDecimals for bulk output: writes into out (at least
+// kTwoDecimalsBufferSize chars), returns the length and allocates nothing.
+// Same text as twoDecimals for the given separator.
 int formatTwoDecimals(double value, char decimalSeparator, char* out);
+
+// The locale's decimal separator as one byte for bulk output ('.' where the
+// locale's is not a single ASCII character).
+char decimalSeparator(const QLocale& locale);
 
 }  // namespace kwel

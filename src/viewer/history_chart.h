@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -11,6 +12,9 @@
 #include "record_store.h"
 
 class QCustomPlot;
+class QCPAbstractPlottable;
+class QCPAxisTickerText;
+class QCPRange;
 
 namespace kwel {
 
@@ -30,17 +34,42 @@ class HistoryChart : public QWidget {
   int pointCount() const { return static_cast<int>(values_.size()); }
   double valueAt(int point) const { return values_.at(static_cast<std::size_t>(point - 1)); }
   QString labelAt(int point) const { return labels_.at(point - 1); }
+  QString stampAt(int point) const { return stamps_.at(point - 1); }
   // Back to the whole series (also on a double click).
   void resetView();
 
+  // Points from one category label to the next, chosen so that no two
+  // labels overlap at the current zoom and size.
+  int labelStep() const { return labelStep_; }
+  // The hover text for a position in plot() coordinates; empty away from
+  // the points.
+  QString readoutAt(const QPoint& plotPos) const;
+
   QCustomPlot* plot() const { return plot_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void keyRangeChanged(const QCPRange& range);
+  void fitValueAxis();
+  void updateBarOutline();
+  bool updateCategoryTicks();
+  double pixelsPerPoint() const;
+
   QCustomPlot* plot_ = nullptr;
+  QCPAbstractPlottable* series_ = nullptr;
+  QSharedPointer<QCPAxisTickerText> ticker_;
   Style style_ = Style::Bars;
   std::vector<double> values_;
   QStringList labels_;
   QStringList stamps_;
+  int widestLabel_ = 0;  // pixels, in the axis' tick label font
+  int labelStep_ = 1;
+  int tickedAxisWidth_ = -1;
+  double tickedLower_ = 0;
+  double tickedUpper_ = 0;
+  bool adjustingRange_ = false;
 };
 
 // The category label of a record: the 5 characters that begin 13 before the
