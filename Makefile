@@ -35,13 +35,15 @@ test: deps
 bench: build
 	bench/run-benchmarks $(BUILD)
 
-# The capture reader under libFuzzer for FUZZ_SECONDS (clang only).
+# The capture reader under libFuzzer for FUZZ_SECONDS (clang only). New inputs
+# and any crash go to the fuzz build; fuzz/seeds and the samples (when there
+# are any) are read-only seeds.
 fuzz: deps
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKWEL_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_capture_reader
-	mkdir -p fuzz/corpus
+	mkdir -p $(FUZZ_BUILD)/corpus
 	$(FUZZ_BUILD)/fuzz/fuzz_capture_reader -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
-	  fuzz/corpus samples
+	  -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus fuzz/seeds $(wildcard samples)
 
 # Rewrites the bundled sample captures with the generator.
 samples: build
