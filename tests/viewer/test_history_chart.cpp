@@ -1,0 +1,366 @@
+// The history chart: category labels, what drawHistoryChart puts on the plot,
+// label thinning, zoom and pan, and the hover read-out.
+#include "history_chart.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include "custom_plot.h"
+
+namespace kwel {
+namespace {
+
+// The chart's size in the main window.
+constexpr int kChartWidth = 873;
+constexpr int kChartHeight = 321;
+
+TEST(ChartLabel, TakesFiveCharactersThirteenBeforeTheFirstUtc) {
+  struct Case {
+    const char* what;
+    std::string stamp;
+    int record;
+    const char16_t* label;
+  };
+  const Case cases[] = {
+      {"empty stamp", "", 7, u"7"},
+      {"station stamp, UTC at 25", "2014-01-19 12:34:56.789 UTC", 3, u"12:34"},
+      {"UTC at 25 after other text", "xx 19.01. 08:15:00.000 UTC;1;2;3", 3, u"08:15"},
+      {"UTC at 14, the first that fits", "ABCDEFGHIJKLMUTC", 9, u"ABCDE"},
+      {"UTC at 13", "ABCDEFGHIJKLUTC", 42, u"42"},
+      {"UTC at 1", "UTC 2014-01-19 12:34:56", 5, u"5"},
+      {"no UTC at all", "2014-01-19 12:34:56.789", 11, u"11"},
+      {"utc in lower case", "2014-01-19 12:34:56.789 utc", 12, u"12"},
+      {"the first UTC counts", "2014-01-19 12:34:56.789 UTC 2014-01-19 23:59:00.000 UTC", 1,
+       u"12:34"},
+      {"Latin-1 bytes", "2014-01-19 1\xE9:34:56.789 UTC", 1, u"1\u00E9:34"},
+      {"large record number, no padding", "", 10000, u"10000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(chartLabel(c.stamp, c.record), QString::fromUtf16(c.label));
+  }
+}
+
+std::string stampAt(int minuteOfDay) {
+  char text[40];
+  std::snprintf(text, sizeof text, "2014-01-19 %02d:%02d:00.000 UTC", minuteOfDay / 60 % 24,
+                minuteOfDay % 60);
+  return text;
+}
+
+// A load of `count` records; record i has `value(i)` in every row and a stamp
+// one minute after the one before, except where `stamped` says no.
+template <typename Value, typename Stamped>
+void fillStore(RecordStore& store, int count, Value value, Stamped stamped) {
+  store.resetRecords();
+  for (int i = 1; i <= count; ++i) {
+    TelemetryRecord* record = store.appendRecord();
+    record->values.fill(value(i));
+    if (stamped(i)) record->utcStamp = stampAt(i);
+  }
+}
+
+void fillStore(RecordStore& store, int count) {
+  fillStore(store, count, [](int i) { return i * 0.1; }, [](int) { return true; });
+}
+
+class HistoryChartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    chart.resize(kChartWidth, kChartHeight);
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+  }
+  QCustomPlot* plot() const { return chart.plot(); }
+  void replot() const { plot()->replot(QCustomPlot::rpImmediateRefresh); }
+  QCPRange keyRange() const { return plot()->xAxis->range(); }
+  QPoint pointPixel(double key, double value) const {
+    return QPointF(plot()->xAxis->coordToPixel(key), plot()->yAxis->coordToPixel(value)).toPoint();
+  }
+  QPoint plotCentre() const { return plot()->axisRect()->rect().center(); }
+
+  HistoryChart chart;
+  RecordStore store;
+};
+
+TEST_F(HistoryChartTest, StartsEmptyWithItsToolTip) {
+  EXPECT_EQ(chart.pointCount(), 0);
+  EXPECT_EQ(chart.toolTip(), u"graphical value");
+  EXPECT_EQ(plot()->toolTip(), u"graphical value");
+  replot();
+  EXPECT_TRUE(chart.readoutAt(plotCentre()).isEmpty());
+}
+
+TEST_F(HistoryChartTest, DrawsOnePointPerRecordAtFullPrecision) {
+  const double precise[] = {4.15625, 0.1 + 0.2, -74.5, 4294967295.0, 1.0 / 3.0};
+  fillStore(
+      store, 5, [&](int i) { return precise[i - 1]; }, [](int i) { return i != 4; });
+  for (bool bars : {true, false}) {
+    SCOPED_TRACE(bars ? "bars" : "line");
+    drawHistoryChart(chart, store, 19, bars);
+    EXPECT_EQ(chart.style(), bars ? HistoryChart::Style::Bars : HistoryChart::Style::Line);
+    ASSERT_EQ(chart.pointCount(), 5);
+    ASSERT_EQ(plot()->plottableCount(), 1);
+    QCPAbstractPlottable* series = plot()->plottable(0);
+    EXPECT_EQ(qobject_cast<QCPBars*>(series) != nullptr, bars);
+    EXPECT_EQ(qobject_cast<QCPGraph*>(series) != nullptr, !bars);
+    auto* data = dynamic_cast<QCPPlottableInterface1D*>(series);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->dataCount(), 5);
+    for (int i = 1; i <= 5; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(chart.valueAt(i), precise[i - 1]);
+      EXPECT_EQ(data->dataMainKey(i - 1), i);
+      EXPECT_EQ(data->dataMainValue(i - 1), precise[i - 1]);
+    }
+    EXPECT_EQ(chart.labelAt(1), u"00:01");
+    EXPECT_EQ(chart.labelAt(3), u"00:03");
+    EXPECT_EQ(chart.labelAt(4), u"4") << "an unstamped record is labelled with its number";
+    EXPECT_EQ(chart.stampAt(5), QString::fromLatin1(stampAt(5)));
+  }
+}
+
+TEST_F(HistoryChartTest, ChartsTheChosenRowOfEveryRecord) {
+  store.resetRecords();
+  for (int i = 1; i <= 3; ++i) {
+    TelemetryRecord* record = store.appendRecord();
+    for (int row = 0; row < kParameterCount; ++row) record->values[row] = row * 1000 + i;
+  }
+  for (int row : {0, 19, 64, 102}) {
+    SCOPED_TRACE(row);
+    drawHistoryChart(chart, store, row, true);
+    ASSERT_EQ(chart.pointCount(), 3);
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(chart.valueAt(i), row * 1000 + i);
+  }
+}
+
+TEST_F(HistoryChartTest, ZeroRecordsOrNoSuchRowGiveAnEmptyChart) {
+  fillStore(store, 20);
+  drawHistoryChart(chart, store, 19, true);
+  ASSERT_EQ(chart.pointCount(), 20);
+
+  struct Case {
+    const char* what;
+    int records;
+    int row;
+    bool bars;
+  };
+  const Case cases[] = {
+      {"no records, bars", 0, 19, true},
+      {"no records, line", 0, 0, false},
+      {"row below the table", 20, -1, true},
+      {"row past the table", 20, kParameterCount, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fillStore(store, c.records);
+    drawHistoryChart(chart, store, c.row, c.bars);
+    replot();
+    EXPECT_EQ(chart.pointCount(), 0);
+    ASSERT_LE(plot()->plottableCount(), 1);
+    if (plot()->plottableCount() == 1) {
+      EXPECT_EQ(plot()->plottable(0)->interface1D()->dataCount(), 0);
+    }
+    EXPECT_TRUE(chart.readoutAt(plotCentre()).isEmpty());
+    EXPECT_TRUE(plot()->xAxis->tickVectorLabels().isEmpty());
+  }
+}
+
+TEST_F(HistoryChartTest, ARedrawKeepsNothingOfTheDrawingBefore) {
+  fillStore(
+      store, 10, [](int) { return 50.0; }, [](int) { return true; });
+  drawHistoryChart(chart, store, 19, true);
+  replot();
+  fillStore(
+      store, 3, [](int i) { return i * 1.0; }, [](int) { return false; });
+  drawHistoryChart(chart, store, 19, false);
+  replot();
+
+  ASSERT_EQ(plot()->plottableCount(), 1);
+  EXPECT_EQ(plot()->plottable(0)->interface1D()->dataCount(), 3);
+  EXPECT_EQ(chart.pointCount(), 3);
+  EXPECT_EQ(keyRange().lower, 0.5);
+  EXPECT_EQ(keyRange().upper, 3.5);
+  EXPECT_LT(plot()->yAxis->range().upper, 50) << "the value axis follows the new points";
+  EXPECT_EQ(plot()->xAxis->tickVectorLabels(), QVector<QString>({u"1"_qs, u"2"_qs, u"3"_qs}));
+  for (double tick : plot()->xAxis->tickVector()) EXPECT_LE(tick, 3);
+}
+
+// Labels sit centred on their points: two neighbours overlap when their
+// points are closer than half of each label's width together.
+void expectLabelsApart(const QCustomPlot& plot, const HistoryChart& chart) {
+  const QFontMetrics metrics(plot.xAxis->tickLabelFont());
+  const QVector<double> ticks = plot.xAxis->tickVector();
+  const QVector<QString> labels = plot.xAxis->tickVectorLabels();
+  ASSERT_EQ(ticks.size(), labels.size());
+  ASSERT_GE(ticks.size(), 2) << "a wide chart shows several labels";
+  for (qsizetype i = 0; i < ticks.size(); ++i) {
+    EXPECT_EQ(labels[i], chart.labelAt(static_cast<int>(ticks[i]))) << "at key " << ticks[i];
+    if (i == 0) continue;
+    const double gap = plot.xAxis->coordToPixel(ticks[i]) - plot.xAxis->coordToPixel(ticks[i - 1]);
+    const double halfWidths =
+        (metrics.horizontalAdvance(labels[i - 1]) + metrics.horizontalAdvance(labels[i])) / 2.0;
+    EXPECT_GT(gap, halfWidths) << labels[i - 1].toStdString() << " and "
+                               << labels[i].toStdString();
+  }
+}
+
+TEST_F(HistoryChartTest, LabelsNeverOverlapAtAnyZoomOrSize) {
+  // Stamped and unstamped records mixed, so the labels differ in width.
+  fillStore(
+      store, RecordStore::kCapacity, [](int i) { return (i % 97) * 0.25; },
+      [](int i) { return i % 1000 > 10; });
+  drawHistoryChart(chart, store, 19, true);
+
+  struct Case {
+    const char* what;
+    int width;
+    double lower, upper;  // 0, 0: the whole series
+  };
+  const Case cases[] = {
+      {"whole series", kChartWidth, 0, 0},
+      {"whole series, narrow", 300, 0, 0},
+      {"a few hundred points", kChartWidth, 1000, 1400},
+      {"around unstamped records", kChartWidth, 1990.5, 2030.5},
+      {"ten points", kChartWidth, 9990.5, 10000.5},
+      {"ten points, narrow", 200, 4.5, 14.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    chart.resize(c.width, kChartHeight);
+    if (c.upper > 0)
+      plot()->xAxis->setRange(c.lower, c.upper);
+    else
+      chart.resetView();
+    replot();
+    expectLabelsApart(*plot(), chart);
+  }
+  // Zoomed in far enough, every point has its label.
+  chart.resize(kChartWidth, kChartHeight);
+  plot()->xAxis->setRange(4.5, 14.5);
+  replot();
+  EXPECT_EQ(chart.labelStep(), 1);
+  EXPECT_EQ(plot()->xAxis->tickVector().size(), 10);
+}
+
+TEST_F(HistoryChartTest, EveryPointIsDrawnEvenWhenNarrowerThanAPixel) {
+  // One tall record among 10000 flat ones must still show.
+  constexpr int kSpike = 6543;
+  fillStore(
+      store, RecordStore::kCapacity, [](int i) { return i == kSpike ? 100.0 : 1.0; },
+      [](int) { return true; });
+  for (bool bars : {true, false}) {
+    SCOPED_TRACE(bars ? "bars" : "line");
+    drawHistoryChart(chart, store, 19, bars);
+    replot();
+    const QImage image = plot()->toPixmap().toImage();
+    const QPoint top = pointPixel(kSpike, 90);
+    const QColor background = image.pixelColor(plotCentre().x(), top.y());
+    ASSERT_EQ(background, QColor(Qt::white)) << "away from the spike the plot is empty there";
+    bool marked = false;
+    for (int dx = -1; dx <= 1; ++dx) marked |= image.pixelColor(top.x() + dx, top.y()) != background;
+    EXPECT_TRUE(marked);
+  }
+}
+
+TEST_F(HistoryChartTest, ValueAxisFollowsTheVisiblePoints) {
+  fillStore(
+      store, 200, [](int i) { return i > 100 ? 100.0 + i % 10 : 1.0 + i % 10; },
+      [](int) { return true; });
+  for (bool bars : {true, false}) {
+    SCOPED_TRACE(bars ? "bars" : "line");
+    drawHistoryChart(chart, store, 19, bars);
+    EXPECT_LE(plot()->yAxis->range().lower, bars ? 0.0 : 1.0);
+    EXPECT_GE(plot()->yAxis->range().upper, 109);
+    plot()->xAxis->setRange(150.5, 180.5);
+    EXPECT_GE(plot()->yAxis->range().upper, 109);
+    if (bars) {
+      EXPECT_EQ(plot()->yAxis->range().lower, 0) << "bars keep their base";
+    } else {
+      EXPECT_GT(plot()->yAxis->range().lower, 10) << "a line zooms in on its values";
+    }
+    EXPECT_LT(plot()->yAxis->range().upper, 115);
+  }
+}
+
+TEST_F(HistoryChartTest, WheelZoomsDragPansAndDoubleClickResets) {
+  fillStore(store, 1000);
+  drawHistoryChart(chart, store, 19, true);
+  replot();
+  const QCPRange whole = keyRange();
+  EXPECT_EQ(whole.lower, 0.5);
+  EXPECT_EQ(whole.upper, 1000.5);
+
+  QWidget* surface = plot();
+  const QPoint centre = plotCentre();
+  for (int step = 0; step < 3; ++step) {
+    QWheelEvent wheel(centre, surface->mapToGlobal(centre), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(surface, &wheel);
+  }
+  const QCPRange zoomed = keyRange();
+  EXPECT_LT(zoomed.size(), whole.size() * 0.8);
+  EXPECT_GT(zoomed.lower, whole.lower);
+  EXPECT_LT(zoomed.upper, whole.upper);
+
+  QTest::mousePress(surface, Qt::LeftButton, {}, centre);
+  QTest::mouseMove(surface, centre + QPoint(150, 40));
+  QTest::mouseRelease(surface, Qt::LeftButton, {}, centre + QPoint(150, 40));
+  EXPECT_LT(keyRange().lower, zoomed.lower) << "dragging right shows earlier records";
+  EXPECT_NEAR(keyRange().size(), zoomed.size(), 1e-6);
+
+  QTest::mouseDClick(surface, Qt::LeftButton, {}, centre);
+  EXPECT_EQ(keyRange(), whole);
+}
+
+TEST_F(HistoryChartTest, ZoomAndPanStayWithinTheSeries) {
+  fillStore(store, 100);
+  drawHistoryChart(chart, store, 19, false);
+  struct Case {
+    const char* what;
+    double lower, upper;
+    double wantLower, wantUpper;
+  };
+  const Case cases[] = {
+      {"panned before the first point", -20.5, 9.5, 0.5, 30.5},
+      {"panned past the last point", 90.5, 130.5, 60.5, 100.5},
+      {"zoomed out past the series", -500, 600, 0.5, 100.5},
+      {"zoomed in below five points", 10, 11, 10, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plot()->xAxis->setRange(c.lower, c.upper);
+    EXPECT_DOUBLE_EQ(keyRange().lower, c.wantLower);
+    EXPECT_DOUBLE_EQ(keyRange().upper, c.wantUpper);
+  }
+}
+
+TEST_F(HistoryChartTest, ReadOutNamesTheRecordUnderTheMouse) {
+  fillStore(
+      store, 20, [](int i) { return i + 0.125; }, [](int i) { return i != 12; });
+  drawHistoryChart(chart, store, 19, true);
+  replot();
+  const QLocale locale;
+  struct Case {
+    int point;
+    bool withStamp;
+  };
+  for (const Case& c : {Case{7, true}, Case{12, false}, Case{20, true}}) {
+    SCOPED_TRACE(c.point);
+    const QString text = chart.readoutAt(pointPixel(c.point, 1) + QPoint(2, 0));
+    const QStringList lines = text.split(u'\n');
+    ASSERT_EQ(lines.size(), c.withStamp ? 3 : 2) << text.toStdString();
+    EXPECT_EQ(lines.front(), u'#' + locale.toString(c.point));
+    if (c.withStamp) {
+      EXPECT_EQ(lines[1], QString::fromLatin1(stampAt(c.point)));
+    }
+    EXPECT_EQ(lines.back(), locale.toString(c.point + 0.125, 'g', 15));
+  }
+  EXPECT_TRUE(chart.readoutAt(QPoint(2, 2)).isEmpty()) << "outside the plot area";
+}
+
+}  // namespace
+}  // namespace kwel
