@@ -1,0 +1,53 @@
+// The CSV export, built in one buffer: a full store is about 7.7 MB of text,
+// and formatting goes straight into that buffer without a QString per number.
+#include "csv_export.h"
+
+#include "display_formats.h"
+#include "export_file.h"
+
+namespace kwel {
+
+QStringList panelNames(const ParameterPanel& panel) {
+  QStringList names;
+  names.reserve(kParameterCount);
+  for (int i = 0; i < kParameterCount; ++i) names.append(panel.row(i).name);
+  return names;
+}
+
+QByteArray csvText(const QStringList& names, const RecordStore& store, char decimalSeparator) {
+  QByteArray text;
+  for (int i = 0; i < kParameterCount; ++i) {
+    text += names.value(i).toLatin1();
+    text += ';';
+  }
+  text += "\r\n";
+
+  // Grown only when a line could overrun the room left; typical values take
+  // 5 to 14 characters.
+  constexpr qsizetype kTypicalLine = kParameterCount * 8;
+  qsizetype used = text.size();
+  text.resize(used + static_cast<qsizetype>(store.recordCount()) * kTypicalLine + 2);
+  for (int n = 1; n <= store.recordCount(); ++n) {
+    const TelemetryRecord& record = *store.recordAt(n);
+    for (const double value : record.values) {
+      if (text.size() - used < kTwoDecimalsBufferSize + 3)
+        text.resize(text.size() * 3 / 2 + kTwoDecimalsBufferSize + 3);
+      char* out = text.data() + used;
+      used += formatTwoDecimals(value, decimalSeparator, out);
+      text.data()[used++] = ';';
+    }
+    text.data()[used++] = '\r';
+    text.data()[used++] = '\n';
+  }
+  text.resize(used);
+  return text;
+}
+
+QString exportCsv(const QString& inputPath, const QStringList& names, const RecordStore& store,
+                  const QLocale& locale) {
+  if (inputPath.isEmpty()) return kNoInputFile.toString();
+  const QString path = exportPath(inputPath, QStringLiteral(".csv"));
+  return writeExportFile(path, csvText(names, store, decimalSeparator(locale))).status;
+}
+
+}  // namespace kwel

@@ -1,0 +1,27 @@
+// The CSV file of every record of the load: one column per parameter,
+// semicolon after every field, CR LF line ends, Latin-1.
+#pragma once
+
+#include <QByteArray>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include "parameter_panel.h"
+#include "record_store.h"
+
+namespace kwel {
+
+// The panel's 103 row names, the CSV's column heads.
+QStringList panelNames(const ParameterPanel& panel);
+
+// The whole file: the header of names, then records 1..recordCount with
+// every value in the two-decimal form.
+QByteArray csvText(const QStringList& names, const RecordStore& store, char decimalSeparator);
+
+// Writes csvText beside inputPath (exportPath with ".csv") and returns the
+// status text; "no input file" when inputPath is empty.
+QString exportCsv(const QString& inputPath, const QStringList& names, const RecordStore& store,
+                  const QLocale& locale = QLocale());
+
+}  // namespace kwel

@@ -1,0 +1,38 @@
+// The TLM file: the record on display as a fixed-width table, two parameters
+// to a line, exactly as the panel shows them.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+#include "parameter_panel.h"
+
+namespace kwel {
+
+// The table covers rows 0..101; "Illum" is left out.
+inline constexpr int kTlmRowCount = 102;
+
+struct TlmRow {
+  QString name;
+  QString valueText;
+  QString unit;  // empty where the panel has no unit field
+};
+
+// text followed by spaces up to width characters; never cut.
+QString padRight(const QString& text, int width);
+
+// Rows 0..101 of the panel.
+std::vector<TlmRow> tlmRows(const ParameterPanel& panel);
+
+// Banner, rule, empty line and 51 table lines, CR LF, Latin-1. Rows missing
+// from the end of rows count as empty.
+QByteArray tlmText(std::span<const TlmRow> rows);
+
+// Writes tlmText beside inputPath (exportPath with ".tlm") and returns the
+// status text; "no input file" when inputPath is empty.
+QString exportTlm(const QString& inputPath, std::span<const TlmRow> rows);
+
+}  // namespace kwel

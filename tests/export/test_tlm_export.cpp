@@ -1,0 +1,134 @@
+// The TLM table of the record on display.
+#include "tlm_export.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "text_lines.h"
+
+namespace kwel {
+namespace {
+
+using testing_support::fileContents;
+using testing_support::linesOf;
+
+TEST(PadRight, FillsWithSpacesAndNeverCuts) {
+  struct Case {
+    const char* text;
+    int width;
+    const char* padded;
+  };
+  const Case cases[] = {
+      {"abc", 5, "abc  "},
+      {"abc", 3, "abc"},
+      {"123456789012", 10, "123456789012"},
+      {"", 8, "        "},
+      {"abc", 0, "abc"},
+      {"abc", -4, "abc"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(padRight(QLatin1StringView(c.text), c.width), QLatin1StringView(c.padded))
+        << c.text << " " << c.width;
+}
+
+// A panel as the window has it after showing a record.
+struct ShownRecord {
+  RecordStore store;
+  ParameterPanel panel{QLocale(QStringLiteral("en_US"))};
+
+  ShownRecord() {
+    TelemetryRecord& record = *store.appendRecord();
+    record.values[0] = 25;
+    record.values[1] = -75;
+    record.values[64] = 1;     // left half, a date with its time of day
+    record.values[67] = 1440;  // right half, a date alone
+    record.values[100] = record.az = 123.4;
+    record.values[101] = record.el = 12.5;
+    record.values[102] = record.illum = 87;
+    panel.resetParameterPanel();
+    panel.showRecord(store, 1);
+  }
+};
+
+QByteArray spaces(int count) { return QByteArray(count, ' '); }
+
+TEST(TlmText, BannerRuleAndFiftyOneTableLines) {
+  const ShownRecord shown;
+  const QByteArray text = tlmText(tlmRows(shown.panel));
+  const QList<QByteArray> lines = linesOf(text);
+  ASSERT_EQ(lines.size(), 54);
+  EXPECT_TRUE(lines[0].contains("KWEL"));
+  EXPECT_EQ(lines[1], QByteArray(55, '='));
+  EXPECT_EQ(lines[2], "");
+  EXPECT_EQ(lines[3], "daughter_aTmp" + spaces(19) + "25.00     " + "C         " + " |  " +
+                          "daughter_bTmp" + spaces(19) + "-75.00    " + "C       ");
+  EXPECT_EQ(lines[53], "Az" + spaces(30) + "123.4     " + "deg       " + " |  " + "El" +
+                           spaces(30) + "12.5      " + "deg     ");
+  EXPECT_FALSE(text.contains("Illum"));
+  // Every line but the one with a long date (row 64) is exactly 106 wide.
+  for (int k = 3; k < 54; ++k) {
+    if (k != 3 + 32) {
+      EXPECT_EQ(lines[k].size(), 106) << k;
+    }
+  }
+}
+
+TEST(TlmText, RowsWithoutUnitsAndALongValue) {
+  const ShownRecord shown;
+  const QList<QByteArray> lines = linesOf(tlmText(tlmRows(shown.panel)));
+  // Rows 62 and 63: no unit field on either side.
+  EXPECT_EQ(lines[3 + 31], "Call1" + spaces(27) + "0         " + spaces(10) + " |  " +
+                               "Call1_lastRSSI" + spaces(18) + "0         " + spaces(8));
+  // Row 64's date and time is longer than its column and pushes the rest on.
+  const QByteArray date = "1/1/70 12:01:00 AM";
+  EXPECT_EQ(lines[3 + 32], "Call1_lastRx" + spaces(20) + date + spaces(10) + " |  " + "Call2" +
+                               spaces(27) + "0         " + spaces(8));
+  EXPECT_EQ(lines[3 + 32].size(), 106 + date.size() - 10);
+  EXPECT_EQ(lines[3 + 33], "Call2_lastRSSI" + spaces(18) + "0         " + spaces(10) + " |  " +
+                               "Call2_lastRx" + spaces(20) + "1/2/70    " + spaces(8));
+}
+
+TEST(TlmText, EmptyValueTextsGiveBlankColumns) {
+  ShownRecord shown;
+  shown.panel.resetParameterPanel();
+  shown.panel.clearPanelValues();
+  const QList<QByteArray> lines = linesOf(tlmText(tlmRows(shown.panel)));
+  ASSERT_EQ(lines.size(), 54);
+  EXPECT_EQ(lines[3], "daughter_aTmp" + spaces(19) + spaces(10) + "C         " + " |  " +
+                          "daughter_bTmp" + spaces(19) + spaces(10) + "C       ");
+}
+
+TEST(ExportTlm, WritesBesideTheCaptureAndOverwrites) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString input = dir.filePath(QStringLiteral("orbit.kss"));
+  const QString output = QDir::toNativeSeparators(dir.filePath(QStringLiteral("orbit.tlm")));
+  ShownRecord shown;
+  EXPECT_EQ(exportTlm(input, tlmRows(shown.panel)), output + QStringLiteral(" has been written"));
+  EXPECT_TRUE(fileContents(output).contains("25.00"));
+
+  shown.store.appendRecord()->values[0] = 30;
+  shown.panel.showRecord(shown.store, 2);
+  EXPECT_EQ(exportTlm(input, tlmRows(shown.panel)), output + QStringLiteral(" has been written"));
+  EXPECT_TRUE(fileContents(output).contains("30.00"));
+  EXPECT_FALSE(fileContents(output).contains("25.00"));
+}
+
+TEST(ExportTlm, ReportsMissingInputAndUnwritableOutput) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const ShownRecord shown;
+  EXPECT_EQ(exportTlm(QString(), tlmRows(shown.panel)), u"no input file");
+  EXPECT_TRUE(QDir(dir.path()).isEmpty());
+
+  const QString status = exportTlm(dir.filePath(QStringLiteral("gone/orbit.kss")), tlmRows(shown.panel));
+  EXPECT_TRUE(status.startsWith(QDir::toNativeSeparators(dir.filePath(QStringLiteral("gone/orbit.tlm"))) +
+                                QStringLiteral(" could not be written: ")))
+      << status.toStdString();
+}
+
+}  // namespace
+}  // namespace kwel
