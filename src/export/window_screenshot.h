@@ -36,6 +36,10 @@ class WindowScreenshot : public QObject {
   void statusChanged(const QString& text);
 
  private:
+  void startConverter(const ScreenshotPaths& paths);
+  // Without waiting: the window goes on while the box is open.
+  void showConverterMissing();
+
   QPointer<QWidget> clientArea_;
   QList<QPointer<QWidget>> hidden_;
 };
