@@ -1,0 +1,298 @@
+// Window screenshots: file names, the picture without its controls, the
+// converter's outcomes, a missing converter and a BMP that cannot be written.
+#include "window_screenshot.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace kwel {
+namespace {
+
+const QColor kBackground(0xF0, 0xF0, 0xF0);
+const QColor kButtonRed(0xFF, 0x00, 0x00);
+const QColor kBoxBlue(0x00, 0x00, 0xFF);
+const QColor kMarkGreen(0x00, 0xC0, 0x00);
+
+// Long enough for a shell script on a loaded machine; not a speed check.
+constexpr int kConverterWaitMs = 60000;
+
+TEST(ScreenshotPaths, InputNameWithoutItsExtensionInTheImageFolder) {
+  struct Case {
+    const char* what;
+    const char* folder;
+    const char* input;
+    const char* bmp;
+    const char* png;
+  };
+  const Case cases[] = {
+      {"usual case", "/shots/", "/data/passes/orbit.kss", "/shots/kwel_orbit.bmp",
+       "/shots/kwel_orbit.png"},
+      {"kss in folder names stays", "/home/kss/shots/", "/kss/passes.kss/orbit.kss",
+       "/home/kss/shots/kwel_orbit.bmp", "/home/kss/shots/kwel_orbit.png"},
+      {"upper-case extension", "/shots/", "/data/ORBIT.KSS", "/shots/kwel_ORBIT.bmp",
+       "/shots/kwel_ORBIT.png"},
+      {"no input yet", "/shots/", "", "/shots/kwel_.bmp", "/shots/kwel_.png"},
+      {"only the last extension goes", "/shots/", "/data/pass.2014-01-19.kss",
+       "/shots/kwel_pass.2014-01-19.bmp", "/shots/kwel_pass.2014-01-19.png"},
+      {"no extension, dotted folder", "/shots/", "/data.v2/capture", "/shots/kwel_capture.bmp",
+       "/shots/kwel_capture.png"},
+      {"spaces", "/my shots/", "/my passes/orbit one.kss", "/my shots/kwel_orbit one.bmp",
+       "/my shots/kwel_orbit one.png"},
+      {"folder used as given, no separator added", "/shots", "/data/orbit.kss",
+       "/shotskwel_orbit.bmp", "/shotskwel_orbit.png"},
+      {"empty folder: the current one", "", "orbit.kss", "kwel_orbit.bmp", "kwel_orbit.png"},
+      {"configured folder in another system's notation", "D:\\SHOTS\\", "/data/orbit.kss",
+       "D:\\SHOTS\\kwel_orbit.bmp", "D:\\SHOTS\\kwel_orbit.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScreenshotPaths paths =
+        screenshotPaths(QString::fromUtf8(c.folder), QString::fromUtf8(c.input));
+    EXPECT_EQ(paths.bmp, QString::fromUtf8(c.bmp));
+    EXPECT_EQ(paths.png, QString::fromUtf8(c.png));
+  }
+}
+
+void paint(QWidget& widget, const QColor& colour) {
+  widget.setStyleSheet(QStringLiteral("background-color: %1; border: none;").arg(colour.name()));
+}
+
+// A stand-in for the main window: a grey client area with a red "S" button,
+// a blue "B" box and a green mark that must be in every picture.
+class WindowScreenshotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(temp.isValid());
+    savedPath = qgetenv("PATH");
+    binDir = temp.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(binDir));
+    // Only the fake converter can be found.
+    qputenv("PATH", QFile::encodeName(binDir));
+
+    client.setFixedSize(320, 240);
+    QPalette palette = client.palette();
+    palette.setColor(QPalette::Window, kBackground);
+    client.setPalette(palette);
+    client.setAutoFillBackground(true);
+    button.setGeometry(8, 200, 33, 21);
+    paint(button, kButtonRed);
+    box.setGeometry(280, 180, 25, 17);
+    paint(box, kBoxBlue);
+    mark.setGeometry(100, 40, 60, 30);
+    paint(mark, kMarkGreen);
+    client.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&client));
+  }
+  void TearDown() override {
+    qputenv("PATH", savedPath);
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (qobject_cast<QMessageBox*>(window)) delete window;
+    }
+  }
+
+  QString argsFile() const { return temp.filePath(QStringLiteral("converter args.txt")); }
+
+  // A converter that writes its arguments one a line and ends with exitCode.
+  void installConverter(int exitCode, const char* interpreter = "/bin/sh") const {
+    const QString script = QDir(binDir).filePath(QStringLiteral("nconvert"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("#!%1\n"
+                              "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%2'\n"
+                              "echo 'cannot read the picture' >&2\n"
+                              "exit %3\n")
+                   .arg(QString::fromLatin1(interpreter), argsFile())
+                   .arg(exitCode)
+                   .toUtf8());
+    file.close();
+    ASSERT_TRUE(file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeUser));
+  }
+
+  bool waitForStatusCount(const QSignalSpy& spy, int count) const {
+    return QTest::qWaitFor([&] { return spy.count() >= count; }, kConverterWaitMs);
+  }
+  static QString status(const QSignalSpy& spy, int i) { return spy.at(i).at(0).toString(); }
+  QMessageBox* openMessageBox() const {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (auto* message = qobject_cast<QMessageBox*>(window); message && message->isVisible())
+        return message;
+    }
+    return nullptr;
+  }
+
+  QTemporaryDir temp;
+  QByteArray savedPath;
+  QString binDir;
+  QWidget client;
+  QPushButton button{QStringLiteral("S"), &client};
+  QCheckBox box{QStringLiteral("B"), &client};
+  QWidget mark{&client};
+  WindowScreenshot screenshot{&client, {&box, &button}};
+};
+
+bool holdsColour(const QImage& image, const QRect& area, const QColor& colour) {
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (image.pixelColor(x, y) == colour) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(WindowScreenshotTest, PictureIsTheClientAreaWithoutItsControls) {
+  installConverter(0);
+  QSignalSpy spy(&screenshot, &WindowScreenshot::statusChanged);
+  const QString folder = temp.path() + u'/';
+  screenshot.saveScreenshot(folder, QStringLiteral("/data/passes/orbit.kss"));
+
+  const QString bmp = folder + QStringLiteral("kwel_orbit.bmp");
+  ASSERT_GE(spy.count(), 1);
+  EXPECT_EQ(status(spy, 0), bmp + QStringLiteral(" saved"));
+  QImage picture;
+  ASSERT_TRUE(picture.load(bmp, "bmp"));
+  EXPECT_EQ(picture.size(), client.size() * client.devicePixelRatio());
+
+  EXPECT_TRUE(holdsColour(picture, mark.geometry(), kMarkGreen)) << "the window's content is there";
+  EXPECT_FALSE(holdsColour(picture, button.geometry(), kButtonRed));
+  EXPECT_FALSE(holdsColour(picture, box.geometry(), kBoxBlue));
+  EXPECT_EQ(picture.pixelColor(button.geometry().center()), kBackground);
+  EXPECT_EQ(picture.pixelColor(box.geometry().center()), kBackground);
+
+  EXPECT_TRUE(button.isVisible());
+  EXPECT_TRUE(box.isVisible());
+  ASSERT_TRUE(waitForStatusCount(spy, 2));
+}
+
+TEST_F(WindowScreenshotTest, AControlHiddenBeforeStaysHidden) {
+  installConverter(0);
+  button.hide();
+  QSignalSpy spy(&screenshot, &WindowScreenshot::statusChanged);
+  screenshot.saveScreenshot(temp.path() + u'/', QString());
+  ASSERT_GE(spy.count(), 1);
+  EXPECT_EQ(status(spy, 0), temp.path() + QStringLiteral("/kwel_.bmp saved"));
+  EXPECT_TRUE(button.isHidden());
+  EXPECT_TRUE(box.isVisible());
+  ASSERT_TRUE(waitForStatusCount(spy, 2));
+}
+
+TEST_F(WindowScreenshotTest, ConverterOutcomeArrivesWithoutBlocking) {
+  struct Case {
+    int exitCode;
+    const char* statusEnd;
+  };
+  const Case cases[] = {
+      {0, " converted and saved"},
+      {1, " could not be converted: nconvert ended with exit code 1 (cannot read the picture)"},
+  };
+  // Spaces in the folder: the path must still reach the converter whole.
+  const QString folder = temp.filePath(QStringLiteral("shots with spaces")) + u'/';
+  ASSERT_TRUE(QDir().mkpath(folder));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exitCode);
+    QFile::remove(argsFile());
+    installConverter(c.exitCode);
+    QSignalSpy spy(&screenshot, &WindowScreenshot::statusChanged);
+    screenshot.saveScreenshot(folder, QStringLiteral("/data/orbit pass.kss"));
+    ASSERT_EQ(spy.count(), 1) << "the converter's outcome comes later";
+    EXPECT_EQ(status(spy, 0), folder + QStringLiteral("kwel_orbit pass.bmp saved"));
+
+    ASSERT_TRUE(waitForStatusCount(spy, 2));
+    EXPECT_EQ(status(spy, 1),
+              folder + QStringLiteral("kwel_orbit pass.png") + QString::fromUtf8(c.statusEnd));
+    QFile args(argsFile());
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    const QStringList expected = {
+        QStringLiteral("-out"),   QStringLiteral("png"),    QStringLiteral("-transpcolor"),
+        QStringLiteral("240"),    QStringLiteral("240"),    QStringLiteral("240"),
+        QStringLiteral("-colors"), QStringLiteral("256"),   QStringLiteral("-quiet"),
+        QStringLiteral("-D"),     folder + QStringLiteral("kwel_orbit pass.bmp")};
+    EXPECT_EQ(QString::fromUtf8(args.readAll()).split(u'\n', Qt::SkipEmptyParts), expected);
+    EXPECT_EQ(openMessageBox(), nullptr);
+  }
+}
+
+TEST_F(WindowScreenshotTest, ConverterThatCannotStartShowsTheMessageAndKeepsTheBmp) {
+  struct Case {
+    const char* what;
+    bool install;
+    const char* interpreter;
+  };
+  const Case cases[] = {
+      {"not on the search path", false, ""},
+      {"found but cannot run", true, "/nonexistent/interpreter"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(QDir(binDir).filePath(QStringLiteral("nconvert")));
+    if (c.install) installConverter(0, c.interpreter);
+    QSignalSpy spy(&screenshot, &WindowScreenshot::statusChanged);
+    screenshot.saveScreenshot(temp.path() + u'/', QStringLiteral("/data/orbit.kss"));
+    const QString bmp = temp.path() + QStringLiteral("/kwel_orbit.bmp");
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openMessageBox() != nullptr; }, kConverterWaitMs));
+    QMessageBox* message = openMessageBox();
+    EXPECT_EQ(message->text(), u"nconvert.exe not found");
+    EXPECT_EQ(message->windowTitle(), u"Error");
+    EXPECT_EQ(message->icon(), QMessageBox::Information);
+    EXPECT_EQ(message->standardButtons(), QMessageBox::Ok);
+    EXPECT_EQ(message->parentWidget(), &client);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(status(spy, 0), bmp + QStringLiteral(" saved"));
+    EXPECT_TRUE(QFile::exists(bmp));
+
+    QTest::mouseClick(message->button(QMessageBox::Ok), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openMessageBox() == nullptr; }, kConverterWaitMs));
+  }
+}
+
+TEST_F(WindowScreenshotTest, BmpThatCannotBeWrittenStartsNoConverter) {
+  installConverter(0);
+  QFile plain(temp.filePath(QStringLiteral("plain file")));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  const QString readOnly = temp.filePath(QStringLiteral("read-only"));
+  ASSERT_TRUE(QDir().mkpath(readOnly));
+  ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
+
+  struct Case {
+    const char* what;
+    QString folder;
+  };
+  const Case cases[] = {
+      {"missing folder", temp.filePath(QStringLiteral("no such folder")) + u'/'},
+      {"a file where the folder should be", plain.fileName() + u'/'},
+      {"read-only folder", readOnly + u'/'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.folder.startsWith(readOnly) && geteuid() == 0) continue;  // root writes anywhere
+    QSignalSpy spy(&screenshot, &WindowScreenshot::statusChanged);
+    screenshot.saveScreenshot(c.folder, QStringLiteral("/data/orbit.kss"));
+    const QString bmp = c.folder + QStringLiteral("kwel_orbit.bmp");
+    ASSERT_EQ(spy.count(), 1);
+    const QString prefix = bmp + QStringLiteral(" could not be saved: ");
+    EXPECT_TRUE(status(spy, 0).startsWith(prefix)) << status(spy, 0).toStdString();
+    EXPECT_GT(status(spy, 0).size(), prefix.size()) << "with the reason";
+    EXPECT_FALSE(QFile::exists(bmp));
+    EXPECT_TRUE(screenshot.findChildren<QProcess*>().isEmpty()) << "no converter started";
+    EXPECT_TRUE(button.isVisible());
+    EXPECT_TRUE(box.isVisible());
+  }
+  EXPECT_FALSE(QFile::exists(argsFile()));
+}
+
+}  // namespace
+}  // namespace kwel
