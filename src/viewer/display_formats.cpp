@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstring>
 
-
 namespace kwel {
 namespace {
 
@@ -30,8 +29,8 @@ DecimalDigits shortestDigits(double value) {
   DecimalDigits d;
   d.negative = std::signbit(value);
   char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, std::fabs(value),
-                                    std::chars_format::scientific);
+  const auto result =
+      std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific);
   const char* p = text;
   const char* end = result.ptr;
   for (; p != end && *p != 'e'; ++p) {
@@ -238,7 +237,8 @@ QString formatValue(DisplayClass display, double value, const QLocale& locale) {
 
 char decimalSeparator(const QLocale& locale) {
   const QString point = locale.decimalPoint();
-  if (point.size() == 1 && point.at(0).unicode() < 0x80) return static_cast<char>(point.at(0).unicode());
+  if (point.size() == 1 && point.at(0).unicode() < 0x80)
+    return static_cast<char>(point.at(0).unicode());
   return '.';
 }
 

@@ -61,16 +61,18 @@ TEST(CsvText, OneLineOfTwoDecimalNumbersPerRecord) {
 
 // The bulk form and the panel's form give the same text for every value.
 TEST(CsvText, NumbersMatchThePanelsTwoDecimalForm) {
-  const double values[] = {0.125, -0.125, -0.0078125, -0.004, 1.9921875, 6172.5, 4294967295.0,
-                           2.675, 123.445, -75, 0.995, 1e20};
+  const double values[] = {0.125,        -0.125, -0.0078125, -0.004, 1.9921875, 6172.5,
+                           4294967295.0, 2.675,  123.445,    -75,    0.995,     1e20};
   RecordStore store;
   TelemetryRecord& record = *store.appendRecord();
   for (std::size_t i = 0; i < std::size(values); ++i) record.values[i] = values[i];
-  for (const QLocale& locale : {QLocale(QStringLiteral("en_US")), QLocale(QStringLiteral("de_DE"))}) {
+  for (const QLocale& locale :
+       {QLocale(QStringLiteral("en_US")), QLocale(QStringLiteral("de_DE"))}) {
     const QList<QByteArray> fields =
         linesOf(csvText(tableNames(), store, decimalSeparator(locale)))[1].split(';');
     for (std::size_t i = 0; i < std::size(values); ++i)
-      EXPECT_EQ(QString::fromLatin1(fields[static_cast<qsizetype>(i)]), twoDecimals(values[i], locale))
+      EXPECT_EQ(QString::fromLatin1(fields[static_cast<qsizetype>(i)]),
+                twoDecimals(values[i], locale))
           << values[i];
   }
 }
@@ -104,17 +106,20 @@ TEST(ExportCsv, WritesBesideTheCaptureAndOverwrites) {
   ASSERT_TRUE(dir.isValid());
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("data.old")));
   const QString input = dir.filePath(QStringLiteral("data.old/orbit.kss"));
-  const QString output = QDir::toNativeSeparators(dir.filePath(QStringLiteral("data.old/orbit.csv")));
+  const QString output =
+      QDir::toNativeSeparators(dir.filePath(QStringLiteral("data.old/orbit.csv")));
   RecordStore store;
   store.appendRecord()->values[0] = 1;
   const QLocale de(QStringLiteral("de_DE"));
 
-  EXPECT_EQ(exportCsv(input, tableNames(), store, de), output + QStringLiteral(" has been written"));
+  EXPECT_EQ(exportCsv(input, tableNames(), store, de),
+            output + QStringLiteral(" has been written"));
   EXPECT_EQ(fileContents(output).count('\n'), 2);
   EXPECT_TRUE(fileContents(output).contains("\r\n1,00;"));
 
   store.resetRecords();
-  EXPECT_EQ(exportCsv(input, tableNames(), store, de), output + QStringLiteral(" has been written"));
+  EXPECT_EQ(exportCsv(input, tableNames(), store, de),
+            output + QStringLiteral(" has been written"));
   EXPECT_EQ(fileContents(output).count('\n'), 1);
 }
 
@@ -123,8 +128,9 @@ TEST(ExportCsv, ReportsAnOutputThatCannotBeWritten) {
   ASSERT_TRUE(dir.isValid());
   const QString input = dir.filePath(QStringLiteral("gone/orbit.kss"));
   const QString status = exportCsv(input, tableNames(), RecordStore());
-  EXPECT_TRUE(status.startsWith(QDir::toNativeSeparators(dir.filePath(QStringLiteral("gone/orbit.csv"))) +
-                                QStringLiteral(" could not be written: ")))
+  EXPECT_TRUE(
+      status.startsWith(QDir::toNativeSeparators(dir.filePath(QStringLiteral("gone/orbit.csv"))) +
+                        QStringLiteral(" could not be written: ")))
       << status.toStdString();
 }
 

@@ -59,7 +59,8 @@ TEST(WriteExportFile, ReportsAFolderThatDoesNotExist) {
   const QString path = dir.filePath(QStringLiteral("missing/orbit.csv"));
   const ExportResult result = writeExportFile(path, "text");
   EXPECT_FALSE(result.ok);
-  EXPECT_TRUE(result.status.startsWith(QDir::toNativeSeparators(path) + QStringLiteral(" could not be written: ")))
+  EXPECT_TRUE(result.status.startsWith(QDir::toNativeSeparators(path) +
+                                       QStringLiteral(" could not be written: ")))
       << result.status.toStdString();
   EXPECT_GT(result.status.size(),
             (QDir::toNativeSeparators(path) + QStringLiteral(" could not be written: ")).size())

@@ -22,12 +22,8 @@ TEST(PadRight, FillsWithSpacesAndNeverCuts) {
     const char* padded;
   };
   const Case cases[] = {
-      {"abc", 5, "abc  "},
-      {"abc", 3, "abc"},
-      {"123456789012", 10, "123456789012"},
-      {"", 8, "        "},
-      {"abc", 0, "abc"},
-      {"abc", -4, "abc"},
+      {"abc", 5, "abc  "}, {"abc", 3, "abc"}, {"123456789012", 10, "123456789012"},
+      {"", 8, "        "}, {"abc", 0, "abc"}, {"abc", -4, "abc"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(padRight(QLatin1StringView(c.text), c.width), QLatin1StringView(c.padded))
@@ -53,7 +49,9 @@ struct ShownRecord {
   }
 };
 
-QByteArray spaces(int count) { return QByteArray(count, ' '); }
+QByteArray spaces(int count) {
+  return QByteArray(count, ' ');
+}
 
 TEST(TlmText, BannerRuleAndFiftyOneTableLines) {
   const ShownRecord shown;
@@ -124,9 +122,11 @@ TEST(ExportTlm, ReportsMissingInputAndUnwritableOutput) {
   EXPECT_EQ(exportTlm(QString(), tlmRows(shown.panel)), u"no input file");
   EXPECT_TRUE(QDir(dir.path()).isEmpty());
 
-  const QString status = exportTlm(dir.filePath(QStringLiteral("gone/orbit.kss")), tlmRows(shown.panel));
-  EXPECT_TRUE(status.startsWith(QDir::toNativeSeparators(dir.filePath(QStringLiteral("gone/orbit.tlm"))) +
-                                QStringLiteral(" could not be written: ")))
+  const QString status =
+      exportTlm(dir.filePath(QStringLiteral("gone/orbit.kss")), tlmRows(shown.panel));
+  EXPECT_TRUE(
+      status.startsWith(QDir::toNativeSeparators(dir.filePath(QStringLiteral("gone/orbit.tlm"))) +
+                        QStringLiteral(" could not be written: ")))
       << status.toStdString();
 }
 

@@ -18,7 +18,9 @@ struct LinesCase {
   std::optional<bool> buttonVisible;
 };
 
-QString s(const char* text) { return QString::fromLatin1(text); }
+QString s(const char* text) {
+  return QString::fromLatin1(text);
+}
 
 TEST(ReadConfiguration, AppliesTheLinesInOrder) {
   const std::optional<QString> none;
@@ -26,14 +28,24 @@ TEST(ReadConfiguration, AppliesTheLinesInOrder) {
   const LinesCase cases[] = {
       {"no lines", {}, none, unset},
       {"key and value in any case, spaces around",
-       {s("image_path = d:/Shots/")}, s("d:/Shots/"), unset},
-      {"a folder without its final separator", {s("IMAGE_PATH=/data/shots")}, s("/data/shots/"), unset},
+       {s("image_path = d:/Shots/")},
+       s("d:/Shots/"),
+       unset},
+      {"a folder without its final separator",
+       {s("IMAGE_PATH=/data/shots")},
+       s("/data/shots/"),
+       unset},
       {"empty value: the current folder", {s("IMAGE_PATH=")}, s(""), unset},
       {"only spaces: the current folder", {s("IMAGE_PATH=    ")}, s(""), unset},
-      {"spaces inside the value stay", {s("  IMAGE_PATH  =  /my shots/  ")}, s("/my shots/"), unset},
+      {"spaces inside the value stay",
+       {s("  IMAGE_PATH  =  /my shots/  ")},
+       s("/my shots/"),
+       unset},
       {"a value holding =", {s("IMAGE_PATH=/a=b/")}, s("/a=b/"), unset},
-      {"Latin-1 in a path", {QStringLiteral("IMAGE_PATH=/bilder/\u00e4/")},
-       QStringLiteral("/bilder/\u00e4/"), unset},
+      {"Latin-1 in a path",
+       {QStringLiteral("IMAGE_PATH=/bilder/\u00e4/")},
+       QStringLiteral("/bilder/\u00e4/"),
+       unset},
       {"screenshot yes", {s("screenshot = yes")}, none, true},
       {"screenshot Yes", {s("Screenshot=Yes")}, none, true},
       {"screenshot no", {s("SCREENSHOT=NO")}, none, false},
@@ -43,7 +55,9 @@ TEST(ReadConfiguration, AppliesTheLinesInOrder) {
       {"the later button line wins", {s("SCREENSHOT=YES"), s("SCREENSHOT=no")}, none, false},
       {"a comment", {s("#IMAGE_PATH=/x/"), s("# SCREENSHOT=NO")}, none, unset},
       {"a space before # makes no comment, and no key either",
-       {s(" #IMAGE_PATH=/x/")}, none, unset},
+       {s(" #IMAGE_PATH=/x/")},
+       none,
+       unset},
       {"an empty key", {s("=YES"), s(" = /x/")}, none, unset},
       {"a line without =", {s("IMAGE_PATH=/a/"), s("IMAGE_PATH")}, s("/a/"), unset},
       {"a section header", {s("[settings]"), s("SCREENSHOT = YES")}, none, true},

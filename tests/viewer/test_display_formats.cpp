@@ -6,7 +6,6 @@
 #include <limits>
 #include <string>
 
-
 #include <gtest/gtest.h>
 
 namespace kwel {

@@ -10,7 +10,9 @@ namespace {
 const QLocale kUs(QStringLiteral("en_US"));
 const QLocale kDe(QStringLiteral("de_DE"));
 
-bool hasNoUnitField(int row) { return row >= 62 && row <= 70; }
+bool hasNoUnitField(int row) {
+  return row >= 62 && row <= 70;
+}
 
 TEST(ParameterPanel, StartsWithOnlyTheStationRowsNamed) {
   const ParameterPanel panel(kUs);
