@@ -6,7 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace kwel {
+namespace kwel::generator {
 
 namespace {
 
@@ -94,4 +94,4 @@ void encodeBeaconFields(const BeaconValues& beacon, std::span<std::uint8_t> fram
   }
 }
 
-}  // namespace kwel
+}  // namespace kwel::generator

@@ -9,7 +9,7 @@
 
 #include "beacon_layout.h"
 
-namespace kwel {
+namespace kwel::generator {
 
 // The physical values of one beacon, indexed by BeaconField. The callsign
 // fields take their text from calls instead (up to seven characters).
@@ -36,4 +36,4 @@ std::string callsignField(const std::string& call);
 // cannot carry or a callsign longer than seven characters.
 void encodeBeaconFields(const BeaconValues& beacon, std::span<std::uint8_t> frame);
 
-}  // namespace kwel
+}  // namespace kwel::generator

@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace kwel {
+namespace kwel::generator {
 
 enum class FieldEncoding : std::uint8_t {
   Unsigned8,
@@ -249,4 +249,4 @@ static_assert(fieldPosition(BeaconField::Spare) == 140 && fieldPosition(BeaconFi
 double lowestValue(BeaconField field);
 double highestValue(BeaconField field);
 
-}  // namespace kwel
+}  // namespace kwel::generator

@@ -14,7 +14,7 @@
 #include "random_source.h"
 #include "satellite_model.h"
 
-namespace kwel {
+namespace kwel::generator {
 
 namespace {
 
@@ -325,4 +325,4 @@ GeneratedCapture generateCapture(const CaptureOptions& options) {
   return capture;
 }
 
-}  // namespace kwel
+}  // namespace kwel::generator

@@ -14,7 +14,7 @@
 #include "beacon_encoder.h"
 #include "pass_schedule.h"
 
-namespace kwel {
+namespace kwel::generator {
 
 inline constexpr std::uint64_t kDefaultSeed = 20140119;
 inline constexpr std::int64_t kDefaultStressFrames = 100000;
@@ -80,4 +80,4 @@ GeneratedCapture generateCapture(const CaptureOptions& options);
 // "YYYY-MM-DD hh:mm:ss.mmm UTC" of a Unix time in milliseconds.
 std::string formatStampTime(std::int64_t unixMs);
 
-}  // namespace kwel
+}  // namespace kwel::generator

@@ -1,7 +1,7 @@
 // KISS escaping: 0xC0 -> DB DC, 0xDB -> DB DD.
 #include "kiss_writer.h"
 
-namespace kwel {
+namespace kwel::generator {
 
 void appendKissFrame(std::span<const std::uint8_t> content, std::vector<std::uint8_t>& out) {
   out.push_back(kFend);
@@ -19,4 +19,4 @@ void appendKissFrame(std::span<const std::uint8_t> content, std::vector<std::uin
   out.push_back(kFend);
 }
 
-}  // namespace kwel
+}  // namespace kwel::generator

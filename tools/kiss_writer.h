@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-namespace kwel {
+namespace kwel::generator {
 
 inline constexpr std::uint8_t kFend = 0xC0;
 inline constexpr std::uint8_t kFesc = 0xDB;
@@ -16,4 +16,4 @@ inline constexpr std::uint8_t kTfesc = 0xDD;
 // Appends FEND, the content (command byte first) escaped, FEND.
 void appendKissFrame(std::span<const std::uint8_t> content, std::vector<std::uint8_t>& out);
 
-}  // namespace kwel
+}  // namespace kwel::generator

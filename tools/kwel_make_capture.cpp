@@ -22,6 +22,8 @@
 
 namespace {
 
+namespace gen = kwel::generator;
+
 constexpr std::string_view kUsage =
     "Usage: kwel-make-capture --preset one-pass|one-day|stress [--frames N] [--seed S] --out FILE\n"
     "\n"
@@ -35,9 +37,9 @@ constexpr std::string_view kUsage =
     "  --help         this text\n";
 
 struct Arguments {
-  std::optional<kwel::CapturePreset> preset;
+  std::optional<gen::CapturePreset> preset;
   std::optional<std::int64_t> frames;
-  std::uint64_t seed = kwel::kDefaultSeed;
+  std::uint64_t seed = gen::kDefaultSeed;
   std::string out;
   bool help = false;
 };
@@ -77,7 +79,7 @@ Arguments parseArguments(const std::vector<std::string_view>& args) {
       value = args[++i];
     }
     if (name == "--preset") {
-      parsed.preset = kwel::presetNamed(*value);
+      parsed.preset = gen::presetNamed(*value);
       if (!parsed.preset) throw UsageError{"unknown preset '" + std::string(*value) + "'"};
     } else if (name == "--frames") {
       parsed.frames = parseNumber<std::int64_t>(name, *value);
@@ -91,16 +93,16 @@ Arguments parseArguments(const std::vector<std::string_view>& args) {
   if (!parsed.preset) throw UsageError{"--preset is required"};
   if (parsed.out.empty()) throw UsageError{"--out is required"};
   if (parsed.frames) {
-    if (*parsed.preset != kwel::CapturePreset::Stress)
+    if (*parsed.preset != gen::CapturePreset::Stress)
       throw UsageError{"--frames applies only to the stress preset"};
-    if (*parsed.frames < 1 || *parsed.frames > kwel::kMaxStressFrames)
+    if (*parsed.frames < 1 || *parsed.frames > gen::kMaxStressFrames)
       throw UsageError{"--frames must be between 1 and " +
-                       std::to_string(kwel::kMaxStressFrames)};
+                       std::to_string(gen::kMaxStressFrames)};
   }
   return parsed;
 }
 
-class FileSink : public kwel::CaptureSink {
+class FileSink : public gen::CaptureSink {
  public:
   explicit FileSink(std::FILE* file) : file_(file) {}
   void writeFrame(std::span<const std::uint8_t> kissBytes) override {
@@ -118,20 +120,20 @@ class FileSink : public kwel::CaptureSink {
 // Writes to a temporary name beside the target and renames it over the
 // target, so an interrupted run never leaves half a capture under its name.
 // Returns an error text, empty when written.
-std::string writeCapture(const Arguments& args, kwel::CaptureSummary& summary) {
+std::string writeCapture(const Arguments& args, gen::CaptureSummary& summary) {
   const std::filesystem::path target(args.out);
   std::filesystem::path temporary = target;
   temporary += ".partial";
   std::FILE* file = std::fopen(temporary.c_str(), "wb");
   if (file == nullptr) return std::strerror(errno);
   FileSink sink(file);
-  kwel::CaptureOptions options;
+  gen::CaptureOptions options;
   options.preset = *args.preset;
   options.seed = args.seed;
   if (args.frames) options.frames = *args.frames;
   std::string internalError;
   try {
-    summary = kwel::generateCapture(options, sink);
+    summary = gen::generateCapture(options, sink);
   } catch (const std::exception& error) {
     internalError = error.what();
   }
@@ -167,7 +169,7 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
-  kwel::CaptureSummary summary;
+  gen::CaptureSummary summary;
   const std::string error = writeCapture(parsed, summary);
   if (!error.empty()) {
     std::cerr << "kwel-make-capture: " << parsed.out << " could not be written: " << error << "\n";

@@ -8,7 +8,7 @@
 
 #include "pass_geometry.h"
 
-namespace kwel {
+namespace kwel::generator {
 
 namespace {
 constexpr double kDegree = std::numbers::pi / 180;
@@ -66,4 +66,4 @@ PanelCosines OrbitLighting::panelSunCosines(std::int64_t timeMs) const {
   return {-sun[2], -sun[0], sun[0], -sun[1], sun[1]};
 }
 
-}  // namespace kwel
+}  // namespace kwel::generator

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace kwel {
+namespace kwel::generator {
 
 // Panel order as the beacon sends them: -Z, -X, +X, -Y, +Y.
 inline constexpr int kPanelCount = 5;
@@ -36,4 +36,4 @@ class OrbitLighting {
   double tumbleRadPerMs_;
 };
 
-}  // namespace kwel
+}  // namespace kwel::generator

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace kwel {
+namespace kwel::generator {
 
 namespace {
 
@@ -51,4 +51,4 @@ std::int64_t halfVisibleMs(const PassGeometry& pass, double minElevation) {
   return static_cast<std::int64_t>(a / kOrbitRateDegPerMs);
 }
 
-}  // namespace kwel
+}  // namespace kwel::generator

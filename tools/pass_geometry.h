@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace kwel {
+namespace kwel::generator {
 
 inline constexpr double kOrbitHeightKm = 500;
 // Period of a circular orbit at that height, in seconds.
@@ -31,4 +31,4 @@ LookAngles lookAngles(const PassGeometry& pass, std::int64_t timeMs);
 // never gets that high.
 std::int64_t halfVisibleMs(const PassGeometry& pass, double minElevation);
 
-}  // namespace kwel
+}  // namespace kwel::generator

@@ -8,7 +8,7 @@
 #include <array>
 #include <cmath>
 
-namespace kwel {
+namespace kwel::generator {
 
 namespace {
 
@@ -82,4 +82,4 @@ std::optional<PlannedPass> PassSchedule::next() {
   return std::nullopt;
 }
 
-}  // namespace kwel
+}  // namespace kwel::generator

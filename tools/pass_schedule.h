@@ -8,7 +8,7 @@
 #include "pass_geometry.h"
 #include "random_source.h"
 
-namespace kwel {
+namespace kwel::generator {
 
 enum class CapturePreset : std::uint8_t { OnePass, OneDay, Stress };
 
@@ -42,4 +42,4 @@ class PassSchedule {
   std::int64_t lastLosMs_ = 0;
 };
 
-}  // namespace kwel
+}  // namespace kwel::generator

@@ -3,7 +3,7 @@
 
 #include <array>
 
-namespace kwel {
+namespace kwel::generator {
 
 namespace {
 
@@ -174,4 +174,4 @@ void buildAprsFrame(std::string_view call, int ssid, std::string_view info, Fram
   frame.insert(frame.end(), info.begin(), info.end());
 }
 
-}  // namespace kwel
+}  // namespace kwel::generator

@@ -22,7 +22,7 @@
 
 #include "beacon_encoder.h"
 
-namespace kwel {
+namespace kwel::generator {
 
 inline constexpr std::string_view kSatelliteCall = "QB7TRW";
 inline constexpr int kSatelliteSsid = 1;
@@ -47,4 +47,4 @@ void buildUplinkFrame(std::span<const std::uint8_t> command, std::uint16_t packe
 void buildAprsFrame(std::string_view call, int ssid, std::string_view info,
                     std::vector<std::uint8_t>& frame);
 
-}  // namespace kwel
+}  // namespace kwel::generator

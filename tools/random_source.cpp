@@ -1,7 +1,7 @@
 // xoshiro256** as published by Blackman and Vigna, seeded with splitmix64.
 #include "random_source.h"
 
-namespace kwel {
+namespace kwel::generator {
 
 namespace {
 constexpr std::uint64_t rotateLeft(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
@@ -39,4 +39,4 @@ double RandomSource::noise(double sigma) {
   return sum * 1.7320508075688772 * sigma;
 }
 
-}  // namespace kwel
+}  // namespace kwel::generator

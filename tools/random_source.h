@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace kwel {
+namespace kwel::generator {
 
 // One step of splitmix64: also a good 64-bit mix of a value on its own.
 constexpr std::uint64_t splitMix64(std::uint64_t& state) {
@@ -34,4 +34,4 @@ class RandomSource {
   std::array<std::uint64_t, 4> state_{};
 };
 
-}  // namespace kwel
+}  // namespace kwel::generator

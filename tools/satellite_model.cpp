@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kwel {
+namespace kwel::generator {
 
 namespace {
 
@@ -343,4 +343,4 @@ void SatelliteModel::fillBeacon(BeaconValues& beacon, std::int64_t timeMs,
   beacon.setCounter(F::TransmitterRebootCount, static_cast<std::uint64_t>(transmitterReboots_));
 }
 
-}  // namespace kwel
+}  // namespace kwel::generator

@@ -13,7 +13,7 @@
 #include "orbit_lighting.h"
 #include "random_source.h"
 
-namespace kwel {
+namespace kwel::generator {
 
 struct HeardStation {
   std::string call;
@@ -88,4 +88,4 @@ class SatelliteModel {
   std::deque<std::int64_t> digipeatTimes_;
 };
 
-}  // namespace kwel
+}  // namespace kwel::generator
