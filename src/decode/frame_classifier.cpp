@@ -55,7 +55,7 @@ void takeStationStamp(const FrameBuffer& frame, StationValues& station,
 void sendTextMessage(const FrameBuffer& frame, DecodeListener& listener) {
   const std::string_view bytes =
       positions(frame, kTextMarkerPosition, frame.frameLength - 1);
-  std::array<char, kFrameCapacity> text{};
+  std::array<char, kFrameCapacity> text;  // filled up to size only
   std::size_t size = 0;
   for (const char c : bytes) {
     const auto byte = static_cast<std::uint8_t>(c);
@@ -132,7 +132,7 @@ std::string sourceCall(const FrameBuffer& frame) {
 }
 
 double stampNumber(std::string_view part) {
-  std::array<char, kFrameCapacity> packed{};
+  std::array<char, kFrameCapacity> packed;  // filled up to size only
   std::size_t size = 0;
   for (const char c : part) {
     if (!isSpace(c) && size < packed.size()) packed[size++] = c;

@@ -112,8 +112,8 @@ KissDeframer::Event KissDeframer::push(const std::uint8_t*& cursor, const std::u
           case kTfend:
           case kTfesc:
             // The escaped byte replaces the position before it: for FESC TFEND
-            // that is the FESC's own; after a protocol error, the byte after
-            // it (as the ground station's reader always did).
+            // that is the FESC's own; after a FESC and a stray byte, the stray
+            // byte's.
             if (position_ < kMaxFrameLength) ++position_;
             --position_;
             storeAt(position_, byte == kTfend ? kFend : kFesc);

@@ -2,6 +2,7 @@
 // frames the ground station records, built from their parts.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -71,8 +72,8 @@ inline Bytes radioHeader(std::string_view source = "QB7TRW", int ssid = 1,
                          Ipv4 from = {192, 168, 1, 10}, Ipv4 to = {10, 0, 0, 1}) {
   Bytes ip(20, 0);
   ip[0] = 0x45;
-  ip[12] = from.a, ip[13] = from.b, ip[14] = from.c, ip[15] = from.d;
-  ip[16] = to.a, ip[17] = to.b, ip[18] = to.c, ip[19] = to.d;
+  const Bytes addresses = {from.a, from.b, from.c, from.d, to.a, to.b, to.c, to.d};
+  std::copy(addresses.begin(), addresses.end(), ip.begin() + 12);
   return concat({{0x00}, ax25Address("QZ4M", 0), ax25Address(source, ssid), {0x03, 0xCC}, ip});
 }
 
