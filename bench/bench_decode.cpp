@@ -24,9 +24,16 @@ class CountingListener : public kwel::DecodeListener {
 
 const char* capturePath() { return std::getenv("KWEL_BENCH_CAPTURE"); }
 
-std::vector<std::uint8_t> readCapture(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// The capture's bytes; empty, with the benchmark marked skipped, without one.
+std::vector<std::uint8_t> readCapture(benchmark::State& state) {
+  const char* path = capturePath();
+  std::vector<std::uint8_t> bytes;
+  if (path != nullptr) {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (bytes.empty()) state.SkipWithError("set KWEL_BENCH_CAPTURE to a capture file");
+  return bytes;
 }
 
 // Frames (and skipped stretches) the capture holds, counted outside the timing.
@@ -55,24 +62,16 @@ void runLoads(benchmark::State& state, std::span<const std::uint8_t> bytes, Deco
 }
 
 void BM_DecodeCaptureBytes(benchmark::State& state) {
-  const char* path = capturePath();
-  const std::vector<std::uint8_t> bytes = path ? readCapture(path) : std::vector<std::uint8_t>{};
-  if (bytes.empty()) {
-    state.SkipWithError("set KWEL_BENCH_CAPTURE to a capture file");
-    return;
-  }
+  const std::vector<std::uint8_t> bytes = readCapture(state);
+  if (bytes.empty()) return;
   runLoads(state, bytes, [&](kwel::CaptureLoad& load) { load.decodeCaptureBytes(bytes); });
 }
 
 void BM_DecodeCaptureFile(benchmark::State& state) {
-  const char* path = capturePath();
-  const std::vector<std::uint8_t> bytes = path ? readCapture(path) : std::vector<std::uint8_t>{};
-  if (bytes.empty()) {
-    state.SkipWithError("set KWEL_BENCH_CAPTURE to a capture file");
-    return;
-  }
+  const std::vector<std::uint8_t> bytes = readCapture(state);
+  if (bytes.empty()) return;
   runLoads(state, bytes, [&](kwel::CaptureLoad& load) {
-    if (!load.decodeCaptureFile(path).ok) state.SkipWithError("the capture could not be read");
+    if (!load.decodeCaptureFile(capturePath()).ok) state.SkipWithError("the capture could not be read");
   });
 }
 
