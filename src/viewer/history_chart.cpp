@@ -3,6 +3,7 @@
 #include "history_chart.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -28,9 +29,10 @@ const QColor kTextGrey(0x40, 0x40, 0x40);
 
 // Never zoom in further than this many points.
 constexpr double kMinVisiblePoints = 5;
-// Bars narrower than this many pixels get an outline in their own colour,
-// so that even a sub-pixel bar leaves a mark.
-constexpr double kSolidBarPixels = 3;
+// Of the space of one point.
+constexpr double kBarWidth = 0.8;
+// Bars at least this wide get an outline.
+constexpr double kOutlinedBarPixels = 4;
 // Points of a line get dots once they are this far apart.
 constexpr double kDotSpacingPixels = 8;
 
@@ -85,6 +87,30 @@ int niceStep(double points) {
   }
 }
 
+// Measuring thousands of labels one by one costs milliseconds of text
+// shaping; labels are short Latin-1 texts (times, record numbers), so their
+// characters' advances are added up instead.
+double widestText(const QStringList& texts, const QFont& font) {
+  const QFontMetricsF metrics(font);
+  std::array<double, 256> advance;
+  advance.fill(-1);
+  double widest = 0;
+  for (const QString& text : texts) {
+    double width = 0;
+    for (const QChar ch : text) {
+      const char16_t code = ch.unicode();
+      if (code > 0xFF) {
+        width = metrics.horizontalAdvance(text);
+        break;
+      }
+      if (advance[code] < 0) advance[code] = metrics.horizontalAdvance(ch);
+      width += advance[code];
+    }
+    widest = std::max(widest, width);
+  }
+  return widest;
+}
+
 QCPRange fullKeyRange(int points) {
   return points == 0 ? QCPRange(0, 1) : QCPRange(0.5, points + 0.5);
 }
@@ -106,6 +132,7 @@ HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent) {
   auto* plot = new ChartPlot(this);
   plot->afterLayoutHook = [this] {
     if (plot_->axisRect()->width() == tickedAxisWidth_) return false;
+    updateBarOutline();
     return updateCategoryTicks();
   };
   plot_ = plot;
@@ -170,7 +197,6 @@ void HistoryChart::setSeries(Style style, std::vector<double> values, QStringLis
   }
   if (style_ == Style::Bars) {
     auto* bars = new QCPBars(plot_->xAxis, plot_->yAxis);
-    bars->setWidth(0.8);
     bars->setAntialiased(false);
     bars->setAntialiasedFill(false);
     bars->setBrush(kSeriesBlue);
@@ -178,15 +204,13 @@ void HistoryChart::setSeries(Style style, std::vector<double> values, QStringLis
     series_ = bars;
   } else {
     QCPGraph* graph = plot_->addGraph(plot_->xAxis, plot_->yAxis);
-    graph->setPen(QPen(kSeriesOutline, 1.5));
+    // A wider or unsmoothed pen costs several times as much on 10000 points.
+    graph->setPen(QPen(kSeriesOutline, 1));
     graph->setData(keys, points, true);
     series_ = graph;
   }
 
-  const QFontMetrics metrics(plot_->xAxis->tickLabelFont());
-  widestLabel_ = 0;
-  for (const QString& label : std::as_const(labels_))
-    widestLabel_ = std::max(widestLabel_, metrics.horizontalAdvance(label));
+  widestLabel_ = widestText(labels_, plot_->xAxis->tickLabelFont());
 
   resetView();
 }
@@ -249,8 +273,18 @@ double HistoryChart::pixelsPerPoint() const {
 
 void HistoryChart::updateBarOutline() {
   if (auto* bars = qobject_cast<QCPBars*>(series_)) {
-    const bool thin = pixelsPerPoint() * bars->width() < kSolidBarPixels;
-    bars->setPen(QPen(thin ? kSeriesBlue : kSeriesOutline));
+    // Bars narrower than a pixel might fall between pixel centres and vanish;
+    // at one whole pixel each is sure to leave a mark. Outlines only where
+    // they can be seen: they cost more than the fill.
+    const double barPixels = pixelsPerPoint() * kBarWidth;
+    if (barPixels < 1) {
+      bars->setWidthType(QCPBars::wtAbsolute);
+      bars->setWidth(1);
+    } else {
+      bars->setWidthType(QCPBars::wtPlotCoords);
+      bars->setWidth(kBarWidth);
+    }
+    bars->setPen(barPixels < kOutlinedBarPixels ? QPen(Qt::NoPen) : QPen(kSeriesOutline));
   } else if (auto* graph = qobject_cast<QCPGraph*>(series_)) {
     const bool sparse = pixelsPerPoint() >= kDotSpacingPixels;
     graph->setScatterStyle(sparse ? QCPScatterStyle(QCPScatterStyle::ssDisc, kSeriesOutline, 5)

@@ -64,7 +64,7 @@ class HistoryChart : public QWidget {
   std::vector<double> values_;
   QStringList labels_;
   QStringList stamps_;
-  int widestLabel_ = 0;  // pixels, in the axis' tick label font
+  double widestLabel_ = 0;  // pixels, in the axis' tick label font
   int labelStep_ = 1;
   int tickedAxisWidth_ = -1;
   double tickedLower_ = 0;

@@ -1,0 +1,64 @@
+// How long the history chart takes to redraw a full load: drawHistoryChart
+// and one immediate replot at the window's chart size, bars and line.
+#include <cstdio>
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include "custom_plot.h"
+#include "history_chart.h"
+
+namespace {
+
+constexpr int kChartWidth = 873;
+constexpr int kChartHeight = 321;
+
+// A full store: stamps a few seconds apart, values that wander like a
+// solar-panel voltage.
+void fillStore(kwel::RecordStore& store) {
+  store.resetRecords();
+  for (int i = 0; i < kwel::RecordStore::kCapacity; ++i) {
+    kwel::TelemetryRecord* record = store.appendRecord();
+    const int seconds = 8 * 3600 + i * 7;
+    char stamp[40];
+    std::snprintf(stamp, sizeof stamp, "2014-01-19 %02d:%02d:%02d.%03d UTC", seconds / 3600 % 24,
+                  seconds / 60 % 60, seconds % 60, i % 1000);
+    record->utcStamp = stamp;
+    for (int row = 0; row < kwel::kParameterCount; ++row)
+      record->values[static_cast<std::size_t>(row)] = (i * 37 + row * 11) % 160 / 32.0;
+  }
+}
+
+void BM_DrawHistoryChart(benchmark::State& state) {
+  const bool bars = state.range(0) != 0;
+  kwel::RecordStore store;
+  fillStore(store);
+  kwel::HistoryChart chart;
+  chart.resize(kChartWidth, kChartHeight);
+  chart.show();
+  QCoreApplication::processEvents();
+  for (auto _ : state) {
+    kwel::drawHistoryChart(chart, store, 19, bars);
+    chart.plot()->replot(QCustomPlot::rpImmediateRefresh);
+    // The chart also queues a replot of its own; let it run outside the clock.
+    state.PauseTiming();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * store.recordCount());
+}
+BENCHMARK(BM_DrawHistoryChart)->ArgName("bars")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
