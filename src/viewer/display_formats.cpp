@@ -105,7 +105,22 @@ QString timeFormatWithoutZone(const QLocale& locale) {
 int formatTwoDecimals(double value, char decimalSeparator, char* out) {
   if (!std::isfinite(value)) return writeNonFinite(value, out);
   char* p = out;
-  // Whole numbers are most of the values; they need no digit rounding.
+  // Beacon values are multiples of 1/1024 (most of them whole) below 65536.
+  // Such a value has at most 10 decimals, and its neighbouring doubles are
+  // far closer than 1e-10, so its shortest text is its exact value: rounding
+  // that exactly in integers gives the same text without digit strings.
+  const double scaled = value * 1024;  // exact: a power of two
+  if (std::fabs(value) < 65536 && scaled == std::trunc(scaled)) {
+    const auto numerator = static_cast<std::int64_t>(std::fabs(scaled));
+    const std::int64_t hundredths = (numerator * 100 + 512) >> 10;  // halves up on the magnitude
+    if (hundredths != 0 && value < 0) *p++ = '-';
+    p = std::to_chars(p, p + 20, hundredths / 100).ptr;
+    *p++ = decimalSeparator;
+    *p++ = static_cast<char>('0' + hundredths / 10 % 10);
+    *p++ = static_cast<char>('0' + hundredths % 10);
+    return static_cast<int>(p - out);
+  }
+  // Larger whole numbers (32-bit counters) need no rounding either.
   if (std::fabs(value) < 9.0e15 && value == std::trunc(value)) {
     const auto whole = static_cast<std::int64_t>(value);
     p = std::to_chars(p, p + 20, whole).ptr;
