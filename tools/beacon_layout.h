@@ -46,26 +46,107 @@ constexpr int encodedWidth(FieldEncoding encoding) {
 
 // In the order of the beacon.
 enum class BeaconField : std::uint8_t {
-  DaughterATemp, DaughterBTemp, ThreeVPayloadTemp, RfAmpTemp,
-  AtmelCurrent, AtmelBusVoltage, ThreeVCurrent, ThreeVBusVoltage,
-  ThreeVPayloadCurrent, ThreeVPayloadBusVoltage, FiveVPayloadCurrent, FiveVPayloadBusVoltage,
-  DaughterACurrent, DaughterABusVoltage, DaughterBCurrent, DaughterBBusVoltage,
-  BatteryVoltage, BatteryCurrent, BatteryCharge,
-  MinusZPanelVoltage, MinusZPanelCurrent, MinusZPanelTemp,
-  MinusXPanelVoltage, MinusXPanelCurrent, MinusXPanelTemp,
-  PlusXPanelVoltage, PlusXPanelCurrent, PlusXPanelTemp,
-  MinusYPanelVoltage, MinusYPanelCurrent, MinusYPanelTemp,
-  PlusYPanelVoltage, PlusYPanelCurrent, PlusYPanelTemp,
-  UserCpuTime, NiceCpuTime, SysCpuTime, IdleCpuTime, Processes, ProcsRunning, ProcsBlocked,
-  MemFree, Buffers, Cached, VmallocTotal, VmallocUsed, DataFree, SdcardFree,
-  LoopbackBytes, LoopbackPackets, Spare, NandErasures, BeaconCount, Time, BootTime,
-  LongDurationCounter, RxCount, TxCount, RxBytes, TxBytes, DigipeatsPerHour, DigipeatsRemaining,
-  Call1, Call1Rssi, Call1LastRx, Call2, Call2Rssi, Call2LastRx, Call3, Call3Rssi, Call3LastRx,
-  LastRssi, Heartbeat, Errors, Warnings, SatGoals, UnsatGoals, HeapUsage, UdpCommandCount,
-  DsqeeCommitted, DsqeeFailed, IniCount, ActCount, Conflicts, Instance, ComparedOk,
-  SuccessfulGoals, HeartRing, TimeToNextGoal, TimeToNextContactBoundary, TransmitterRebootCount,
-  SocLwnCount, TransmitterCurrent, TransmitterVoltage, PppRxErrors, PppTxErrors, PppTxPackets,
-  PppRxPackets, PppTxBytes, PppRxBytes, PibTemp,
+  DaughterATemp,
+  DaughterBTemp,
+  ThreeVPayloadTemp,
+  RfAmpTemp,
+  AtmelCurrent,
+  AtmelBusVoltage,
+  ThreeVCurrent,
+  ThreeVBusVoltage,
+  ThreeVPayloadCurrent,
+  ThreeVPayloadBusVoltage,
+  FiveVPayloadCurrent,
+  FiveVPayloadBusVoltage,
+  DaughterACurrent,
+  DaughterABusVoltage,
+  DaughterBCurrent,
+  DaughterBBusVoltage,
+  BatteryVoltage,
+  BatteryCurrent,
+  BatteryCharge,
+  MinusZPanelVoltage,
+  MinusZPanelCurrent,
+  MinusZPanelTemp,
+  MinusXPanelVoltage,
+  MinusXPanelCurrent,
+  MinusXPanelTemp,
+  PlusXPanelVoltage,
+  PlusXPanelCurrent,
+  PlusXPanelTemp,
+  MinusYPanelVoltage,
+  MinusYPanelCurrent,
+  MinusYPanelTemp,
+  PlusYPanelVoltage,
+  PlusYPanelCurrent,
+  PlusYPanelTemp,
+  UserCpuTime,
+  NiceCpuTime,
+  SysCpuTime,
+  IdleCpuTime,
+  Processes,
+  ProcsRunning,
+  ProcsBlocked,
+  MemFree,
+  Buffers,
+  Cached,
+  VmallocTotal,
+  VmallocUsed,
+  DataFree,
+  SdcardFree,
+  LoopbackBytes,
+  LoopbackPackets,
+  Spare,
+  NandErasures,
+  BeaconCount,
+  Time,
+  BootTime,
+  LongDurationCounter,
+  RxCount,
+  TxCount,
+  RxBytes,
+  TxBytes,
+  DigipeatsPerHour,
+  DigipeatsRemaining,
+  Call1,
+  Call1Rssi,
+  Call1LastRx,
+  Call2,
+  Call2Rssi,
+  Call2LastRx,
+  Call3,
+  Call3Rssi,
+  Call3LastRx,
+  LastRssi,
+  Heartbeat,
+  Errors,
+  Warnings,
+  SatGoals,
+  UnsatGoals,
+  HeapUsage,
+  UdpCommandCount,
+  DsqeeCommitted,
+  DsqeeFailed,
+  IniCount,
+  ActCount,
+  Conflicts,
+  Instance,
+  ComparedOk,
+  SuccessfulGoals,
+  HeartRing,
+  TimeToNextGoal,
+  TimeToNextContactBoundary,
+  TransmitterRebootCount,
+  SocLwnCount,
+  TransmitterCurrent,
+  TransmitterVoltage,
+  PppRxErrors,
+  PppTxErrors,
+  PppTxPackets,
+  PppRxPackets,
+  PppTxBytes,
+  PppRxBytes,
+  PibTemp,
   Count
 };
 
@@ -88,10 +169,18 @@ namespace beacon_layout_detail {
 using E = FieldEncoding;
 using F = BeaconField;
 // Temperatures go in half degrees from -75 degrees C.
-constexpr BeaconFieldSpec temp(F f, std::string_view n) { return {f, n, E::Unsigned8, 0.5, -75}; }
-constexpr BeaconFieldSpec volts(F f, std::string_view n) { return {f, n, E::Unsigned8, 1.0 / 32}; }
-constexpr BeaconFieldSpec amps(F f, std::string_view n, E e) { return {f, n, e, 1.0 / 128}; }
-constexpr BeaconFieldSpec count(F f, std::string_view n, E e) { return {f, n, e}; }
+constexpr BeaconFieldSpec temp(F f, std::string_view n) {
+  return {f, n, E::Unsigned8, 0.5, -75};
+}
+constexpr BeaconFieldSpec volts(F f, std::string_view n) {
+  return {f, n, E::Unsigned8, 1.0 / 32};
+}
+constexpr BeaconFieldSpec amps(F f, std::string_view n, E e) {
+  return {f, n, e, 1.0 / 128};
+}
+constexpr BeaconFieldSpec count(F f, std::string_view n, E e) {
+  return {f, n, e};
+}
 }  // namespace beacon_layout_detail
 
 inline constexpr std::array<BeaconFieldSpec, kBeaconFieldCount> kBeaconFields = [] {
@@ -241,7 +330,8 @@ constexpr bool fieldsInEnumOrder() {
 
 static_assert(beacon_layout_detail::fieldsInEnumOrder(), "beacon fields out of enum order");
 static_assert(kBeaconEnd == 266, "the beacon's last byte is position 265");
-static_assert(fieldPosition(BeaconField::Spare) == 140 && fieldPosition(BeaconField::Call1) == 172 &&
+static_assert(fieldPosition(BeaconField::Spare) == 140 &&
+                  fieldPosition(BeaconField::Call1) == 172 &&
                   fieldPosition(BeaconField::LastRssi) == 208,
               "landmarks of the beacon layout");
 

@@ -31,12 +31,15 @@ struct KnownStation {
   std::string_view comment;
 };
 
-constexpr std::array<std::string_view, 14> kCalls{
-    "DL9QXA", "OE3QZB", "PA0QXC", "G7QXD",  "LA1QZE", "OH5QXF", "OZ1QZG",
-    "EA4QXH", "OK2QZJ", "F4QXK",  "ON4QZL", "SP9QXM", "I2QZN",  "HB9QXP"};
-constexpr std::array<std::string_view, 6> kAprsComments{
-    "Portable 5W, thanks for the digi", "Testing via KWEL", "QRV on the satellite pass",
-    "Field day station", "Handheld and yagi", "Mobile, 73"};
+constexpr std::array<std::string_view, 14> kCalls{"DL9QXA", "OE3QZB", "PA0QXC", "G7QXD",  "LA1QZE",
+                                                  "OH5QXF", "OZ1QZG", "EA4QXH", "OK2QZJ", "F4QXK",
+                                                  "ON4QZL", "SP9QXM", "I2QZN",  "HB9QXP"};
+constexpr std::array<std::string_view, 6> kAprsComments{"Portable 5W, thanks for the digi",
+                                                        "Testing via KWEL",
+                                                        "QRV on the satellite pass",
+                                                        "Field day station",
+                                                        "Handheld and yagi",
+                                                        "Mobile, 73"};
 constexpr std::array<int, 6> kAprsSsids{0, 1, 5, 7, 9, 10};
 constexpr std::array<std::string_view, 8> kTexts{
     "Hello from KWEL! 73 to all stations",

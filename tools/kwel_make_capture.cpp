@@ -53,7 +53,8 @@ Number parseNumber(std::string_view option, std::string_view text) {
   Number value{};
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size())
-    throw UsageError{std::string(option) + " needs a whole number, not '" + std::string(text) + "'"};
+    throw UsageError{std::string(option) + " needs a whole number, not '" + std::string(text) +
+                     "'"};
   return value;
 }
 
@@ -96,8 +97,7 @@ Arguments parseArguments(const std::vector<std::string_view>& args) {
     if (*parsed.preset != gen::CapturePreset::Stress)
       throw UsageError{"--frames applies only to the stress preset"};
     if (*parsed.frames < 1 || *parsed.frames > gen::kMaxStressFrames)
-      throw UsageError{"--frames must be between 1 and " +
-                       std::to_string(gen::kMaxStressFrames)};
+      throw UsageError{"--frames must be between 1 and " + std::to_string(gen::kMaxStressFrames)};
   }
   return parsed;
 }

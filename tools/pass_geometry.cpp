@@ -46,7 +46,8 @@ LookAngles lookAngles(const PassGeometry& pass, std::int64_t timeMs) {
 
 std::int64_t halfVisibleMs(const PassGeometry& pass, double minElevation) {
   if (pass.maxElevation <= minElevation) return 0;
-  const double ratio = std::cos(centralAngle(minElevation)) / std::cos(centralAngle(pass.maxElevation));
+  const double ratio =
+      std::cos(centralAngle(minElevation)) / std::cos(centralAngle(pass.maxElevation));
   const double a = std::acos(std::clamp(ratio, -1.0, 1.0)) / kDegree;
   return static_cast<std::int64_t>(a / kOrbitRateDegPerMs);
 }

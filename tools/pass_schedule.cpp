@@ -13,10 +13,10 @@ namespace kwel::generator {
 namespace {
 
 struct DayPass {
-  int orbit;          // orbits after the epoch
-  double phase;       // orbital phase at culmination; eclipse is phase 0 .. 0.36
-  double elevation;   // maximum, degrees
-  double heading;     // degrees from north
+  int orbit;         // orbits after the epoch
+  double phase;      // orbital phase at culmination; eclipse is phase 0 .. 0.36
+  double elevation;  // maximum, degrees
+  double heading;    // degrees from north
   int side;
 };
 
@@ -71,7 +71,8 @@ std::optional<PlannedPass> PassSchedule::next() {
       g.side = random_.chance(0.5) ? 1 : -1;
       const std::int64_t half = halfVisibleMs(g, kReceptionElevation);
       const std::int64_t start =
-          index_ == 0 ? orbitEpochMs_ + 8 * 3600 * 1000 : lastLosMs_ + 90000 + static_cast<std::int64_t>(random_.below(60000));
+          index_ == 0 ? orbitEpochMs_ + 8 * 3600 * 1000
+                      : lastLosMs_ + 90000 + static_cast<std::int64_t>(random_.below(60000));
       g.culminationMs = start + half;
       ++index_;
       const PlannedPass pass = plan(g);

@@ -84,8 +84,7 @@ void pushIpv4Header(Frame& frame, std::uint8_t protocol, std::size_t payloadLeng
   push16(frame, 0);
   frame.insert(frame.end(), source.begin(), source.end());
   frame.insert(frame.end(), destination.begin(), destination.end());
-  const std::uint16_t checksum =
-      foldChecksum(sumWords(std::span(frame).subspan(start, 20)));
+  const std::uint16_t checksum = foldChecksum(sumWords(std::span(frame).subspan(start, 20)));
   frame[start + 10] = static_cast<std::uint8_t>(checksum >> 8);
   frame[start + 11] = static_cast<std::uint8_t>(checksum & 0xFF);
 }
@@ -155,8 +154,7 @@ void buildSatelliteDataFrame(std::uint8_t payloadType, std::span<const std::uint
                 kGroundPort);
 }
 
-void buildUplinkFrame(std::span<const std::uint8_t> command, std::uint16_t packetId,
-                      Frame& frame) {
+void buildUplinkFrame(std::span<const std::uint8_t> command, std::uint16_t packetId, Frame& frame) {
   startUiFrame(frame, kSatelliteCall, 0, kPidIp);
   pushUdpPacket(frame, command, packetId, kControlStationAddress, kSatelliteAddress, kGroundPort,
                 kSatellitePort);

@@ -4,7 +4,9 @@
 namespace kwel::generator {
 
 namespace {
-constexpr std::uint64_t rotateLeft(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+constexpr std::uint64_t rotateLeft(std::uint64_t x, int k) {
+  return (x << k) | (x >> (64 - k));
+}
 }  // namespace
 
 RandomSource::RandomSource(std::uint64_t seed) {
@@ -24,7 +26,9 @@ std::uint64_t RandomSource::next() {
   return result;
 }
 
-double RandomSource::uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+double RandomSource::uniform() {
+  return static_cast<double>(next() >> 11) * 0x1.0p-53;
+}
 
 std::uint64_t RandomSource::below(std::uint64_t count) {
   // Scaling a 53-bit uniform: the bias is far below anything a sample

@@ -43,26 +43,16 @@ struct CounterRate {
   double atBoot = 0;
 };
 constexpr std::array<CounterRate, 21> kCounterRates{{
-    {F::Processes, Growth::Varying, 0.04, 180},
-    {F::LoopbackBytes, Growth::Varying, 55},
-    {F::LoopbackPackets, Growth::Varying, 0.011},
-    {F::NandErasures, Growth::Varying, 0.0008, 1200},
-    {F::Errors, Growth::Events, 1.0 / 14400},
-    {F::Warnings, Growth::Events, 1.0 / 2400},
-    {F::SatGoals, Growth::Steady, 1.0 / 900},
-    {F::UnsatGoals, Growth::Events, 1.0 / 43200},
-    {F::ComparedOk, Growth::Steady, 1.0 / 60},
-    {F::DsqeeCommitted, Growth::Steady, 1.0 / 120},
-    {F::DsqeeFailed, Growth::Events, 1.0 / 86400},
-    {F::IniCount, Growth::Steady, 1.0 / 1800},
-    {F::ActCount, Growth::Steady, 1.0 / 1200},
-    {F::Conflicts, Growth::Events, 1.0 / 21600},
-    {F::SocLwnCount, Growth::Steady, 1.0 / 3600},
-    {F::PppTxPackets, Growth::Varying, 0.03},
-    {F::PppRxPackets, Growth::Varying, 0.029},
-    {F::PppTxBytes, Growth::Varying, 3.6},
-    {F::PppRxBytes, Growth::Varying, 2.8},
-    {F::PppRxErrors, Growth::Events, 1.0 / 36000},
+    {F::Processes, Growth::Varying, 0.04, 180},    {F::LoopbackBytes, Growth::Varying, 55},
+    {F::LoopbackPackets, Growth::Varying, 0.011},  {F::NandErasures, Growth::Varying, 0.0008, 1200},
+    {F::Errors, Growth::Events, 1.0 / 14400},      {F::Warnings, Growth::Events, 1.0 / 2400},
+    {F::SatGoals, Growth::Steady, 1.0 / 900},      {F::UnsatGoals, Growth::Events, 1.0 / 43200},
+    {F::ComparedOk, Growth::Steady, 1.0 / 60},     {F::DsqeeCommitted, Growth::Steady, 1.0 / 120},
+    {F::DsqeeFailed, Growth::Events, 1.0 / 86400}, {F::IniCount, Growth::Steady, 1.0 / 1800},
+    {F::ActCount, Growth::Steady, 1.0 / 1200},     {F::Conflicts, Growth::Events, 1.0 / 21600},
+    {F::SocLwnCount, Growth::Steady, 1.0 / 3600},  {F::PppTxPackets, Growth::Varying, 0.03},
+    {F::PppRxPackets, Growth::Varying, 0.029},     {F::PppTxBytes, Growth::Varying, 3.6},
+    {F::PppRxBytes, Growth::Varying, 2.8},         {F::PppRxErrors, Growth::Events, 1.0 / 36000},
     {F::PppTxErrors, Growth::Events, 1.0 / 72000},
 }};
 
@@ -70,7 +60,9 @@ double relax(double value, double target, double seconds, double timeConstant) {
   return target + (value - target) * std::exp(-seconds / timeConstant);
 }
 
-std::uint64_t whole(double value) { return static_cast<std::uint64_t>(std::floor(value)); }
+std::uint64_t whole(double value) {
+  return static_cast<std::uint64_t>(std::floor(value));
+}
 
 }  // namespace
 
@@ -94,8 +86,7 @@ SatelliteModel::SatelliteModel(RandomSource& random, const OrbitLighting& lighti
   niceCpu_ = uptime * 100 * 0.0004;
   sysCpu_ = uptime * 100 * 0.019;
   idleCpu_ = uptime * 100 - userCpu_ - niceCpu_ - sysCpu_;
-  for (const CounterRate& c : kCounterRates)
-    counter(c.field) = c.atBoot + uptime * c.perSecond;
+  for (const CounterRate& c : kCounterRates) counter(c.field) = c.atBoot + uptime * c.perSecond;
   memFree_ = random_.uniform(21000, 26000);
   buffers_ = random_.uniform(1600, 2000);
   cached_ = random_.uniform(11000, 12500);
@@ -112,10 +103,13 @@ SatelliteModel::SatelliteModel(RandomSource& random, const OrbitLighting& lighti
   transmitterReboots_ = 2 + static_cast<int>(random_.below(10));
   // Three stations heard before the capture starts, the latest first.
   std::int64_t minute = startMs / kMsPerMinute;
-  for (int i = 0; i < 3; ++i) {
+  while (heard_.size() < 3) {
+    const std::string& call = knownCalls_[random_.below(knownCalls_.size())];
+    if (std::any_of(heard_.begin(), heard_.end(),
+                    [&](const HeardStation& h) { return h.call == call; }))
+      continue;
     minute -= 20 + static_cast<std::int64_t>(random_.below(1500));
-    heard_.push_back({knownCalls_[random_.below(knownCalls_.size())],
-                      -95 - static_cast<int>(random_.below(25)), minute});
+    heard_.push_back({call, -95 - static_cast<int>(random_.below(25)), minute});
   }
 }
 
@@ -168,8 +162,8 @@ void SatelliteModel::step(double seconds) {
         relax(panelTemp_[i], -22 + light * (38 + 30 * std::max(0.0, cosines[i])), seconds, 360);
 
   const Electrical e = electricalAt(timeMs_, false);
-  stateOfCharge_ = std::clamp(stateOfCharge_ + e.batteryCurrent * seconds / kBatteryCapacityAs,
-                              0.05, 1.0);
+  stateOfCharge_ =
+      std::clamp(stateOfCharge_ + e.batteryCurrent * seconds / kBatteryCapacityAs, 0.05, 1.0);
   // The gauge's accumulator is its own scaled reading of the stored charge.
   batteryCharge_ = 62 * stateOfCharge_;
 
@@ -203,7 +197,6 @@ void SatelliteModel::step(double seconds) {
   if (random_.chance(seconds / 240)) dataFree_ -= 0.5;
   if (random_.chance(seconds / 30)) sdcardFree_ -= 0.5 * static_cast<double>(1 + random_.below(8));
 
-
   // Stations elsewhere on the ground, out of our station's sight.
   if (random_.chance(seconds / 1500)) {
     const std::string& call = knownCalls_[random_.below(knownCalls_.size())];
@@ -215,13 +208,12 @@ void SatelliteModel::step(double seconds) {
 void SatelliteModel::noteHeard(const std::string& call, int rssi, std::int64_t timeMs) {
   std::erase_if(heard_, [&](const HeardStation& h) { return h.call == call; });
   heard_.insert(heard_.begin(), {call, rssi, timeMs / kMsPerMinute});
-  std::stable_sort(heard_.begin(), heard_.end(),
-                   [](const HeardStation& a, const HeardStation& b) { return a.minute > b.minute; });
+  std::stable_sort(heard_.begin(), heard_.end(), [](const HeardStation& a, const HeardStation& b) {
+    return a.minute > b.minute;
+  });
   if (heard_.size() > 3) heard_.resize(3);
   lastRssi_ = rssi;
 }
-
-void SatelliteModel::countDigipeat(std::int64_t timeMs) { digipeatTimes_.push_back(timeMs); }
 
 void SatelliteModel::hear(const std::string& call, int rssi, std::int64_t timeMs, bool digipeated,
                           std::size_t bytes) {
@@ -229,7 +221,7 @@ void SatelliteModel::hear(const std::string& call, int rssi, std::int64_t timeMs
   rxCount_ += 1;
   rxBytes_ += static_cast<double>(bytes);
   if (digipeated) {
-    countDigipeat(timeMs);
+    digipeatTimes_.push_back(timeMs);
     sent(bytes);
   }
 }

@@ -17,8 +17,8 @@ namespace kwel::generator {
 
 struct HeardStation {
   std::string call;
-  int rssi = -110;            // dBm
-  std::int64_t minute = 0;    // minutes since 1970-01-01
+  int rssi = -110;          // dBm
+  std::int64_t minute = 0;  // minutes since 1970-01-01
 };
 
 class SatelliteModel {
@@ -26,6 +26,7 @@ class SatelliteModel {
   // The beacon clock: beacon n since boot goes out at boot + n * kBeaconPeriodMs (plus jitter).
   static constexpr std::int64_t kBeaconPeriodMs = 10000;
 
+  // knownCalls: the stations it may hear, at least three.
   SatelliteModel(RandomSource& random, const OrbitLighting& lighting, std::int64_t bootMs,
                  std::int64_t startMs, const std::vector<std::string>& knownCalls);
 
@@ -59,7 +60,6 @@ class SatelliteModel {
   void step(double seconds);
   Electrical electricalAt(std::int64_t timeMs, bool withNoise);
   void noteHeard(const std::string& call, int rssi, std::int64_t timeMs);
-  void countDigipeat(std::int64_t timeMs);
 
   RandomSource& random_;
   const OrbitLighting& lighting_;

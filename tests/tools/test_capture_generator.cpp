@@ -25,17 +25,17 @@ namespace {
 using generator::BeaconField;
 using generator::BeaconFieldSpec;
 using generator::BeaconTruth;
+using generator::callsignField;
 using generator::CaptureOptions;
 using generator::CapturePreset;
 using generator::CaptureSummary;
-using generator::FieldEncoding;
-using generator::GeneratedCapture;
-using generator::callsignField;
 using generator::encodedWidth;
+using generator::FieldEncoding;
 using generator::fieldPosition;
 using generator::fieldSpec;
 using generator::formatStampTime;
 using generator::generateCapture;
+using generator::GeneratedCapture;
 using generator::kBeaconFieldCount;
 using generator::kBeaconFields;
 using generator::kDefaultSeed;
@@ -99,9 +99,9 @@ TEST(GeneratorLayout, AgreesWithTheDecoderTableFieldByField) {
           << "raw " << raw;
     }
   }
-  const auto spare = static_cast<int>(std::count_if(
-      kBeaconFields.begin(), kBeaconFields.end(),
-      [](const BeaconFieldSpec& s) { return s.encoding == FieldEncoding::Spare16; }));
+  const auto spare = static_cast<int>(
+      std::count_if(kBeaconFields.begin(), kBeaconFields.end(),
+                    [](const BeaconFieldSpec& s) { return s.encoding == FieldEncoding::Spare16; }));
   EXPECT_EQ(matched + spare, static_cast<int>(kBeaconFieldCount))
       << "the generator sends a field the decoder does not read";
 }
@@ -146,8 +146,7 @@ TEST_P(RoundTrip, DecoderGivesBackWhatTheGeneratorEncoded) {
     const std::array<std::pair<double, double>, 3> look{
         {{record.az, truth.az}, {record.el, truth.el}, {record.illum, truth.illum}}};
     for (std::size_t k = 0; k < look.size(); ++k) {
-      if (look[k].first != look[k].second ||
-          record.values[100 + k] != look[k].second)
+      if (look[k].first != look[k].second || record.values[100 + k] != look[k].second)
         fail(n, kParameterTable[100 + k].name, std::to_string(look[k].first));
     }
     const std::array<const std::string*, 3> calls{&record.call1, &record.call2, &record.call3};
@@ -163,8 +162,8 @@ TEST_P(RoundTrip, DecoderGivesBackWhatTheGeneratorEncoded) {
       const double decoded = record.values[static_cast<std::size_t>(def.index)];
       // The encoder rounds to the nearest step, so half a step is the most it may be off.
       if (std::fabs(decoded - expected) > spec->scale / 2 + 1e-9)
-        fail(n, def.name, "decoded " + std::to_string(decoded) + ", encoded " +
-                              std::to_string(expected));
+        fail(n, def.name,
+             "decoded " + std::to_string(decoded) + ", encoded " + std::to_string(expected));
     }
   }
   EXPECT_EQ(failures, 0) << "mismatches in all (the first 12 are listed)";
@@ -190,7 +189,8 @@ TEST(BundledSamples, AreWhatTheGeneratorMakesNow) {
   } samples[] = {{"one-pass.kss", CapturePreset::OnePass}, {"one-day.kss", CapturePreset::OneDay}};
   for (const auto& sample : samples) {
     SCOPED_TRACE(sample.file);
-    const std::vector<std::uint8_t> onDisk = readFile(std::string(KWEL_SAMPLES_DIR) + "/" + sample.file);
+    const std::vector<std::uint8_t> onDisk =
+        readFile(std::string(KWEL_SAMPLES_DIR) + "/" + sample.file);
     ASSERT_FALSE(onDisk.empty());
     EXPECT_TRUE(onDisk == generateCapture({sample.preset, kDefaultSeed, 0}).bytes)
         << "the sample is out of date: regenerate it with `make samples`";
@@ -286,9 +286,9 @@ TEST(GeneratorStress, IsAboutHalfBeaconsAndAbout160BytesAFrame) {
   const GeneratedCapture capture = generateCapture({CapturePreset::Stress, kDefaultSeed, 20000});
   const CaptureSummary& s = capture.summary;
   EXPECT_EQ(s.frames, 20000);
-  EXPECT_EQ(s.beacons + s.stationFrames + s.textMessages + s.otherSatelliteFrames +
-                s.otherStationFrames,
-            s.frames);
+  EXPECT_EQ(
+      s.beacons + s.stationFrames + s.textMessages + s.otherSatelliteFrames + s.otherStationFrames,
+      s.frames);
   EXPECT_NEAR(static_cast<double>(s.beacons) / static_cast<double>(s.frames), 0.5, 0.05);
   EXPECT_NEAR(static_cast<double>(s.bytes) / static_cast<double>(s.frames), 160, 15);
   EXPECT_GT(s.textMessages, 0);
@@ -379,12 +379,17 @@ TEST_F(OneDay, SolarPanelsFollowIlluminationBetweenSunlightAndEclipse) {
 
 TEST_F(OneDay, CountersOnlyGrowAndTheClockKeepsTheBeaconPace) {
   using F = BeaconField;
-  const F growing[] = {F::UserCpuTime,  F::NiceCpuTime, F::SysCpuTime,   F::IdleCpuTime,
-                       F::Processes,    F::LoopbackBytes, F::LoopbackPackets, F::NandErasures,
-                       F::BootTime,     F::RxCount,     F::TxCount,      F::RxBytes,
-                       F::TxBytes,      F::Heartbeat,   F::Errors,       F::Warnings,
-                       F::SatGoals,     F::SuccessfulGoals, F::ComparedOk, F::PppTxPackets,
-                       F::PppRxBytes,   F::LongDurationCounter};
+  const F growing[] = {F::UserCpuTime,     F::NiceCpuTime,
+                       F::SysCpuTime,      F::IdleCpuTime,
+                       F::Processes,       F::LoopbackBytes,
+                       F::LoopbackPackets, F::NandErasures,
+                       F::BootTime,        F::RxCount,
+                       F::TxCount,         F::RxBytes,
+                       F::TxBytes,         F::Heartbeat,
+                       F::Errors,          F::Warnings,
+                       F::SatGoals,        F::SuccessfulGoals,
+                       F::ComparedOk,      F::PppTxPackets,
+                       F::PppRxBytes,      F::LongDurationCounter};
   for (std::size_t i = 1; i < capture_->beacons.size(); ++i) {
     for (F f : growing)
       EXPECT_GE(value(i, f), value(i - 1, f)) << fieldSpec(f).name << " at beacon " << i;
@@ -397,9 +402,9 @@ TEST_F(OneDay, CountersOnlyGrowAndTheClockKeepsTheBeaconPace) {
 
 TEST_F(OneDay, LastHeardStationsArePlausibleForTheCaptureDate) {
   using F = BeaconField;
-  const std::array<std::pair<F, F>, 3> heard{
-      {{F::Call1Rssi, F::Call1LastRx}, {F::Call2Rssi, F::Call2LastRx},
-       {F::Call3Rssi, F::Call3LastRx}}};
+  const std::array<std::pair<F, F>, 3> heard{{{F::Call1Rssi, F::Call1LastRx},
+                                              {F::Call2Rssi, F::Call2LastRx},
+                                              {F::Call3Rssi, F::Call3LastRx}}};
   for (std::size_t i = 0; i < capture_->beacons.size(); ++i) {
     const double nowMinute = std::floor(value(i, F::Time) / 60);
     double previous = nowMinute;

@@ -18,8 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using generator::CaptureOptions;
 using generator::CapturePreset;
-using generator::GeneratedCapture;
 using generator::generateCapture;
+using generator::GeneratedCapture;
 using generator::kDefaultSeed;
 using generator::kDefaultStressFrames;
 
@@ -37,9 +37,9 @@ std::string readText(const fs::path& path) {
 class MakeCapture : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("kwel-make-capture-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ =
+        fs::temp_directory_path() / ("kwel-make-capture-" + std::to_string(::getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -103,8 +103,7 @@ TEST_F(MakeCapture, WritesExactlyTheGeneratorsCapture) {
     const GeneratedCapture expected = generateCapture(c.options);
     const std::string written = readText(out);
     EXPECT_TRUE(std::vector<std::uint8_t>(written.begin(), written.end()) == expected.bytes);
-    EXPECT_NE(r.out.find(std::to_string(expected.summary.beacons) + " beacons"),
-              std::string::npos)
+    EXPECT_NE(r.out.find(std::to_string(expected.summary.beacons) + " beacons"), std::string::npos)
         << r.out;
     EXPECT_FALSE(fs::exists(dir_ / "capture.kss.partial"));
   }
@@ -125,8 +124,7 @@ TEST_F(MakeCapture, ReportsAnUnwritableOutputAndLeavesNothingBehind) {
     SCOPED_TRACE(c.out.string());
     const ProcessRun r = run("--preset one-pass --out " + c.out.string());
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find(c.out.string() + " could not be written: " + c.reason),
-              std::string::npos)
+    EXPECT_NE(r.err.find(c.out.string() + " could not be written: " + c.reason), std::string::npos)
         << r.err;
     fs::path partial = c.out;
     partial += ".partial";
