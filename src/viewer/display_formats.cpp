@@ -81,21 +81,27 @@ QString withSeparator(const char* text, int length, const QLocale& locale) {
 }
 
 // The locale's long time form without the time zone: the times shown here
-// carry no zone, and the format's "t" would print one.
+// carry no zone, and the format's "t" would print one. The zone's brackets
+// and the blank or comma before it go with it.
 QString timeFormatWithoutZone(const QLocale& locale) {
   const QString format = locale.timeFormat(QLocale::LongFormat);
+  const auto isLeadIn = [](QChar c) { return c.isSpace() || c == u',' || c == u'(' || c == u'['; };
   QString result;
   bool quoted = false;
   for (qsizetype i = 0; i < format.size(); ++i) {
     const QChar c = format.at(i);
     if (c == u'\'') quoted = !quoted;
-    if (!quoted && c == u't') {
-      while (!result.isEmpty() && (result.back().isSpace() || result.back() == u'('))
-        result.chop(1);
-      while (i + 1 < format.size() && (format.at(i + 1) == u't' || format.at(i + 1) == u')')) ++i;
+    if (quoted || c != u't') {
+      result.append(c);
       continue;
     }
-    result.append(c);
+    while (!result.isEmpty() && isLeadIn(result.back())) result.chop(1);
+    while (i + 1 < format.size() &&
+           (format.at(i + 1) == u't' || format.at(i + 1) == u')' || format.at(i + 1) == u']'))
+      ++i;
+    // A zone at the very start takes the blank after it instead.
+    if (result.isEmpty())
+      while (i + 1 < format.size() && isLeadIn(format.at(i + 1))) ++i;
   }
   return result.trimmed();
 }

@@ -109,21 +109,23 @@ TEST(ReadConfigurationLines, SplitsLatin1LinesAtCrLfOrLf) {
   EXPECT_FALSE(readConfigurationLines(dir.filePath(QStringLiteral("missing.ini"))).has_value());
 }
 
-TEST(LoadStartupSettings, DefaultsWithoutConfigurationFile) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const StartupSettings settings = loadStartupSettings(dir.path());
-  EXPECT_EQ(settings.imageFolder, QDir::toNativeSeparators(dir.path() + u'/'));
-  EXPECT_TRUE(settings.screenshotButtonVisible);
-}
-
-TEST(LoadStartupSettings, AnUnreadableFileKeepsTheDefaults) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("conf.ini")));
-  const StartupSettings settings = loadStartupSettings(dir.path());
-  EXPECT_EQ(settings.imageFolder, QDir::toNativeSeparators(dir.path() + u'/'));
-  EXPECT_TRUE(settings.screenshotButtonVisible);
+TEST(LoadStartupSettings, KeepsTheDefaultsWithoutSettingsToRead) {
+  enum class Setup { NoFile, Unreadable, EmptyFile, OnlyComments };
+  for (const Setup setup :
+       {Setup::NoFile, Setup::Unreadable, Setup::EmptyFile, Setup::OnlyComments}) {
+    SCOPED_TRACE(static_cast<int>(setup));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("conf.ini"));
+    if (setup == Setup::Unreadable) {
+      ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("conf.ini")));
+    }
+    if (setup == Setup::EmptyFile) writeFile(path, "");
+    if (setup == Setup::OnlyComments) writeFile(path, "#IMAGE_PATH=/x/\r\n\r\n[screenshot]\r\n");
+    const StartupSettings settings = loadStartupSettings(dir.path());
+    EXPECT_EQ(settings.imageFolder, QDir::toNativeSeparators(dir.path() + u'/'));
+    EXPECT_TRUE(settings.screenshotButtonVisible);
+  }
 }
 
 TEST(LoadStartupSettings, AppliesTheFileBesideTheExecutable) {

@@ -178,6 +178,23 @@ TEST(MinuteDate, ShowsShortDateAndLongTimeWithoutZone) {
   }
 }
 
+// Long time formats name a time zone in many ways; none of it is shown.
+TEST(MinuteDate, LeavesOutTheTimeZoneInEveryFormOfIt) {
+  struct Case {
+    const char* locale;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"ca_ES", "1/1/70 0:01:00"},                 // H:mm:ss (t)
+      {"be_BY", "1.01.70 00:01:00"},               // HH:mm:ss, t
+      {"zh_HK", "1/1/1970 \u4e0a\u534812:01:00"},  // t APh:mm:ss
+      {"C", "1 Jan 1970 00:01:00"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(minuteDate(1, QLocale(QLatin1StringView(c.locale))), QString::fromUtf8(c.text))
+        << c.locale;
+}
+
 TEST(MinuteDate, IsEmptyWhenNoDateCanBeFormed) {
   for (double minutes : {std::nan(""), std::numeric_limits<double>::infinity(), 1e13, -1e13}) {
     EXPECT_FALSE(epochMinutesToDate(minutes).has_value()) << minutes;
