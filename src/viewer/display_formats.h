@@ -20,7 +20,8 @@ QString wholeNumber(double value, const QLocale& locale = QLocale());
 // epochMinutesToDate as the locale's short date and long time; the date alone
 // at 00:00:00; empty when no date can be formed.
 QString minuteDate(double minutes, const QLocale& locale = QLocale());
-// At most 15 significant digits, no trailing zeros or separator.
+// At most 15 significant digits, no trailing zeros or separator; magnitudes
+// of 10^15 and more or below 0.0001 in exponent form ("1.5E+20", "1E-05").
 QString plainNumber(double value, const QLocale& locale = QLocale());
 
 QString formatValue(DisplayClass display, double value, const QLocale& locale = QLocale());
