@@ -344,6 +344,15 @@ bool HistoryChart::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void HistoryChart::changeEvent(QEvent* event) {
+  // The plot keeps a locale of its own, so it does not follow by itself.
+  if (event->type() == QEvent::LocaleChange) {
+    plot_->setLocale(locale());
+    plot_->replot(QCustomPlot::rpQueuedReplot);
+  }
+  QWidget::changeEvent(event);
+}
+
 QString chartLabel(const std::string& utcStamp, int recordNumber) {
   // "UTC" at character 13 or earlier (counted from 1) leaves no room for the
   // 13 characters before it; a stamp without "UTC" has no time to show.

@@ -49,6 +49,7 @@ class HistoryChart : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void keyRangeChanged(const QCPRange& range);

@@ -2,8 +2,10 @@
 // label thinning, zoom and pan, and the hover read-out.
 #include "history_chart.h"
 
-#include <QSignalSpy>
+#include <algorithm>
+
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -238,6 +240,15 @@ TEST_F(HistoryChartTest, LabelsNeverOverlapAtAnyZoomOrSize) {
     replot();
     expectLabelsApart(*plot(), chart);
   }
+  // Drawn before the chart is first shown: the labels fit once it is.
+  HistoryChart fresh;
+  drawHistoryChart(fresh, store, 19, false);
+  fresh.resize(kChartWidth, kChartHeight);
+  fresh.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+  fresh.plot()->replot(QCustomPlot::rpImmediateRefresh);
+  expectLabelsApart(*fresh.plot(), fresh);
+
   // Zoomed in far enough, every point has its label.
   chart.resize(kChartWidth, kChartHeight);
   plot()->xAxis->setRange(4.5, 14.5);
@@ -360,6 +371,37 @@ TEST_F(HistoryChartTest, ReadOutNamesTheRecordUnderTheMouse) {
     EXPECT_EQ(lines.back(), locale.toString(c.point + 0.125, 'g', 15));
   }
   EXPECT_TRUE(chart.readoutAt(QPoint(2, 2)).isEmpty()) << "outside the plot area";
+
+  // The read-out follows the mouse; away from the points the tool tip is the
+  // chart's own.
+  const QPoint atSeven = pointPixel(7, 1);
+  QMouseEvent move(QEvent::MouseMove, atSeven, plot()->mapToGlobal(atSeven), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(plot(), &move);
+  EXPECT_EQ(QToolTip::text(), chart.readoutAt(atSeven));
+  QHelpEvent away(QEvent::ToolTip, QPoint(2, 2), plot()->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(plot(), &away);
+  EXPECT_EQ(QToolTip::text(), u"graphical value");
+  QHelpEvent over(QEvent::ToolTip, atSeven, plot()->mapToGlobal(atSeven));
+  QApplication::sendEvent(plot(), &over);
+  EXPECT_EQ(QToolTip::text(), chart.readoutAt(atSeven));
+}
+
+TEST_F(HistoryChartTest, NumbersFollowTheLocale) {
+  chart.setLocale(QLocale(QLocale::German, QLocale::Germany));
+  fillStore(
+      store, 1500, [](int i) { return i * 0.001; }, [](int) { return false; });
+  drawHistoryChart(chart, store, 19, false);
+  replot();
+  const QVector<QString> values = plot()->yAxis->tickVectorLabels();
+  ASSERT_FALSE(values.isEmpty());
+  EXPECT_TRUE(std::any_of(values.begin(), values.end(),
+                          [](const QString& label) { return label.contains(u','); }))
+      << values.join(u' ').toStdString();
+  plot()->xAxis->setRange(1230.5, 1240.5);
+  replot();
+  const QString text = chart.readoutAt(pointPixel(1234, chart.valueAt(1234)));
+  EXPECT_EQ(text, u"#1.234\n1,234"_qs);
 }
 
 }  // namespace
