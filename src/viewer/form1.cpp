@@ -1,0 +1,241 @@
+// The main window's elements, placed from the layout tables, and its menu
+// commands other than Open.
+#include "form1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPalette>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QUrl>
+
+#include "app_icon.h"
+#include "configuration.h"
+#include "csv_export.h"
+#include "history_chart.h"
+#include "info_dialog.h"
+#include "parameter_grid.h"
+#include "program_identity.h"
+#include "tlm_export.h"
+#include "window_layout.h"
+#include "window_screenshot.h"
+
+namespace kwel {
+
+namespace {
+
+const QColor kWindowGrey{0xF0, 0xF0, 0xF0};
+const QColor kStatusGrey{0x80, 0x80, 0x80};
+
+template <typename Widget>
+Widget* place(Widget* widget, const char* name, const layout::TwipRect& where) {
+  widget->setObjectName(QLatin1StringView(name));
+  widget->setGeometry(layout::pixelRect(where));
+  return widget;
+}
+
+void setTextColour(QWidget* widget, const QColor& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Text, colour);
+  widget->setPalette(palette);
+}
+
+QStringList localFiles(const QMimeData* mime) {
+  QStringList paths;
+  if (!mime || !mime->hasUrls()) return paths;
+  for (const QUrl& url : mime->urls())
+    if (url.isLocalFile()) paths.append(url.toLocalFile());
+  return paths;
+}
+
+}  // namespace
+
+Form1::Form1(const QLocale& locale, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowCloseButtonHint),
+      locale_(locale),
+      panel_(locale) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(kMainWindowCaption.toString());
+  setWindowIcon(appIcon());
+
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("ClientArea"));
+  client->setFixedSize(layout::pixelSize(layout::kClientWidth, layout::kClientHeight));
+  client->setFont(layout::windowFont());
+  QPalette grey = client->palette();
+  grey.setColor(QPalette::Window, kWindowGrey);
+  client->setPalette(grey);
+  client->setAutoFillBackground(true);
+  setCentralWidget(client);
+
+  menus_ = buildWindowMenus(*menuBar());
+  grid_ = new ParameterGrid(client);
+  buildChartFrame(client);
+  buildBottomStrip(client);
+  connectMenus();
+
+  connect(grid_, &ParameterGrid::optionClicked, this, &Form1::Option1_Click);
+  connect(check1_, &QCheckBox::clicked, this, &Form1::Check1_Click);
+  connect(hscroll1_, &QScrollBar::valueChanged, this, &Form1::HScroll1_Change);
+  connect(command1_, &QPushButton::clicked, this, &Form1::Command1_Click);
+
+  // The picture is of the client area, without "B" and "S".
+  screenshot_ = new WindowScreenshot(client, {check1_, command1_}, this);
+  connect(screenshot_, &WindowScreenshot::statusChanged, text4_, &QLineEdit::setText);
+
+  grid_->showNamesAndUnits(panel_);
+  setAcceptDrops(true);
+
+  // The client area has a fixed size; the window follows it and the menu bar.
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  adjustSize();
+  layout::centreOnScreen(*this);
+}
+
+Form1::~Form1() {
+  setBusy(false);
+  delete info_.data();
+}
+
+void Form1::buildChartFrame(QWidget* client) {
+  frame1_ = place(new QGroupBox(client), "Frame1", layout::kFrame1);
+  frame1_->setFont(layout::windowFont(layout::kFrameCaptionPointSize, true));
+
+  chart_ = place(new HistoryChart(frame1_), "MSChart1", layout::kChart);
+  chart_->setFont(layout::windowFont());
+  chart_->setToolTip(QStringLiteral("graphical value"));
+
+  check1_ = place(new QCheckBox(QStringLiteral("B"), frame1_), "Check1", layout::kCheck1);
+  check1_->setFont(layout::windowFont());
+  check1_->setChecked(true);
+  // It lies over the chart's corner and keeps the window's grey there.
+  check1_->setAutoFillBackground(true);
+  check1_->raise();
+}
+
+void Form1::buildBottomStrip(QWidget* client) {
+  command1_ = place(new QPushButton(QStringLiteral("S"), client), "Command1", layout::kCommand1);
+
+  text4_ = place(new QLineEdit(client), "Text4", layout::kText4);
+  text4_->setFrame(false);
+  text4_->setReadOnly(true);
+  setTextColour(text4_, kStatusGrey);
+
+  text2_ = place(new QLineEdit(client), "Text2", layout::kText2);
+  text2_->setFrame(false);
+  text2_->setReadOnly(true);
+  text2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  setTextColour(text2_, QApplication::palette("QMenu").color(QPalette::WindowText));
+
+  hscroll1_ = place(new QScrollBar(Qt::Horizontal, client), "HScroll1", layout::kHScroll1);
+  hscroll1_->setRange(1, 32767);
+  hscroll1_->setValue(1);
+  // An arrow click and a click in the trough both move by one slot.
+  hscroll1_->setSingleStep(1);
+  hscroll1_->setPageStep(1);
+  hscroll1_->setEnabled(false);
+  // Reachable with Tab and a click, so that its keys can be used.
+  hscroll1_->setFocusPolicy(Qt::StrongFocus);
+  hscroll1_->installEventFilter(this);
+
+  const QFont bold = layout::windowFont(layout::kDefaultPointSize, true);
+  label3_ = place(new QLabel(client), "Label3", layout::kLabel3);
+  label3_->setFont(bold);
+  label4_ = place(new QLabel(client), "Label4", layout::kLabel4);
+  label4_->setFont(bold);
+}
+
+void Form1::connectMenus() {
+  connect(menus_.menuFileOpen, &QAction::triggered, this, &Form1::MenuFileOpen);
+  connect(menus_.menuFileExit, &QAction::triggered, this, &Form1::MenuFileExit);
+  connect(menus_.writeCsvFile, &QAction::triggered, this, &Form1::WriteCSVFile);
+  connect(menus_.writeTlmFile, &QAction::triggered, this, &Form1::WriteTLMFile);
+  connect(menus_.mnuInfo, &QAction::triggered, this, &Form1::MnuInfo);
+}
+
+void Form1::startUp(const QString& executableFolder) {
+  panel_.resetParameterPanel();
+  grid_->showNamesAndUnits(panel_);
+  const StartupSettings settings = loadStartupSettings(executableFolder);
+  imageFolder_ = settings.imageFolder;
+  command1_->setVisible(settings.screenshotButtonVisible);
+}
+
+void Form1::MenuFileExit() {
+  // Ends the program at once: a running load stops at its next frame.
+  stopRequested_ = true;
+  if (info_) info_->close();
+  close();
+  QCoreApplication::quit();
+}
+
+void Form1::WriteCSVFile() {
+  text4_->setText(exportCsv(currentInputPath(), panelNames(panel_), store_, locale_));
+}
+
+void Form1::WriteTLMFile() {
+  const std::vector<TlmRow> rows = tlmRows(panel_);
+  text4_->setText(exportTlm(currentInputPath(), rows));
+}
+
+void Form1::MnuInfo() {
+  if (info_) {
+    info_->raise();
+    info_->activateWindow();
+    return;
+  }
+  // Not a child of the main window: either can be in front, and the box
+  // outlives a main window closed by its close box.
+  info_ = new Info(locale_);
+  info_->setAttribute(Qt::WA_DeleteOnClose);
+  info_->show();
+}
+
+void Form1::Command1_Click() { screenshot_->saveScreenshot(imageFolder_, currentInputPath()); }
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+  // A horizontal QScrollBar takes Left and Right the wrong way round (its
+  // controls are inverted for the wheel); here Right means the next record.
+  if (watched == hscroll1_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Left || key == Qt::Key_Right) {
+      const bool forward = (key == Qt::Key_Right) != hscroll1_->isRightToLeft();
+      hscroll1_->triggerAction(forward ? QAbstractSlider::SliderSingleStepAdd
+                                       : QAbstractSlider::SliderSingleStepSub);
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+  if (loading_) stopRequested_ = true;
+  event->accept();
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!loading_ && !localFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent* event) {
+  const QStringList paths = localFiles(event->mimeData());
+  if (loading_ || paths.isEmpty()) return;
+  event->acceptProposedAction();
+  // Loaded after the drop has been completed, so the source is not kept
+  // waiting for the whole load.
+  QMetaObject::invokeMethod(this, [this, paths] { loadFiles(paths); }, Qt::QueuedConnection);
+}
+
+}  // namespace kwel

@@ -1,0 +1,158 @@
+// The main window: the parameter grid, the chart frame, the bottom strip and
+// the menus. It is the capture reader's listener while files are loaded.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include "decode_listener.h"
+#include "file_selection.h"
+#include "info_dialog.h"
+#include "parameter_panel.h"
+#include "record_store.h"
+#include "window_menus.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+
+namespace kwel {
+
+class HistoryChart;
+class ParameterGrid;
+class WindowScreenshot;
+
+// "#12 / 250": the shown slot and the number of records.
+QString counterText(int position, int recordCount, const QLocale& locale = QLocale());
+// "-Z SolarVolt (V)"; the name alone when the row has no unit or an empty one.
+QString frameCaption(const ParameterPanel::Row& row);
+
+class Form1 : public QMainWindow, public DecodeListener {
+  Q_OBJECT
+
+ public:
+  // Asks the user for capture files: the chosen paths, or nothing when the
+  // dialog was cancelled.
+  using OpenDialog = std::function<std::optional<QStringList>(QWidget* parent)>;
+
+  // Pending events are processed during a load at most this often, so that
+  // the window stays responsive without slowing the reader down.
+  static constexpr int kYieldIntervalMs = 16;
+
+  explicit Form1(const QLocale& locale = QLocale(), QWidget* parent = nullptr);
+  ~Form1() override;
+
+  // Run once before the window is first shown: names and units, then the
+  // screenshot folder and button from conf.ini in the executable's folder.
+  void startUp(const QString& executableFolder);
+
+  void setOpenDialog(OpenDialog dialog) { openDialog_ = std::move(dialog); }
+
+  // Loads these files as an Open that chose them would; nothing while a
+  // load is running.
+  void loadFiles(const QStringList& paths);
+
+  // Handlers, named after their element and event.
+  void MenuFileOpen();
+  void MenuFileExit();
+  void WriteCSVFile();
+  void WriteTLMFile();
+  void MnuInfo();
+  void HScroll1_Change();
+  void Option1_Click(int index);
+  void Check1_Click();
+  void Command1_Click();
+
+  bool isLoading() const { return loading_; }
+  int selectedParameter() const { return selectedParameter_; }
+  const QString& currentInputPath() const { return selection_.currentInputPath(); }
+  const QString& imageFolder() const { return imageFolder_; }
+  // List3, List1 and Text7, which lie outside the window and are held as data.
+  const QStringList& selectionList() const { return selection_.selection(); }
+  const QStringList& textMessages() const { return textMessages_; }
+  const QString& hexDumpText() const { return hexDumpText_; }
+
+  const RecordStore& store() const { return store_; }
+  const ParameterPanel& panel() const { return panel_; }
+  const WindowMenus& menus() const { return menus_; }
+  ParameterGrid& grid() const { return *grid_; }
+  HistoryChart& chart() const { return *chart_; }
+  QGroupBox* frame() const { return frame1_; }
+  QCheckBox* barsCheck() const { return check1_; }
+  QPushButton* screenshotButton() const { return command1_; }
+  QLineEdit* statusLine() const { return text4_; }
+  QLineEdit* counter() const { return text2_; }
+  QScrollBar* scrollBar() const { return hscroll1_; }
+  QLabel* stampLabel() const { return label3_; }
+  QLabel* linkLabel() const { return label4_; }
+  Info* infoBox() const { return info_; }
+
+  // DecodeListener
+  void onLoadStarted() override;
+  bool onFrameDone() override;
+  void onStationStamp(std::string_view stampText) override;
+  void onTextMessage(std::string_view text) override;
+  void onLinkSummary(std::string_view summary) override;
+  void onLoadFinished() override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void buildChartFrame(QWidget* client);
+  void buildBottomStrip(QWidget* client);
+  void connectMenus();
+  // The first steps of every Open: names and units again, no values, no records.
+  void beginOpen();
+  void loadSelection();
+  void reportLoadOutcome(const LoadOutcome& outcome);
+  void showPendingLoadTexts();
+  void setBusy(bool busy);
+
+  QLocale locale_;
+  RecordStore store_;
+  ParameterPanel panel_;
+  FileSelection selection_;
+  QStringList textMessages_;
+  QString hexDumpText_;
+  QString imageFolder_;
+  int selectedParameter_ = 0;
+
+  OpenDialog openDialog_;
+  bool loading_ = false;
+  bool stopRequested_ = false;
+  bool busyCursor_ = false;
+  QElapsedTimer sinceYield_;
+  QString pendingLinkSummary_;
+  bool stampPending_ = false;
+  bool linkPending_ = false;
+
+  WindowMenus menus_;
+  ParameterGrid* grid_ = nullptr;
+  QGroupBox* frame1_ = nullptr;
+  HistoryChart* chart_ = nullptr;
+  QCheckBox* check1_ = nullptr;
+  QPushButton* command1_ = nullptr;
+  QLineEdit* text4_ = nullptr;
+  QLineEdit* text2_ = nullptr;
+  QScrollBar* hscroll1_ = nullptr;
+  QLabel* label3_ = nullptr;
+  QLabel* label4_ = nullptr;
+  WindowScreenshot* screenshot_ = nullptr;
+  QPointer<Info> info_;
+};
+
+}  // namespace kwel

@@ -1,0 +1,169 @@
+// The parameter rows of the main window.
+#include "parameter_grid.h"
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QRadioButton>
+#include <QWidget>
+
+#include "parameter_panel.h"
+#include "window_layout.h"
+
+namespace kwel {
+
+namespace {
+
+// The window's own grey, which the value boxes have until a parameter is
+// first chosen.
+const QColor kWindowGrey{0xF0, 0xF0, 0xF0};
+
+QString indexedName(QStringView control, int index) {
+  return control.toString() + u'_' + QString::number(index);
+}
+
+void setTextIfChanged(QLabel* label, const QString& text) {
+  if (label->text() != text) label->setText(text);
+}
+
+void setTextIfChanged(QLineEdit* box, const QString& text) {
+  if (box->text() != text) {
+    box->setText(text);
+    // A long value shows its beginning, as the box is too narrow for some.
+    box->setCursorPosition(0);
+  }
+}
+
+}  // namespace
+
+ParameterGrid::ParameterGrid(QWidget* clientArea) : QObject(clientArea) {
+  options_ = new QButtonGroup(this);
+  options_->setExclusive(true);
+  for (int i = 0; i < kParameterCount; ++i) {
+    const layout::GridRow& g = layout::kGridRows[static_cast<std::size_t>(i)];
+    Row& row = rowAt(i);
+
+    row.name = new QLabel(clientArea);
+    row.name->setObjectName(indexedName(u"Label1", i));
+    row.name->setGeometry(layout::pixelRect(g.name));
+
+    if (layout::isCallRow(i)) {
+      row.offWindow.background = kWindowGrey;
+    } else {
+      row.option = new QRadioButton(clientArea);
+      row.option->setObjectName(indexedName(u"Option1", i));
+      row.option->setGeometry(layout::pixelRect(g.option));
+      options_->addButton(row.option, i);
+
+      row.value = new QLineEdit(clientArea);
+      row.value->setObjectName(indexedName(u"Text1", i));
+      row.value->setGeometry(layout::pixelRect(g.value));
+      row.value->setReadOnly(true);
+      setValueBackground(i, kWindowGrey);
+    }
+
+    if (layout::hasUnitLabel(i)) {
+      row.unit = new QLabel(clientArea);
+      row.unit->setObjectName(indexedName(u"Label2", i));
+      row.unit->setGeometry(layout::pixelRect(g.unit));
+    }
+  }
+
+  static constexpr std::array<QStringView, 3> kCallBoxNames{u"Text3", u"Text5", u"Text6"};
+  for (std::size_t n = 0; n < callBoxes_.size(); ++n) {
+    auto* box = new QLineEdit(clientArea);
+    box->setObjectName(kCallBoxNames[n].toString());
+    box->setGeometry(layout::pixelRect(layout::kCallBoxes[n]));
+    callBoxes_[n] = box;
+  }
+
+  connect(options_, &QButtonGroup::idClicked, this, &ParameterGrid::optionClicked);
+}
+
+void ParameterGrid::showNamesAndUnits(const ParameterPanel& panel) {
+  for (int i = 0; i < kParameterCount; ++i) {
+    const ParameterPanel::Row& source = panel.row(i);
+    Row& row = rowAt(i);
+    setTextIfChanged(row.name, source.name);
+    // Long names are cut by their label; the tool tip tells the whole name.
+    row.name->setToolTip(source.name);
+    if (row.unit) setTextIfChanged(row.unit, source.unit.value_or(QString()));
+  }
+}
+
+void ParameterGrid::showValues(const ParameterPanel& panel) {
+  for (int i = 0; i < kParameterCount; ++i) {
+    Row& row = rowAt(i);
+    if (row.value)
+      setTextIfChanged(row.value, panel.row(i).valueText);
+    else
+      row.offWindow.valueText = panel.row(i).valueText;
+  }
+  setTextIfChanged(callBoxes_[0], panel.callText1());
+  setTextIfChanged(callBoxes_[1], panel.callText2());
+  setTextIfChanged(callBoxes_[2], panel.callText3());
+}
+
+void ParameterGrid::highlightRow(int index) {
+  // An exclusive group keeps its checked button; it is let go for a moment so
+  // that every other mark can be cleared.
+  options_->setExclusive(false);
+  for (int i = 0; i < kParameterCount; ++i) {
+    if (i == index) continue;
+    setValueBackground(i, kUnchosenBackground);
+    Row& row = rowAt(i);
+    if (row.option)
+      row.option->setChecked(false);
+    else
+      row.offWindow.marked = false;
+  }
+  options_->setExclusive(true);
+  setValueBackground(index, kChosenBackground);
+}
+
+void ParameterGrid::setMark(int index) {
+  Row& row = rowAt(index);
+  if (row.option)
+    row.option->setChecked(true);
+  else
+    row.offWindow.marked = true;
+}
+
+bool ParameterGrid::isMarked(int index) const {
+  const Row& row = rowAt(index);
+  return row.option ? row.option->isChecked() : row.offWindow.marked;
+}
+
+QColor ParameterGrid::valueBackground(int index) const {
+  const Row& row = rowAt(index);
+  return row.value ? row.value->palette().color(QPalette::Base) : row.offWindow.background;
+}
+
+QString ParameterGrid::valueText(int index) const {
+  const Row& row = rowAt(index);
+  return row.value ? row.value->text() : row.offWindow.valueText;
+}
+
+void ParameterGrid::setValueBackground(int index, const QColor& colour) {
+  Row& row = rowAt(index);
+  if (!row.value) {
+    row.offWindow.background = colour;
+    return;
+  }
+  QPalette palette = row.value->palette();
+  if (palette.color(QPalette::Base) == colour) return;
+  palette.setColor(QPalette::Base, colour);
+  row.value->setPalette(palette);
+}
+
+QRadioButton* ParameterGrid::option(int index) const { return rowAt(index).option; }
+QLineEdit* ParameterGrid::valueBox(int index) const { return rowAt(index).value; }
+QLabel* ParameterGrid::nameLabel(int index) const { return rowAt(index).name; }
+QLabel* ParameterGrid::unitLabel(int index) const { return rowAt(index).unit; }
+
+QLineEdit* ParameterGrid::callBox(int number) const {
+  return callBoxes_.at(static_cast<std::size_t>(number - 1));
+}
+
+}  // namespace kwel

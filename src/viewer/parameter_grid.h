@@ -1,0 +1,84 @@
+// The 103 parameter rows of the main window (option mark, name, value box,
+// unit) and the three call boxes, placed from the layout table.
+#pragma once
+
+#include <array>
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+
+#include "parameter_table.h"
+
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QWidget;
+
+namespace kwel {
+
+class ParameterPanel;
+
+class ParameterGrid : public QObject {
+  Q_OBJECT
+
+ public:
+  static inline const QColor kUnchosenBackground{0xFF, 0xFF, 0xFF};
+  static inline const QColor kChosenBackground{0xFF, 0xFF, 0xC0};
+
+  // Creates the rows' widgets as children of the client area.
+  explicit ParameterGrid(QWidget* clientArea);
+
+  // Names and units of every row.
+  void showNamesAndUnits(const ParameterPanel& panel);
+  // Value texts and call texts.
+  void showValues(const ParameterPanel& panel);
+
+  // Every value box white but the chosen one, light yellow; every other mark
+  // cleared. The chosen row's own mark is left as it is.
+  void highlightRow(int index);
+  void setMark(int index);
+
+  bool isMarked(int index) const;
+  QColor valueBackground(int index) const;
+  QString valueText(int index) const;
+
+  // nullptr for the parts of the call rows that lie outside the window.
+  QRadioButton* option(int index) const;
+  QLineEdit* valueBox(int index) const;
+  QLabel* nameLabel(int index) const;
+  QLabel* unitLabel(int index) const;  // nullptr for rows 62 to 70
+  // Call box 1, 2 or 3 (Text3, Text5, Text6).
+  QLineEdit* callBox(int number) const;
+
+ Q_SIGNALS:
+  // The user clicked the option mark of a row.
+  void optionClicked(int index);
+
+ private:
+  // The option mark and value box of a call row, which nobody sees.
+  struct OffWindowRow {
+    bool marked = false;
+    QColor background;
+    QString valueText;
+  };
+
+  struct Row {
+    QRadioButton* option = nullptr;
+    QLabel* name = nullptr;
+    QLineEdit* value = nullptr;
+    QLabel* unit = nullptr;
+    OffWindowRow offWindow;
+  };
+
+  const Row& rowAt(int index) const { return rows_.at(static_cast<std::size_t>(index)); }
+  Row& rowAt(int index) { return rows_.at(static_cast<std::size_t>(index)); }
+  void setValueBackground(int index, const QColor& colour);
+
+  std::array<Row, kParameterCount> rows_;
+  std::array<QLineEdit*, 3> callBoxes_{};
+  QButtonGroup* options_ = nullptr;
+};
+
+}  // namespace kwel

@@ -1,0 +1,47 @@
+// Stepping through the records with the scroll bar, and the steps that bring
+// the window up to date at the end of every file.
+#include "form1.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+
+#include "parameter_grid.h"
+
+namespace kwel {
+
+QString counterText(int position, int recordCount, const QLocale& locale) {
+  QLocale plain = locale;
+  plain.setNumberOptions(QLocale::OmitGroupSeparator);
+  return QStringLiteral("#%1 / %2").arg(plain.toString(position), plain.toString(recordCount));
+}
+
+void Form1::HScroll1_Change() {
+  const int position = hscroll1_->value();
+  text2_->setText(counterText(position, store_.recordCount(), locale_));
+  // A slot above the record count shows an empty panel.
+  panel_.showRecord(store_, position);
+  grid_->showValues(panel_);
+  label3_->setText(panel_.stampText());
+  hexDumpText_ = panel_.hexDumpText();
+}
+
+// The end-of-file steps, in their order.
+void Form1::onLoadFinished() {
+  showPendingLoadTexts();
+  if (stopRequested_) {
+    setBusy(false);
+    return;
+  }
+  hscroll1_->setEnabled(true);
+  setBusy(false);
+  text2_->setText(counterText(hscroll1_->value(), store_.recordCount(), locale_));
+  // setRange rather than setMaximum: with no records the minimum stays 1 and
+  // the position with it. A lowered position runs HScroll1_Change here.
+  hscroll1_->setRange(1, store_.recordCount());
+  Option1_Click(19);
+  grid_->setMark(19);
+  HScroll1_Change();
+}
+
+}  // namespace kwel

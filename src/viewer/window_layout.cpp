@@ -1,0 +1,39 @@
+// Twips to pixels and the window font: the one place where the layout tables
+// meet the screen.
+#include "window_layout.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace kwel::layout {
+
+QRect pixelRect(const TwipRect& rect) {
+  return {rect.x / kTwipsPerPixel, rect.y / kTwipsPerPixel, rect.width / kTwipsPerPixel,
+          rect.height / kTwipsPerPixel};
+}
+
+QSize pixelSize(int widthTwips, int heightTwips) {
+  return {widthTwips / kTwipsPerPixel, heightTwips / kTwipsPerPixel};
+}
+
+void centreOnScreen(QWidget& window) {
+  const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QRect frame = window.frameGeometry();
+  frame.moveCenter(screen->availableGeometry().center());
+  window.move(frame.topLeft());
+}
+
+QFont windowFont(double pointSize, bool bold) {
+  const QString designFamily = QStringLiteral("MS Sans Serif");
+  QFont font(QFontDatabase::hasFamily(designFamily)
+                 ? designFamily
+                 : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+  font.setPointSizeF(pointSize);
+  font.setBold(bold);
+  return font;
+}
+
+}  // namespace kwel::layout

@@ -1,0 +1,37 @@
+// The main window's menus; the window connects their commands.
+#include "window_menus.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace kwel {
+
+namespace {
+
+QAction* addCommand(QMenu* menu, const char* name, const QString& text) {
+  QAction* action = menu->addAction(text);
+  action->setObjectName(QLatin1StringView(name));
+  return action;
+}
+
+}  // namespace
+
+WindowMenus buildWindowMenus(QMenuBar& bar) {
+  WindowMenus menus;
+  menus.mnuFile = bar.addMenu(QStringLiteral("File"));
+  menus.mnuFile->setObjectName(QStringLiteral("MnuFile"));
+  menus.menuFileOpen = addCommand(menus.mnuFile, "MenuFileOpen", QStringLiteral("Open"));
+  menus.menuFileExit = addCommand(menus.mnuFile, "MenuFileExit", QStringLiteral("Exit"));
+
+  menus.mnuSettings = bar.addMenu(QStringLiteral("TLM File"));
+  menus.mnuSettings->setObjectName(QStringLiteral("MnuSettings"));
+  menus.writeCsvFile = addCommand(menus.mnuSettings, "WriteCSVFile", QStringLiteral("Write CSV File"));
+  menus.writeTlmFile = addCommand(menus.mnuSettings, "WriteTLMFile", QStringLiteral("Write TLM File"));
+
+  menus.mnuInfo = bar.addAction(QStringLiteral("Info"));
+  menus.mnuInfo->setObjectName(QStringLiteral("MnuInfo"));
+  return menus;
+}
+
+}  // namespace kwel

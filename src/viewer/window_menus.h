@@ -1,0 +1,23 @@
+// The main window's menu bar: "File", "TLM File" and the "Info" command.
+#pragma once
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+namespace kwel {
+
+struct WindowMenus {
+  QMenu* mnuFile = nullptr;
+  QAction* menuFileOpen = nullptr;
+  QAction* menuFileExit = nullptr;
+  QMenu* mnuSettings = nullptr;
+  QAction* writeCsvFile = nullptr;
+  QAction* writeTlmFile = nullptr;
+  // A command of the menu bar itself, not a menu.
+  QAction* mnuInfo = nullptr;
+};
+
+WindowMenus buildWindowMenus(QMenuBar& bar);
+
+}  // namespace kwel

@@ -1,0 +1,116 @@
+// The selection list and the batch load of its files.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "file_selection.h"
+#include "frame_fixtures.h"
+
+namespace kwel::test {
+namespace {
+
+Bytes stamp(std::string_view time) {
+  return kissFrame(stationContent(std::string(time) + " UTC;1;2;3"));
+}
+
+Bytes beacon() { return kissFrame(beaconContent()); }
+
+class FileSelectionTest : public ::testing::Test {
+ protected:
+  QString write(const QString& name, const Bytes& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    return path;
+  }
+
+  QTemporaryDir dir;
+  RecordStore store;
+  RecordingListener listener;
+  FileSelection selection;
+};
+
+TEST_F(FileSelectionTest, ConfirmedChoiceReplacesAnEmptyOneKeeps) {
+  const QStringList first{QStringLiteral("/a.kss"), QStringLiteral("/b.kss")};
+  selection.replaceSelection(first);
+  EXPECT_EQ(selection.selection(), first);
+  selection.replaceSelection({});
+  EXPECT_EQ(selection.selection(), first);
+  selection.replaceSelection({QStringLiteral("/c.kss")});
+  EXPECT_EQ(selection.selection(), QStringList{QStringLiteral("/c.kss")});
+  EXPECT_TRUE(selection.currentInputPath().isEmpty());
+}
+
+TEST_F(FileSelectionTest, FilesAreReadInOrderAsOneLoad) {
+  const QStringList files{write(QStringLiteral("a.kss"), concat({stamp("first"), beacon()})),
+                          write(QStringLiteral("b.kss"), concat({beacon(), beacon()})),
+                          write(QStringLiteral("c.kss"), concat({stamp("third"), beacon()}))};
+  selection.replaceSelection(files);
+  QStringList announced;
+  QStringList currentWhenAnnounced;
+  const LoadOutcome outcome = selection.loadSelectedFiles(store, listener, [&](const QString& path) {
+    announced.append(path);
+    currentWhenAnnounced.append(selection.currentInputPath());
+    return true;
+  });
+  EXPECT_FALSE(outcome.stopped);
+  EXPECT_TRUE(outcome.unreadable.isEmpty());
+  EXPECT_EQ(announced, files);
+  EXPECT_EQ(currentWhenAnnounced, files);
+  EXPECT_EQ(selection.currentInputPath(), files[2]);
+  ASSERT_EQ(store.recordCount(), 4);
+  // One load: the stamp of the first file still stands in the second.
+  EXPECT_EQ(store.recordAt(2)->utcStamp, "first UTC");
+  EXPECT_EQ(store.recordAt(4)->utcStamp, "third UTC");
+  EXPECT_EQ(listener.of("stamp"), (std::vector<std::string>{"first UTC", "third UTC"}));
+}
+
+TEST_F(FileSelectionTest, UnreadableFileIsReportedAndTheNextOneIsRead) {
+  const QString missing = dir.filePath(QStringLiteral("missing.kss"));
+  const QString present = write(QStringLiteral("present.kss"), beacon());
+  selection.replaceSelection({missing, present});
+  const LoadOutcome outcome = selection.loadSelectedFiles(store, listener, {});
+  ASSERT_EQ(outcome.unreadable.size(), 1);
+  EXPECT_EQ(outcome.unreadable[0].path, missing);
+  EXPECT_EQ(outcome.unreadable[0].reason, QStringLiteral("No such file or directory"));
+  EXPECT_EQ(store.recordCount(), 1);
+  // Each file, readable or not, ends with the listener's end-of-file call.
+  EXPECT_EQ(std::count(listener.events.begin(), listener.events.end(), "finished"), 2);
+}
+
+TEST_F(FileSelectionTest, StopsWhereTheCallerOrTheListenerSaysSo) {
+  const Bytes twoBeacons = concat({beacon(), stamp("x"), beacon()});
+  const QStringList files{write(QStringLiteral("a.kss"), twoBeacons), write(QStringLiteral("b.kss"), twoBeacons)};
+  selection.replaceSelection(files);
+
+  // The caller refuses the second file.
+  LoadOutcome outcome =
+      selection.loadSelectedFiles(store, listener, [&](const QString& path) { return path != files[1]; });
+  EXPECT_TRUE(outcome.stopped);
+  EXPECT_EQ(store.recordCount(), 2);
+  EXPECT_EQ(selection.currentInputPath(), files[1]);
+
+  // The listener stops inside the first file; the second is never opened.
+  store.resetRecords();
+  RecordingListener stopping;
+  stopping.stopAfterFrames = 1;
+  outcome = selection.loadSelectedFiles(store, stopping, {});
+  EXPECT_TRUE(outcome.stopped);
+  EXPECT_EQ(store.recordCount(), 1);
+  EXPECT_EQ(std::count(stopping.events.begin(), stopping.events.end(), "started"), 1);
+}
+
+TEST_F(FileSelectionTest, NamesBeyondAsciiAreFound) {
+  const QString path = write(QStringLiteral("Überflug ä 2014.kss"), beacon());
+  EXPECT_TRUE(std::filesystem::exists(toFilesystemPath(path)));
+  selection.replaceSelection({path});
+  const LoadOutcome outcome = selection.loadSelectedFiles(store, listener, {});
+  EXPECT_TRUE(outcome.unreadable.isEmpty());
+  EXPECT_EQ(store.recordCount(), 1);
+}
+
+}  // namespace
+}  // namespace kwel::test

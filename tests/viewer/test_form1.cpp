@@ -1,0 +1,425 @@
+// The main window: its geometry and elements, start-up, opening files (by
+// the menu, the command line and dropping), Exit, and the menu exports.
+#include <QCheckBox>
+#include <QDir>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QUrl>
+
+#include "window_fixtures.h"
+
+namespace kwel::test {
+namespace {
+
+using Form1Test = WindowTest;
+
+struct Placement {
+  const char* name;
+  int x, y, width, height;  // twips, as the design gives them
+};
+
+// A few elements of every part of the window, relative to the client area
+// (to the frame for the chart and "B").
+const Placement kPlacements[] = {
+    // Block A: the first row, a row after the gap, a call row and a wide box.
+    {"Option1_0", 120, 120, 255, 255},
+    {"Label1_0", 480, 120, 1455, 255},
+    {"Text1_0", 2040, 120, 735, 285},
+    {"Label2_0", 2880, 120, 375, 255},
+    {"Label1_52", 480, 4920, 1455, 255},
+    {"Label1_62", 480, 6000, 1455, 255},
+    {"Text3", 2040, 6000, 1335, 285},
+    {"Text1_64", 2040, 6480, 1335, 285},
+    // Block B: the station rows in their odd order, the narrow call name.
+    {"Option1_19", 3480, 120, 255, 255},
+    {"Label2_33", 6240, 3480, 375, 255},
+    {"Label1_96", 3840, 4200, 1455, 255},
+    {"Text1_61", 5400, 5640, 735, 285},
+    {"Label1_65", 3840, 6000, 1335, 255},
+    {"Text5", 5400, 6000, 1335, 285},
+    {"Text1_67", 5400, 6480, 1335, 285},
+    // Block C.
+    {"Option1_34", 6840, 120, 255, 255},
+    {"Label1_55", 7200, 4440, 1455, 255},
+    {"Text1_60", 8760, 5640, 735, 285},
+    {"Label1_68", 7200, 6000, 1335, 255},
+    {"Text6", 8760, 6000, 1335, 285},
+    // Block D.
+    {"Option1_71", 10200, 120, 255, 255},
+    {"Label2_93", 12960, 5400, 375, 255},
+    {"Text1_100", 12120, 6000, 735, 285},
+    {"Label2_102", 12960, 6480, 375, 255},
+    // The chart frame.
+    {"Frame1", 120, 6960, 13335, 5175},
+    {"MSChart1", 120, 240, 13095, 4815},
+    {"Check1", 12840, 4800, 375, 255},
+    // The bottom strip.
+    {"Command1", 120, 12240, 495, 315},
+    {"Text4", 720, 12240, 10215, 285},
+    {"Text2", 11040, 12240, 975, 285},
+    {"HScroll1", 12120, 12240, 1335, 375},
+    {"Label3", 120, 12720, 3615, 255},
+    {"Label4", 3960, 12720, 7815, 255},
+};
+
+TEST_F(Form1Test, ElementsStandWhereTheLayoutPutsThem) {
+  for (const Placement& p : kPlacements) {
+    SCOPED_TRACE(p.name);
+    auto* widget = form->findChild<QWidget*>(QLatin1StringView(p.name));
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->geometry(), QRect(p.x / 15, p.y / 15, p.width / 15, p.height / 15));
+    EXPECT_TRUE(widget->isVisible());
+  }
+}
+
+TEST_F(Form1Test, CallRowsAndStationRowsHaveOnlyTheirOwnElements) {
+  for (int row = 62; row <= 70; ++row)
+    EXPECT_EQ(form->findChild<QWidget*>(QStringLiteral("Label2_%1").arg(row)), nullptr) << row;
+  for (int row : {62, 65, 68}) {
+    EXPECT_EQ(form->findChild<QWidget*>(QStringLiteral("Option1_%1").arg(row)), nullptr) << row;
+    EXPECT_EQ(form->findChild<QWidget*>(QStringLiteral("Text1_%1").arg(row)), nullptr) << row;
+  }
+  EXPECT_EQ(form->findChildren<QRadioButton*>().size(), kParameterCount - 3);
+}
+
+TEST_F(Form1Test, WindowIsFixedWithCloseBoxOnly) {
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("KWEL Telemetry Decoder (TALIX)"));
+  EXPECT_EQ(form->centralWidget()->size(), QSize(903, 877));
+  EXPECT_EQ(form->minimumSize(), form->maximumSize());
+  const Qt::WindowFlags flags = form->windowFlags();
+  EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_EQ(form->centralWidget()->palette().color(QPalette::Window), QColor(0xF0, 0xF0, 0xF0));
+  EXPECT_FALSE(form->windowIcon().isNull());
+  // The menu bar stands above the client area.
+  EXPECT_EQ(form->centralWidget()->y(), form->menuBar()->height());
+}
+
+TEST_F(Form1Test, MenusHoldTheirCommands) {
+  QStringList top;
+  for (QAction* action : form->menuBar()->actions()) top.append(action->text());
+  EXPECT_EQ(top, (QStringList{QStringLiteral("File"), QStringLiteral("TLM File"), QStringLiteral("Info")}));
+
+  auto texts = [](QMenu* menu) {
+    QStringList items;
+    for (QAction* action : menu->actions()) items.append(action->text());
+    return items;
+  };
+  EXPECT_EQ(texts(form->menus().mnuFile), (QStringList{QStringLiteral("Open"), QStringLiteral("Exit")}));
+  EXPECT_EQ(texts(form->menus().mnuSettings),
+            (QStringList{QStringLiteral("Write CSV File"), QStringLiteral("Write TLM File")}));
+  // "Info" is a command of the bar itself.
+  EXPECT_EQ(form->menus().mnuInfo->menu(), nullptr);
+}
+
+TEST_F(Form1Test, FontsAndBoxesAsDesigned) {
+  const QString family = QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif"))
+                             ? QStringLiteral("MS Sans Serif")
+                             : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+  struct FontCase {
+    QWidget* widget;
+    double points;
+    bool bold;
+  };
+  const FontCase fonts[] = {
+      {form->grid().nameLabel(0), 8.25, false}, {form->grid().valueBox(19), 8.25, false},
+      {form->frame(), 9.75, true},              {form->barsCheck(), 8.25, false},
+      {form->stampLabel(), 8.25, true},         {form->linkLabel(), 8.25, true},
+      {form->statusLine(), 8.25, false},
+  };
+  for (const FontCase& f : fonts) {
+    SCOPED_TRACE(f.widget->objectName().toStdString());
+    EXPECT_EQ(f.widget->font().family(), family);
+    EXPECT_DOUBLE_EQ(f.widget->font().pointSizeF(), f.points);
+    EXPECT_EQ(f.widget->font().bold(), f.bold);
+  }
+
+  for (int row : {0, 19, 64, 100}) EXPECT_TRUE(form->grid().valueBox(row)->isReadOnly()) << row;
+  for (int n : {1, 2, 3}) EXPECT_FALSE(form->grid().callBox(n)->isReadOnly()) << n;
+  for (QLineEdit* box : {form->statusLine(), form->counter()}) {
+    EXPECT_TRUE(box->isReadOnly());
+    EXPECT_FALSE(box->hasFrame());
+  }
+  EXPECT_TRUE(form->counter()->alignment().testFlag(Qt::AlignRight));
+  EXPECT_EQ(form->statusLine()->palette().color(QPalette::Text), QColor(0x80, 0x80, 0x80));
+  EXPECT_EQ(form->chart().toolTip(), QStringLiteral("graphical value"));
+  EXPECT_EQ(form->screenshotButton()->text(), QStringLiteral("S"));
+  EXPECT_EQ(form->barsCheck()->text(), QStringLiteral("B"));
+}
+
+TEST_F(Form1Test, OpensEmptyAndGrey) {
+  for (int row = 0; row < kParameterCount; ++row) {
+    EXPECT_TRUE(form->grid().valueText(row).isEmpty()) << row;
+    EXPECT_EQ(form->grid().valueBackground(row), QColor(0xF0, 0xF0, 0xF0)) << row;
+  }
+  EXPECT_TRUE(form->barsCheck()->isChecked());
+  EXPECT_TRUE(form->frame()->title().isEmpty());
+  for (QLineEdit* box : {form->statusLine(), form->counter(), form->grid().callBox(1)})
+    EXPECT_TRUE(box->text().isEmpty());
+  EXPECT_TRUE(form->stampLabel()->text().isEmpty());
+  EXPECT_TRUE(form->linkLabel()->text().isEmpty());
+  // Before start-up only the station rows, which are part of the window,
+  // have names.
+  EXPECT_TRUE(form->grid().nameLabel(19)->text().isEmpty());
+  EXPECT_EQ(form->grid().nameLabel(100)->text(), QStringLiteral("Az"));
+  EXPECT_EQ(form->grid().unitLabel(102)->text(), QStringLiteral("%"));
+}
+
+TEST_F(Form1Test, StartUpNamesTheRowsAndAppliesConfIni) {
+  struct Case {
+    const char* conf;  // nullptr: no conf.ini
+    bool buttonShown;
+    const char* folderUnderTest;  // relative to the test folder
+  };
+  const Case cases[] = {
+      {nullptr, true, ""},
+      {"SCREENSHOT=NO\r\n", false, ""},
+      {"# a comment\r\nscreenshot = yes\r\n", true, ""},
+      {"IMAGE_PATH=@/shots/\r\nSCREENSHOT=\r\n", false, "shots/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.conf ? c.conf : "none");
+    QTemporaryDir exeDir;
+    if (c.conf) {
+      QFile conf(exeDir.filePath(QStringLiteral("conf.ini")));
+      ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+      conf.write(QByteArray(c.conf).replace("@", QFile::encodeName(exeDir.path())));
+    }
+    Form1 window(QLocale::c());
+    window.startUp(exeDir.path());
+    EXPECT_EQ(window.grid().nameLabel(19)->text(), QStringLiteral("-Z SolarVolt"));
+    EXPECT_EQ(window.grid().unitLabel(19)->text(), QStringLiteral("V"));
+    EXPECT_EQ(window.screenshotButton()->isHidden(), !c.buttonShown);
+    EXPECT_EQ(QDir::cleanPath(window.imageFolder()),
+              QDir::cleanPath(exeDir.path() + u'/' + QLatin1StringView(c.folderUnderTest)));
+  }
+}
+
+TEST_F(Form1Test, ScreenshotLandsInTheConfiguredFolder) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("shots")));
+  QFile conf(path(QStringLiteral("conf.ini")));
+  ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+  conf.write("IMAGE_PATH=" + QFile::encodeName(path(QStringLiteral("shots/"))) + "\r\n");
+  conf.close();
+  form->startUp(dir.path());
+  open({capture(QStringLiteral("orbit.kss"), 3)});
+
+  QPushButton* button = form->screenshotButton();
+  QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+  const QString bmp = path(QStringLiteral("shots/kwel_orbit.bmp"));
+  EXPECT_TRUE(QFile::exists(bmp));
+  EXPECT_TRUE(form->statusLine()->text().startsWith(bmp)) << form->statusLine()->text().toStdString();
+  EXPECT_TRUE(button->isVisible());
+  EXPECT_TRUE(form->barsCheck()->isVisible());
+}
+
+TEST_F(Form1Test, OpenReadsTheChosenFilesInOrder) {
+  const QStringList files{capture(QStringLiteral("a.kss"), 3, 1), capture(QStringLiteral("b.kss"), 4, 10),
+                          capture(QStringLiteral("c.kss"), 5, 20)};
+  open(files);
+  EXPECT_EQ(form->selectionList(), files);
+  EXPECT_EQ(form->currentInputPath(), files[2]);
+  EXPECT_EQ(form->statusLine()->text(), files[2]);
+  ASSERT_EQ(form->store().recordCount(), 12);
+  // The beacons of the three files follow one another.
+  EXPECT_EQ(form->chart().valueAt(3), 3 / 32.0);
+  EXPECT_EQ(form->chart().valueAt(4), 10 / 32.0);
+  EXPECT_EQ(form->chart().valueAt(8), 20 / 32.0);
+}
+
+TEST_F(Form1Test, CancelledOpenDecodesThePreviousSelectionAgain) {
+  openCancelled();
+  EXPECT_EQ(form->store().recordCount(), 0);
+  EXPECT_TRUE(form->selectionList().isEmpty());
+  EXPECT_TRUE(form->counter()->text().isEmpty());
+  EXPECT_FALSE(form->scrollBar()->isEnabled());
+
+  const QStringList files{capture(QStringLiteral("a.kss"), 6, 1), capture(QStringLiteral("b.kss"), 7, 30)};
+  open(files);
+  std::vector<double> first;
+  for (int n = 1; n <= form->store().recordCount(); ++n) first.push_back(form->store().recordAt(n)->values[19]);
+
+  openCancelled();
+  EXPECT_EQ(form->selectionList(), files);
+  std::vector<double> again;
+  for (int n = 1; n <= form->store().recordCount(); ++n) again.push_back(form->store().recordAt(n)->values[19]);
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(form->counter()->text(), QStringLiteral("#1 / 13"));
+  EXPECT_EQ(form->statusLine()->text(), files[1]);
+}
+
+TEST_F(Form1Test, OpenEmptiesTheValuesBeforeTheDialogShows) {
+  open({capture(QStringLiteral("a.kss"), 4)});
+  ASSERT_FALSE(value(19).isEmpty());
+  form->setOpenDialog([this](QWidget*) -> std::optional<QStringList> {
+    EXPECT_TRUE(value(19).isEmpty());
+    EXPECT_EQ(form->store().recordCount(), 0);
+    EXPECT_EQ(form->grid().nameLabel(19)->text(), QStringLiteral("-Z SolarVolt"));
+    return std::nullopt;
+  });
+  form->menus().menuFileOpen->trigger();
+}
+
+TEST_F(Form1Test, UnreadableFilesAndLeftOutBeaconsAreReported) {
+  const QString missing = path(QStringLiteral("missing.kss"));
+  const QString full = capture(QStringLiteral("full.kss"), 5);
+  open({missing, full});
+  EXPECT_EQ(form->statusLine()->text(), missing + QStringLiteral(" could not be read: No such file or directory"));
+  EXPECT_EQ(form->store().recordCount(), 5);
+  EXPECT_EQ(form->counter()->text(), QStringLiteral("#1 / 5"));
+
+  const QString big = path(QStringLiteral("big.kss"));
+  writeBytes(big, repeat(beaconFrame(7), RecordStore::kCapacity + 25));
+  open({big});
+  EXPECT_EQ(form->store().recordCount(), RecordStore::kCapacity);
+  EXPECT_EQ(form->statusLine()->text(), QStringLiteral("25 beacons beyond the first 10000 were left out"));
+}
+
+TEST_F(Form1Test, NoSecondLoadStartsWhileOneRuns) {
+  const QStringList files{capture(QStringLiteral("a.kss"), 3), capture(QStringLiteral("b.kss"), 3)};
+  const QString other = capture(QStringLiteral("other.kss"), 9);
+  int seen = 0;
+  QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(), [&] {
+    ++seen;
+    EXPECT_TRUE(form->isLoading());
+    EXPECT_FALSE(form->menus().menuFileOpen->isEnabled());
+    form->loadFiles({other});
+    form->menus().menuFileOpen->trigger();
+  });
+  open(files);
+  EXPECT_EQ(seen, 2);
+  EXPECT_EQ(form->selectionList(), files);
+  EXPECT_EQ(form->store().recordCount(), 6);
+  EXPECT_TRUE(form->menus().menuFileOpen->isEnabled());
+  EXPECT_FALSE(form->isLoading());
+}
+
+TEST_F(Form1Test, ExitDuringALoadStopsItAndEndsTheProgram) {
+  form->MnuInfo();
+  const QStringList files{capture(QStringLiteral("a.kss"), 8), capture(QStringLiteral("b.kss"), 8)};
+  QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(), [&](const QString& text) {
+    if (text == files[1])
+      QTimer::singleShot(0, form->menus().menuFileExit, &QAction::trigger);
+  });
+  QTimer::singleShot(0, form.get(), [&] { open(files); });
+  EXPECT_EQ(QApplication::exec(), 0);
+
+  EXPECT_EQ(form->store().recordCount(), 8);
+  EXPECT_FALSE(form->isVisible());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(form->infoBox(), nullptr);
+  EXPECT_TRUE(form->menus().menuFileOpen->isEnabled());
+}
+
+TEST_F(Form1Test, ClosingTheWindowStopsALoad) {
+  const QStringList files{capture(QStringLiteral("a.kss"), 8), capture(QStringLiteral("b.kss"), 8)};
+  QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(), [&](const QString& text) {
+    if (text != files[0]) return;
+    form->close();
+    // The reader hears it at its next frame.
+    EXPECT_FALSE(form->onFrameDone());
+  });
+  open(files);
+  EXPECT_EQ(form->store().recordCount(), 0);
+  EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(Form1Test, FilesOfTheCommandLineLoadAsOneOpen) {
+  open({capture(QStringLiteral("old.kss"), 40)});
+  form->scrollBar()->setValue(30);
+  const QStringList files{capture(QStringLiteral("a.kss"), 10, 1), capture(QStringLiteral("b.kss"), 10, 50)};
+  form->loadFiles(files);
+  EXPECT_EQ(form->selectionList(), files);
+  EXPECT_EQ(form->currentInputPath(), files[1]);
+  // The first file lowered the position to its 10 records.
+  EXPECT_EQ(form->counter()->text(), QStringLiteral("#10 / 20"));
+  EXPECT_EQ(form->chart().pointCount(), 20);
+}
+
+TEST_F(Form1Test, DroppedFilesLoadAsOneOpen) {
+  const QStringList files{capture(QStringLiteral("a.kss"), 4, 1), capture(QStringLiteral("b.kss"), 5, 9)};
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(files[0]), QUrl::fromLocalFile(files[1]),
+                QUrl(QStringLiteral("https://example.org/c.kss"))});
+  const QPoint where = form->rect().center();
+  QDragEnterEvent enter(where, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(form.get(), &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(where), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(form.get(), &drop);
+  ASSERT_TRUE(drop.isAccepted());
+  QCoreApplication::processEvents();
+
+  EXPECT_EQ(form->selectionList(), files);
+  EXPECT_EQ(form->counter()->text(), QStringLiteral("#1 / 9"));
+
+  // Something that is not a local file is refused.
+  QMimeData text;
+  text.setText(QStringLiteral("hello"));
+  QDragEnterEvent refused(where, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+  refused.setAccepted(false);
+  QCoreApplication::sendEvent(form.get(), &refused);
+  EXPECT_FALSE(refused.isAccepted());
+}
+
+TEST_F(Form1Test, ReaderTextsReachTheirElements) {
+  const QString file = path(QStringLiteral("texts.kss"));
+  writeBytes(file, concat({textFrame("Thello from orbit"), captureBytes(3)}));
+  open({file});
+  open({file});
+  // The message list is never cleared.
+  EXPECT_EQ(form->textMessages(),
+            (QStringList{QStringLiteral("Thello.from.orbit"), QStringLiteral("Thello.from.orbit")}));
+  const QString link = QStringLiteral("QB7TRW-1>QZ4M-X-1>UI,?,CC - IP: UDP, Source: 192.168.1.10, Dest: 10.0.0.1");
+  EXPECT_EQ(form->linkLabel()->text(), link);
+  EXPECT_EQ(form->stampLabel()->text(), QStringLiteral("2014-01-19 00:01:00.000 UTC"));
+
+  // Navigation changes the stamp but not the link summary.
+  form->scrollBar()->setValue(3);
+  EXPECT_EQ(form->stampLabel()->text(), QStringLiteral("2014-01-19 00:03:00.000 UTC"));
+  EXPECT_EQ(form->linkLabel()->text(), link);
+}
+
+TEST_F(Form1Test, TypedCallTextIsReplacedByTheNextRecord) {
+  open({capture(QStringLiteral("a.kss"), 3)});
+  QLineEdit* call = form->grid().callBox(1);
+  const QString shown = call->text();
+  call->setFocus();
+  QTest::keyClick(call, Qt::Key_End);
+  QTest::keyClicks(call, QStringLiteral("XYZ"));
+  EXPECT_EQ(call->text(), shown + QStringLiteral("XYZ"));
+  form->scrollBar()->setValue(2);
+  EXPECT_EQ(call->text(), shown);
+}
+
+TEST_F(Form1Test, MenuExportsReportInTheStatusLine) {
+  struct Case {
+    QAction* action;
+    const char* extension;
+  };
+  const Case cases[] = {{form->menus().writeCsvFile, ".csv"}, {form->menus().writeTlmFile, ".tlm"}};
+  for (const Case& c : cases) {
+    c.action->trigger();
+    EXPECT_EQ(form->statusLine()->text(), QStringLiteral("no input file"));
+  }
+  const QString capturePath = capture(QStringLiteral("orbit.kss"), 3);
+  open({capturePath});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extension);
+    c.action->trigger();
+    const QString written = QDir::toNativeSeparators(path(QStringLiteral("orbit") + QLatin1StringView(c.extension)));
+    EXPECT_EQ(form->statusLine()->text(), written + QStringLiteral(" has been written"));
+    EXPECT_TRUE(QFile::exists(written));
+  }
+}
+
+}  // namespace
+}  // namespace kwel::test
