@@ -115,11 +115,13 @@ void Form1::buildChartFrame(QWidget* client) {
 
   chart_ = place(new HistoryChart(frame1_), "MSChart1", layout::kChart);
   chart_->setFont(layout::windowFont());
-  chart_->setToolTip(QStringLiteral("graphical value"));
 
   check1_ = place(new QCheckBox(QStringLiteral("B"), frame1_), "Check1", layout::kCheck1);
   check1_->setFont(layout::windowFont());
   check1_->setChecked(true);
+  // The design's box is just wide enough for the mark and "B" when they
+  // stand close together, as the native box of the design drew them.
+  check1_->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
   // It lies over the chart's corner and keeps the window's grey there.
   check1_->setAutoFillBackground(true);
   check1_->raise();

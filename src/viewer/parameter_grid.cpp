@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QRadioButton>
+#include <QStyle>
 #include <QWidget>
 
 #include "parameter_panel.h"
@@ -23,21 +24,19 @@ QString indexedName(QStringView control, int index) {
   return control.toString() + u'_' + QString::number(index);
 }
 
-void setTextIfChanged(QLabel* label, const QString& text) {
-  if (label->text() != text) label->setText(text);
-}
-
-void setTextIfChanged(QLineEdit* box, const QString& text) {
-  if (box->text() != text) {
-    box->setText(text);
-    // A long value shows its beginning, as the box is too narrow for some.
-    box->setCursorPosition(0);
-  }
+// Room for text inside a line edit: its frame and the margin Qt keeps on
+// either side of the text.
+int textRoom(const QLineEdit* box) {
+  constexpr int kLineEditMargin = 2;
+  const int frame = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box) : 0;
+  return box->width() - 2 * (frame + kLineEditMargin);
 }
 
 }  // namespace
 
-ParameterGrid::ParameterGrid(QWidget* clientArea) : QObject(clientArea) {
+ParameterGrid::ParameterGrid(QWidget* clientArea)
+    : QObject(clientArea), metrics_(layout::gridFont()) {
+  const QFont font = layout::gridFont();
   options_ = new QButtonGroup(this);
   options_->setExclusive(true);
   for (int i = 0; i < kParameterCount; ++i) {
@@ -46,6 +45,7 @@ ParameterGrid::ParameterGrid(QWidget* clientArea) : QObject(clientArea) {
 
     row.name = new QLabel(clientArea);
     row.name->setObjectName(indexedName(u"Label1", i));
+    row.name->setFont(font);
     row.name->setGeometry(layout::pixelRect(g.name));
 
     if (layout::isCallRow(i)) {
@@ -53,12 +53,14 @@ ParameterGrid::ParameterGrid(QWidget* clientArea) : QObject(clientArea) {
     } else {
       row.option = new QRadioButton(clientArea);
       row.option->setObjectName(indexedName(u"Option1", i));
-      row.option->setGeometry(layout::pixelRect(g.option));
+      row.option->setFont(font);
+    row.option->setGeometry(layout::pixelRect(g.option));
       options_->addButton(row.option, i);
 
       row.value = new QLineEdit(clientArea);
       row.value->setObjectName(indexedName(u"Text1", i));
-      row.value->setGeometry(layout::pixelRect(g.value));
+      row.value->setFont(font);
+    row.value->setGeometry(layout::pixelRect(g.value));
       row.value->setReadOnly(true);
       setValueBackground(i, kWindowGrey);
     }
@@ -66,7 +68,8 @@ ParameterGrid::ParameterGrid(QWidget* clientArea) : QObject(clientArea) {
     if (layout::hasUnitLabel(i)) {
       row.unit = new QLabel(clientArea);
       row.unit->setObjectName(indexedName(u"Label2", i));
-      row.unit->setGeometry(layout::pixelRect(g.unit));
+      row.unit->setFont(font);
+    row.unit->setGeometry(layout::pixelRect(g.unit));
     }
   }
 
@@ -74,6 +77,7 @@ ParameterGrid::ParameterGrid(QWidget* clientArea) : QObject(clientArea) {
   for (std::size_t n = 0; n < callBoxes_.size(); ++n) {
     auto* box = new QLineEdit(clientArea);
     box->setObjectName(kCallBoxNames[n].toString());
+    box->setFont(font);
     box->setGeometry(layout::pixelRect(layout::kCallBoxes[n]));
     callBoxes_[n] = box;
   }
@@ -85,10 +89,8 @@ void ParameterGrid::showNamesAndUnits(const ParameterPanel& panel) {
   for (int i = 0; i < kParameterCount; ++i) {
     const ParameterPanel::Row& source = panel.row(i);
     Row& row = rowAt(i);
-    setTextIfChanged(row.name, source.name);
-    // Long names are cut by their label; the tool tip tells the whole name.
-    row.name->setToolTip(source.name);
-    if (row.unit) setTextIfChanged(row.unit, source.unit.value_or(QString()));
+    showText(row.name, source.name);
+    if (row.unit) showText(row.unit, source.unit.value_or(QString()));
   }
 }
 
@@ -96,13 +98,34 @@ void ParameterGrid::showValues(const ParameterPanel& panel) {
   for (int i = 0; i < kParameterCount; ++i) {
     Row& row = rowAt(i);
     if (row.value)
-      setTextIfChanged(row.value, panel.row(i).valueText);
+      showText(row.value, panel.row(i).valueText);
     else
       row.offWindow.valueText = panel.row(i).valueText;
   }
-  setTextIfChanged(callBoxes_[0], panel.callText1());
-  setTextIfChanged(callBoxes_[1], panel.callText2());
-  setTextIfChanged(callBoxes_[2], panel.callText3());
+  showText(callBoxes_[0], panel.callText1());
+  showText(callBoxes_[1], panel.callText2());
+  showText(callBoxes_[2], panel.callText3());
+}
+
+void ParameterGrid::showText(QLabel* label, const QString& text) {
+  if (label->text() == text) return;
+  label->setText(text);
+  tellWholeText(label, text, label->width());
+}
+
+void ParameterGrid::showText(QLineEdit* box, const QString& text) {
+  if (box->text() == text) return;
+  box->setText(text);
+  // The beginning of a value that does not fit, not its end.
+  box->setCursorPosition(0);
+  tellWholeText(box, text, textRoom(box));
+}
+
+// The elements' sizes are fixed by the layout, and some names and values are
+// longer than their element: those tell the whole text in a tool tip.
+void ParameterGrid::tellWholeText(QWidget* widget, const QString& text, int room) {
+  const QString tip = metrics_.horizontalAdvance(text) > room ? text : QString();
+  if (widget->toolTip() != tip) widget->setToolTip(tip);
 }
 
 void ParameterGrid::highlightRow(int index) {

@@ -5,6 +5,7 @@
 #include <array>
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QObject>
 #include <QString>
 
@@ -75,6 +76,11 @@ class ParameterGrid : public QObject {
   const Row& rowAt(int index) const { return rows_.at(static_cast<std::size_t>(index)); }
   Row& rowAt(int index) { return rows_.at(static_cast<std::size_t>(index)); }
   void setValueBackground(int index, const QColor& colour);
+  void showText(QLabel* label, const QString& text);
+  void showText(QLineEdit* box, const QString& text);
+  void tellWholeText(QWidget* widget, const QString& text, int room);
+
+  QFontMetrics metrics_;
 
   std::array<Row, kParameterCount> rows_;
   std::array<QLineEdit*, 3> callBoxes_{};

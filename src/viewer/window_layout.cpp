@@ -26,13 +26,22 @@ void centreOnScreen(QWidget& window) {
   window.move(frame.topLeft());
 }
 
+namespace {
+const QString kDesignFamily = QStringLiteral("MS Sans Serif");
+}
+
 QFont windowFont(double pointSize, bool bold) {
-  const QString designFamily = QStringLiteral("MS Sans Serif");
-  QFont font(QFontDatabase::hasFamily(designFamily)
-                 ? designFamily
+  QFont font(QFontDatabase::hasFamily(kDesignFamily)
+                 ? kDesignFamily
                  : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
   font.setPointSizeF(pointSize);
   font.setBold(bold);
+  return font;
+}
+
+QFont gridFont() {
+  QFont font = windowFont();
+  if (font.family() != kDesignFamily) font.setStretch(QFont::Condensed);
   return font;
 }
 

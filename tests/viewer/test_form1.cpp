@@ -155,6 +155,25 @@ TEST_F(Form1Test, FontsAndBoxesAsDesigned) {
   EXPECT_EQ(form->barsCheck()->text(), QStringLiteral("B"));
 }
 
+// Some names and values are wider than their element; a person can still
+// read them whole by pointing at them.
+TEST_F(Form1Test, TextsWiderThanTheirElementTellThemselvesInAToolTip) {
+  const QString file = path(QStringLiteral("wide.kss"));
+  Bytes beacon = beaconContent();
+  setAt(beacon, 82, {0xFF, 0xFF, 0xFF, 0xFF});  // userCpuTime
+  setAt(beacon, 86, {0, 0, 0, 7});              // niceCpuTime
+  writeBytes(file, kissFrame(beacon));
+  open({file});
+
+  EXPECT_EQ(value(34), QStringLiteral("4294967295"));
+  EXPECT_EQ(form->grid().valueBox(34)->toolTip(), QStringLiteral("4294967295"));
+  EXPECT_TRUE(form->grid().valueBox(35)->toolTip().isEmpty());
+  EXPECT_EQ(form->grid().nameLabel(88)->toolTip(), QStringLiteral("timeToNextContactBoundary"));
+  EXPECT_TRUE(form->grid().nameLabel(72)->toolTip().isEmpty());
+  // A long value shows its beginning.
+  EXPECT_EQ(form->grid().valueBox(34)->cursorPosition(), 0);
+}
+
 TEST_F(Form1Test, OpensEmptyAndGrey) {
   for (int row = 0; row < kParameterCount; ++row) {
     EXPECT_TRUE(form->grid().valueText(row).isEmpty()) << row;
