@@ -26,7 +26,7 @@ QLabel* addLabel(QWidget* parent, const char* name, const layout::TwipRect& plac
 }
 
 QFont linkFont() {
-  QFont font = layout::windowFont();
+  QFont font = layout::narrowWindowFont();
   font.setUnderline(true);
   return font;
 }
@@ -51,13 +51,13 @@ Info::Info(const QLocale& locale, QWidget* parent)
   setPalette(white);
   setAutoFillBackground(true);
 
-  const QFont plain = layout::windowFont();
+  const QFont plain = layout::narrowWindowFont();
   addLabel(this, "Label1", layout::kInfoTitle, kProgramName.toString(),
            layout::windowFont(layout::kInfoTitlePointSize));
   addLabel(this, "Label3", layout::kInfoNotice,
-           QStringLiteral("\u00A9 2013-2014 KWEL ground segment team"), plain);
+           QStringLiteral("\u00A9 2013-2014 the KWEL team"), plain);
   QLabel* tag = addLabel(this, "Label8", layout::kInfoTag, QStringLiteral("TALIX"),
-                         layout::windowFont(layout::kDefaultPointSize, true));
+                         layout::narrowWindowFont(layout::kDefaultPointSize, true));
   QPalette black = tag->palette();
   black.setColor(QPalette::WindowText, Qt::black);
   tag->setPalette(black);

@@ -35,8 +35,8 @@ int textRoom(const QLineEdit* box) {
 }  // namespace
 
 ParameterGrid::ParameterGrid(QWidget* clientArea)
-    : QObject(clientArea), metrics_(layout::gridFont()) {
-  const QFont font = layout::gridFont();
+    : QObject(clientArea), metrics_(layout::narrowWindowFont()) {
+  const QFont font = layout::narrowWindowFont();
   options_ = new QButtonGroup(this);
   options_->setExclusive(true);
   for (int i = 0; i < kParameterCount; ++i) {

@@ -39,8 +39,8 @@ QFont windowFont(double pointSize, bool bold) {
   return font;
 }
 
-QFont gridFont() {
-  QFont font = windowFont();
+QFont narrowWindowFont(double pointSize, bool bold) {
+  QFont font = windowFont(pointSize, bold);
   if (font.family() != kDesignFamily) font.setStretch(QFont::Condensed);
   return font;
 }

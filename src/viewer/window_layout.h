@@ -167,9 +167,10 @@ inline constexpr double kFrameCaptionPointSize = 9.75;
 // "MS Sans Serif" where the system has it, else the platform's own
 // sans-serif, at the given size.
 QFont windowFont(double pointSize = kDefaultPointSize, bool bold = false);
-// The grid's font: the window font, in its family's narrow face unless it is
-// "MS Sans Serif", whose narrow letters the grid's boxes were sized for.
-QFont gridFont();
+// The same in the family's narrow face, unless it is "MS Sans Serif", whose
+// narrow letters the design's small elements were sized for: the grid and
+// the about box's lines.
+QFont narrowWindowFont(double pointSize = kDefaultPointSize, bool bold = false);
 
 // ---- About box -----------------------------------------------------------
 

@@ -351,6 +351,23 @@ TEST_F(Form1Test, ClosingTheWindowStopsALoad) {
   EXPECT_FALSE(form->isVisible());
 }
 
+TEST_F(Form1Test, PointerIsBusyWhileAFileIsRead) {
+  form->onLoadStarted();
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  form->onLoadFinished();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  // Every file of a load, readable or not, gives the pointer back.
+  open({capture(QStringLiteral("a.kss"), 2), path(QStringLiteral("missing.kss"))});
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  // A window that goes away in the middle of a file leaves no busy pointer.
+  form->onLoadStarted();
+  form.reset();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(Form1Test, FilesOfTheCommandLineLoadAsOneOpen) {
   open({capture(QStringLiteral("old.kss"), 40)});
   form->scrollBar()->setValue(30);

@@ -113,6 +113,15 @@ TEST_F(InfoDialogTest, MainWindowWorksWhileItIsOpen) {
   EXPECT_TRUE(form->infoBox()->isVisible());
 }
 
+TEST_F(InfoDialogTest, StaysOpenWhenOnlyTheMainWindowIsClosed) {
+  form->menus().mnuInfo->trigger();
+  ASSERT_NE(form->infoBox(), nullptr);
+  form->close();
+  QCoreApplication::processEvents();
+  ASSERT_NE(form->infoBox(), nullptr);
+  EXPECT_TRUE(form->infoBox()->isVisible());
+}
+
 TEST_F(InfoDialogTest, LinksDoNothingWhenClicked) {
   form->menus().mnuInfo->trigger();
   Info* info = form->infoBox();
