@@ -8,8 +8,8 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QKeyEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -34,9 +34,6 @@
 namespace kwel {
 
 namespace {
-
-const QColor kWindowGrey{0xF0, 0xF0, 0xF0};
-const QColor kStatusGrey{0x80, 0x80, 0x80};
 
 template <typename Widget>
 Widget* place(Widget* widget, const char* name, const layout::TwipRect& where) {
@@ -75,7 +72,7 @@ Form1::Form1(const QLocale& locale, QWidget* parent)
   client->setFixedSize(layout::pixelSize(layout::kClientWidth, layout::kClientHeight));
   client->setFont(layout::windowFont());
   QPalette grey = client->palette();
-  grey.setColor(QPalette::Window, kWindowGrey);
+  grey.setColor(QPalette::Window, layout::kWindowGrey);
   client->setPalette(grey);
   client->setAutoFillBackground(true);
   setCentralWidget(client);
@@ -133,7 +130,7 @@ void Form1::buildBottomStrip(QWidget* client) {
   text4_ = place(new QLineEdit(client), "Text4", layout::kText4);
   text4_->setFrame(false);
   text4_->setReadOnly(true);
-  setTextColour(text4_, kStatusGrey);
+  setTextColour(text4_, layout::kStatusGrey);
 
   text2_ = place(new QLineEdit(client), "Text2", layout::kText2);
   text2_->setFrame(false);

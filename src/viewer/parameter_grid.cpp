@@ -16,10 +16,6 @@ namespace kwel {
 
 namespace {
 
-// The window's own grey, which the value boxes have until a parameter is
-// first chosen.
-const QColor kWindowGrey{0xF0, 0xF0, 0xF0};
-
 QString indexedName(QStringView control, int index) {
   return control.toString() + u'_' + QString::number(index);
 }
@@ -49,7 +45,7 @@ ParameterGrid::ParameterGrid(QWidget* clientArea)
     row.name->setGeometry(layout::pixelRect(g.name));
 
     if (layout::isCallRow(i)) {
-      row.offWindow.background = kWindowGrey;
+      row.offWindow.background = layout::kWindowGrey;
     } else {
       row.option = new QRadioButton(clientArea);
       row.option->setObjectName(indexedName(u"Option1", i));
@@ -62,7 +58,7 @@ ParameterGrid::ParameterGrid(QWidget* clientArea)
       row.value->setFont(font);
     row.value->setGeometry(layout::pixelRect(g.value));
       row.value->setReadOnly(true);
-      setValueBackground(i, kWindowGrey);
+      setValueBackground(i, layout::kWindowGrey);
     }
 
     if (layout::hasUnitLabel(i)) {
@@ -134,7 +130,7 @@ void ParameterGrid::highlightRow(int index) {
   options_->setExclusive(false);
   for (int i = 0; i < kParameterCount; ++i) {
     if (i == index) continue;
-    setValueBackground(i, kUnchosenBackground);
+    setValueBackground(i, layout::kUnchosenValue);
     Row& row = rowAt(i);
     if (row.option)
       row.option->setChecked(false);
@@ -142,7 +138,7 @@ void ParameterGrid::highlightRow(int index) {
       row.offWindow.marked = false;
   }
   options_->setExclusive(true);
-  setValueBackground(index, kChosenBackground);
+  setValueBackground(index, layout::kChosenValue);
 }
 
 void ParameterGrid::setMark(int index) {

@@ -25,9 +25,6 @@ class ParameterGrid : public QObject {
   Q_OBJECT
 
  public:
-  static inline const QColor kUnchosenBackground{0xFF, 0xFF, 0xFF};
-  static inline const QColor kChosenBackground{0xFF, 0xFF, 0xC0};
-
   // Creates the rows' widgets as children of the client area.
   explicit ParameterGrid(QWidget* clientArea);
 

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include <QColor>
 #include <QFont>
 #include <QRect>
 #include <QSize>
@@ -159,6 +160,12 @@ inline constexpr TwipRect kText2{11040, 12240, 975, 285};
 inline constexpr TwipRect kHScroll1{12120, 12240, 1335, 375};
 inline constexpr TwipRect kLabel3{120, 12720, 3615, 255};
 inline constexpr TwipRect kLabel4{3960, 12720, 7815, 255};
+
+// Colours.
+inline const QColor kWindowGrey{0xF0, 0xF0, 0xF0};   // the window, and value boxes before a choice
+inline const QColor kStatusGrey{0x80, 0x80, 0x80};   // the status line's text
+inline const QColor kUnchosenValue{0xFF, 0xFF, 0xFF};
+inline const QColor kChosenValue{0xFF, 0xFF, 0xC0};
 
 // Point sizes.
 inline constexpr double kDefaultPointSize = 8.25;

@@ -14,8 +14,8 @@ using ParameterSelectionTest = WindowTest;
 void expectHighlighted(const ParameterGrid& grid, int chosen) {
   for (int row = 0; row < kParameterCount; ++row) {
     SCOPED_TRACE(row);
-    EXPECT_EQ(grid.valueBackground(row), row == chosen ? ParameterGrid::kChosenBackground
-                                                       : ParameterGrid::kUnchosenBackground);
+    EXPECT_EQ(grid.valueBackground(row), row == chosen ? QColor(0xFF, 0xFF, 0xC0)
+                                                       : QColor(0xFF, 0xFF, 0xFF));
     EXPECT_EQ(grid.isMarked(row), row == chosen);
   }
 }
@@ -103,7 +103,7 @@ TEST_F(ParameterSelectionTest, CallRowsHaveNoOptionToClick) {
     EXPECT_EQ(form->grid().valueBox(row), nullptr) << row;
   }
   clickOption(63);
-  EXPECT_EQ(form->grid().valueBackground(62), ParameterGrid::kUnchosenBackground);
+  EXPECT_EQ(form->grid().valueBackground(62), QColor(0xFF, 0xFF, 0xFF));
 }
 
 TEST_F(ParameterSelectionTest, EveryFileEndChartsParameter19Again) {
