@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(kwel::appIcon());
 
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("Shows the telemetry of KWEL from capture files."));
+  parser.setApplicationDescription(
+      QStringLiteral("Shows the telemetry of KWEL from capture files."));
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Capture files to load."),
@@ -30,7 +31,6 @@ int main(int argc, char** argv) {
   kwel::Form1 form;
   form.startUp(QCoreApplication::applicationDirPath());
   form.show();
-  if (!files.isEmpty())
-    QTimer::singleShot(0, &form, [&form, files] { form.loadFiles(files); });
+  if (!files.isEmpty()) QTimer::singleShot(0, &form, [&form, files] { form.loadFiles(files); });
   return QApplication::exec();
 }

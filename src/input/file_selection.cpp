@@ -13,7 +13,8 @@ std::filesystem::path toFilesystemPath(const QString& path) {
 #else
   // The bytes the file system stores, which need not be UTF-8.
   const QByteArray encoded = QFile::encodeName(path);
-  return std::filesystem::path(std::string(encoded.constData(), static_cast<std::size_t>(encoded.size())));
+  return std::filesystem::path(
+      std::string(encoded.constData(), static_cast<std::size_t>(encoded.size())));
 #endif
 }
 
@@ -34,8 +35,7 @@ LoadOutcome FileSelection::loadSelectedFiles(RecordStore& store, DecodeListener&
       break;
     }
     const FileReadResult result = load.decodeCaptureFile(toFilesystemPath(path));
-    if (!result.ok)
-      outcome.unreadable.append({path, QString::fromLocal8Bit(result.error)});
+    if (!result.ok) outcome.unreadable.append({path, QString::fromLocal8Bit(result.error)});
     if (result.stopped) {
       outcome.stopped = true;
       break;

@@ -50,6 +50,8 @@ QImage drawAppIcon() {
   return image;
 }
 
-QIcon appIcon() { return QIcon(QPixmap::fromImage(drawAppIcon())); }
+QIcon appIcon() {
+  return QIcon(QPixmap::fromImage(drawAppIcon()));
+}
 
 }  // namespace kwel

@@ -202,7 +202,9 @@ void Form1::MnuInfo() {
   info_->show();
 }
 
-void Form1::Command1_Click() { screenshot_->saveScreenshot(imageFolder_, currentInputPath()); }
+void Form1::Command1_Click() {
+  screenshot_->saveScreenshot(imageFolder_, currentInputPath());
+}
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
   // A horizontal QScrollBar takes Left and Right the wrong way round (its
@@ -234,7 +236,8 @@ void Form1::dropEvent(QDropEvent* event) {
   event->acceptProposedAction();
   // Loaded after the drop has been completed, so the source is not kept
   // waiting for the whole load.
-  QMetaObject::invokeMethod(this, [this, paths] { loadFiles(paths); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, paths] { loadFiles(paths); }, Qt::QueuedConnection);
 }
 
 }  // namespace kwel

@@ -115,7 +115,8 @@ class Form1 : public QMainWindow, public DecodeListener {
   void buildChartFrame(QWidget* client);
   void buildBottomStrip(QWidget* client);
   void connectMenus();
-  // The first steps of every Open: names and units again, no values, no records.
+  // The first steps of every Open: no second load from now on; names and
+  // units again, no values, no records.
   void beginOpen();
   void loadSelection();
   void reportLoadOutcome(const LoadOutcome& outcome);

@@ -54,8 +54,8 @@ Info::Info(const QLocale& locale, QWidget* parent)
   const QFont plain = layout::narrowWindowFont();
   addLabel(this, "Label1", layout::kInfoTitle, kProgramName.toString(),
            layout::windowFont(layout::kInfoTitlePointSize));
-  addLabel(this, "Label3", layout::kInfoNotice,
-           QStringLiteral("\u00A9 2013-2014 the KWEL team"), plain);
+  addLabel(this, "Label3", layout::kInfoNotice, QStringLiteral("\u00A9 2013-2014 the KWEL team"),
+           plain);
   QLabel* tag = addLabel(this, "Label8", layout::kInfoTag, QStringLiteral("TALIX"),
                          layout::narrowWindowFont(layout::kDefaultPointSize, true));
   QPalette black = tag->palette();
@@ -71,10 +71,10 @@ Info::Info(const QLocale& locale, QWidget* parent)
   addLabel(this, "Label6", layout::kInfoHomeCaption, QStringLiteral("Homepage:"), plain);
   addLabel(this, "Label7", layout::kInfoMailCaption, QStringLiteral("e-mail:"), plain);
   // Drawn like links, but they open nothing.
-  homepage_ = addLabel(this, "Label4", layout::kInfoHome, QStringLiteral("kwel.example.org"),
-                       linkFont());
-  mail_ = addLabel(this, "Label5", layout::kInfoMail, QStringLiteral("kwel@example.org"),
-                   linkFont());
+  homepage_ =
+      addLabel(this, "Label4", layout::kInfoHome, QStringLiteral("kwel.example.org"), linkFont());
+  mail_ =
+      addLabel(this, "Label5", layout::kInfoMail, QStringLiteral("kwel@example.org"), linkFont());
   for (QLabel* link : {homepage_, mail_}) {
     QPalette blue = link->palette();
     blue.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0xFF));

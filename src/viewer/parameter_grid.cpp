@@ -24,7 +24,8 @@ QString indexedName(QStringView control, int index) {
 // either side of the text.
 int textRoom(const QLineEdit* box) {
   constexpr int kLineEditMargin = 2;
-  const int frame = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box) : 0;
+  const int frame =
+      box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box) : 0;
   return box->width() - 2 * (frame + kLineEditMargin);
 }
 
@@ -33,50 +34,37 @@ int textRoom(const QLineEdit* box) {
 ParameterGrid::ParameterGrid(QWidget* clientArea)
     : QObject(clientArea), metrics_(layout::narrowWindowFont()) {
   const QFont font = layout::narrowWindowFont();
+  auto make = [&font]<typename Widget>(Widget* widget, const QString& name,
+                                       const layout::TwipRect& place) {
+    widget->setObjectName(name);
+    widget->setFont(font);
+    widget->setGeometry(layout::pixelRect(place));
+    return widget;
+  };
+
   options_ = new QButtonGroup(this);
   options_->setExclusive(true);
   for (int i = 0; i < kParameterCount; ++i) {
     const layout::GridRow& g = layout::kGridRows[static_cast<std::size_t>(i)];
     Row& row = rowAt(i);
-
-    row.name = new QLabel(clientArea);
-    row.name->setObjectName(indexedName(u"Label1", i));
-    row.name->setFont(font);
-    row.name->setGeometry(layout::pixelRect(g.name));
-
+    row.name = make(new QLabel(clientArea), indexedName(u"Label1", i), g.name);
     if (layout::isCallRow(i)) {
       row.offWindow.background = layout::kWindowGrey;
     } else {
-      row.option = new QRadioButton(clientArea);
-      row.option->setObjectName(indexedName(u"Option1", i));
-      row.option->setFont(font);
-    row.option->setGeometry(layout::pixelRect(g.option));
+      row.option = make(new QRadioButton(clientArea), indexedName(u"Option1", i), g.option);
       options_->addButton(row.option, i);
-
-      row.value = new QLineEdit(clientArea);
-      row.value->setObjectName(indexedName(u"Text1", i));
-      row.value->setFont(font);
-    row.value->setGeometry(layout::pixelRect(g.value));
+      row.value = make(new QLineEdit(clientArea), indexedName(u"Text1", i), g.value);
       row.value->setReadOnly(true);
       setValueBackground(i, layout::kWindowGrey);
     }
-
-    if (layout::hasUnitLabel(i)) {
-      row.unit = new QLabel(clientArea);
-      row.unit->setObjectName(indexedName(u"Label2", i));
-      row.unit->setFont(font);
-    row.unit->setGeometry(layout::pixelRect(g.unit));
-    }
+    if (layout::hasUnitLabel(i))
+      row.unit = make(new QLabel(clientArea), indexedName(u"Label2", i), g.unit);
   }
 
   static constexpr std::array<QStringView, 3> kCallBoxNames{u"Text3", u"Text5", u"Text6"};
-  for (std::size_t n = 0; n < callBoxes_.size(); ++n) {
-    auto* box = new QLineEdit(clientArea);
-    box->setObjectName(kCallBoxNames[n].toString());
-    box->setFont(font);
-    box->setGeometry(layout::pixelRect(layout::kCallBoxes[n]));
-    callBoxes_[n] = box;
-  }
+  for (std::size_t n = 0; n < callBoxes_.size(); ++n)
+    callBoxes_[n] =
+        make(new QLineEdit(clientArea), kCallBoxNames[n].toString(), layout::kCallBoxes[n]);
 
   connect(options_, &QButtonGroup::idClicked, this, &ParameterGrid::optionClicked);
 }
@@ -176,10 +164,18 @@ void ParameterGrid::setValueBackground(int index, const QColor& colour) {
   row.value->setPalette(palette);
 }
 
-QRadioButton* ParameterGrid::option(int index) const { return rowAt(index).option; }
-QLineEdit* ParameterGrid::valueBox(int index) const { return rowAt(index).value; }
-QLabel* ParameterGrid::nameLabel(int index) const { return rowAt(index).name; }
-QLabel* ParameterGrid::unitLabel(int index) const { return rowAt(index).unit; }
+QRadioButton* ParameterGrid::option(int index) const {
+  return rowAt(index).option;
+}
+QLineEdit* ParameterGrid::valueBox(int index) const {
+  return rowAt(index).value;
+}
+QLabel* ParameterGrid::nameLabel(int index) const {
+  return rowAt(index).name;
+}
+QLabel* ParameterGrid::unitLabel(int index) const {
+  return rowAt(index).unit;
+}
 
 QLineEdit* ParameterGrid::callBox(int number) const {
   return callBoxes_.at(static_cast<std::size_t>(number - 1));

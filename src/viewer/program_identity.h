@@ -11,6 +11,8 @@ inline constexpr QStringView kProgramName = u"KWEL Telemetry Decoder";
 inline constexpr QStringView kProgramVersion = u"0.4";
 inline constexpr QStringView kMainWindowCaption = u"KWEL Telemetry Decoder (TALIX)";
 
-inline QDate releaseDate() { return {2014, 1, 19}; }
+inline QDate releaseDate() {
+  return {2014, 1, 19};
+}
 
 }  // namespace kwel

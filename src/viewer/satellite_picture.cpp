@@ -84,15 +84,15 @@ void drawAntenna(QPainter& painter, double baseY) {
 }
 
 void drawCaption(QPainter& painter, const QString& text, QPointF anchor, bool onLeft) {
-  const QRectF box = onLeft ? QRectF(2, anchor.y() - 14, 86, 28)
-                            : QRectF(212, anchor.y() - 14, 84, 28);
-  const QPointF lineEnd = onLeft ? QPointF(box.right() - 2, anchor.y())
-                                 : QPointF(box.left() + 2, anchor.y());
+  const QRectF box =
+      onLeft ? QRectF(2, anchor.y() - 14, 86, 28) : QRectF(212, anchor.y() - 14, 84, 28);
+  const QPointF lineEnd =
+      onLeft ? QPointF(box.right() - 2, anchor.y()) : QPointF(box.left() + 2, anchor.y());
   painter.setPen(QPen(QColor(120, 120, 120), 0.8, Qt::DotLine));
   painter.drawLine(anchor, lineEnd);
   painter.setPen(Qt::black);
-  painter.drawText(box, (onLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextWordWrap,
-                   text);
+  painter.drawText(
+      box, (onLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextWordWrap, text);
 }
 
 }  // namespace

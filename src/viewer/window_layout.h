@@ -59,32 +59,38 @@ inline constexpr int kNameOffset = 360;
 inline constexpr int kValueOffset = 1920;
 inline constexpr int kUnitOffset = 2760;
 
+// clang-format off
 inline constexpr std::array<ColumnBlock, 4> kColumnBlocks{{
-    {120,
-     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, kNoRow, 52, 53, 54,
-      kNoRow},
+    // A: rows 0 to 18, a gap, rows 52 to 54.
+    {120, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
+           kNoRow, 52, 53, 54, kNoRow},
      {62, 63, 64}},
-    {3480,
-     {19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, kNoRow, kNoRow, 96, 98, 95, 97,
-      99, 94, 61},
+    // B: rows 19 to 33, two gaps, then the link counters in their own order.
+    {3480, {19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33,
+            kNoRow, kNoRow, 96, 98, 95, 97, 99, 94, 61},
      {65, 66, 67}},
-    {6840,
-     {34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 55, 56, 57, 58, 59,
-      60},
+    // C: rows 34 to 51, then 55 to 60.
+    {6840, {34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51,
+            55, 56, 57, 58, 59, 60},
      {68, 69, 70}},
-    {10200,
-     {71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93,
-      kNoRow},
+    // D: rows 71 to 93; the station values below.
+    {10200, {71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91,
+             92, 93, kNoRow},
      {100, 101, 102}},
 }};
+// clang-format on
 
 // The call rows keep only their name in the grid; a call box stands where
 // their value box would.
 inline constexpr std::array<int, 3> kCallRows{62, 65, 68};
 
-constexpr bool isCallRow(int row) { return row == 62 || row == 65 || row == 68; }
+constexpr bool isCallRow(int row) {
+  return row == kCallRows[0] || row == kCallRows[1] || row == kCallRows[2];
+}
 // Rows 62 to 70 have no unit label.
-constexpr bool hasUnitLabel(int row) { return row < 62 || row > 70; }
+constexpr bool hasUnitLabel(int row) {
+  return row < 62 || row > 70;
+}
 
 // The four elements of one grid row. A call row's option and value rects are
 // empty: those elements lie outside the client area and are not widgets.
@@ -117,11 +123,13 @@ inline constexpr std::array<GridRow, kParameterCount> kGridRows = [] {
     const ColumnBlock& block = kColumnBlocks[static_cast<std::size_t>(b)];
     for (int k = 0; k < kUpperSlotCount; ++k) {
       const int row = block.upperSlots[static_cast<std::size_t>(k)];
-      if (row != kNoRow) rows[static_cast<std::size_t>(row)] = gridRowAt(b, row, kUpperSlotTop + kSlotPitch * k);
+      if (row != kNoRow)
+        rows[static_cast<std::size_t>(row)] = gridRowAt(b, row, kUpperSlotTop + kSlotPitch * k);
     }
     for (int k = 0; k < kLowerRowCount; ++k) {
       const int row = block.lowerRows[static_cast<std::size_t>(k)];
-      rows[static_cast<std::size_t>(row)] = gridRowAt(b, row, kLowerRowTops[static_cast<std::size_t>(k)]);
+      rows[static_cast<std::size_t>(row)] =
+          gridRowAt(b, row, kLowerRowTops[static_cast<std::size_t>(k)]);
     }
   }
   return rows;
@@ -162,8 +170,8 @@ inline constexpr TwipRect kLabel3{120, 12720, 3615, 255};
 inline constexpr TwipRect kLabel4{3960, 12720, 7815, 255};
 
 // Colours.
-inline const QColor kWindowGrey{0xF0, 0xF0, 0xF0};   // the window, and value boxes before a choice
-inline const QColor kStatusGrey{0x80, 0x80, 0x80};   // the status line's text
+inline const QColor kWindowGrey{0xF0, 0xF0, 0xF0};  // the window, and value boxes before a choice
+inline const QColor kStatusGrey{0x80, 0x80, 0x80};  // the status line's text
 inline const QColor kUnchosenValue{0xFF, 0xFF, 0xFF};
 inline const QColor kChosenValue{0xFF, 0xFF, 0xC0};
 
@@ -184,16 +192,16 @@ QFont narrowWindowFont(double pointSize = kDefaultPointSize, bool bold = false);
 inline constexpr int kInfoClientWidth = 8265;
 inline constexpr int kInfoClientHeight = 3930;
 
-inline constexpr TwipRect kInfoTitle{120, 120, 4095, 375};       // Label1
-inline constexpr TwipRect kInfoNotice{120, 600, 3255, 255};      // Label3
-inline constexpr TwipRect kInfoTag{120, 960, 735, 255};          // Label8
-inline constexpr TwipRect kInfoFrame{120, 1320, 3375, 615};      // Frame1
-inline constexpr TwipRect kInfoVersion{120, 240, 3135, 255};     // Label2, in the frame
-inline constexpr TwipRect kInfoHomeCaption{120, 2160, 855, 255}; // Label6
-inline constexpr TwipRect kInfoHome{1080, 2160, 1815, 255};      // Label4
-inline constexpr TwipRect kInfoMailCaption{120, 2400, 615, 255}; // Label7
-inline constexpr TwipRect kInfoMail{1080, 2400, 1815, 255};      // Label5
-inline constexpr TwipRect kInfoPicture{3720, 0, 4470, 3900};     // Image1
+inline constexpr TwipRect kInfoTitle{120, 120, 4095, 375};        // Label1
+inline constexpr TwipRect kInfoNotice{120, 600, 3255, 255};       // Label3
+inline constexpr TwipRect kInfoTag{120, 960, 735, 255};           // Label8
+inline constexpr TwipRect kInfoFrame{120, 1320, 3375, 615};       // Frame1
+inline constexpr TwipRect kInfoVersion{120, 240, 3135, 255};      // Label2, in the frame
+inline constexpr TwipRect kInfoHomeCaption{120, 2160, 855, 255};  // Label6
+inline constexpr TwipRect kInfoHome{1080, 2160, 1815, 255};       // Label4
+inline constexpr TwipRect kInfoMailCaption{120, 2400, 615, 255};  // Label7
+inline constexpr TwipRect kInfoMail{1080, 2400, 1815, 255};       // Label5
+inline constexpr TwipRect kInfoPicture{3720, 0, 4470, 3900};      // Image1
 
 inline constexpr double kInfoTitlePointSize = 13.5;
 

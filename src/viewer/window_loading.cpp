@@ -29,6 +29,8 @@ std::optional<QStringList> chooseCaptureFiles(QWidget* parent) {
 }  // namespace
 
 void Form1::beginOpen() {
+  loading_ = true;
+  menus_.menuFileOpen->setEnabled(false);
   panel_.resetParameterPanel();
   panel_.clearPanelValues();
   store_.resetRecords();
@@ -38,8 +40,6 @@ void Form1::beginOpen() {
 
 void Form1::MenuFileOpen() {
   if (loading_) return;
-  loading_ = true;
-  menus_.menuFileOpen->setEnabled(false);
   beginOpen();
   const OpenDialog& dialog = openDialog_ ? openDialog_ : OpenDialog(chooseCaptureFiles);
   // A cancelled dialog keeps the selection, which is then decoded again.
@@ -49,8 +49,6 @@ void Form1::MenuFileOpen() {
 
 void Form1::loadFiles(const QStringList& paths) {
   if (loading_ || paths.isEmpty()) return;
-  loading_ = true;
-  menus_.menuFileOpen->setEnabled(false);
   beginOpen();
   selection_.replaceSelection(paths);
   loadSelection();
@@ -90,7 +88,9 @@ void Form1::setBusy(bool busy) {
     QApplication::restoreOverrideCursor();
 }
 
-void Form1::onLoadStarted() { setBusy(true); }
+void Form1::onLoadStarted() {
+  setBusy(true);
+}
 
 bool Form1::onFrameDone() {
   if (stopRequested_) return false;
@@ -108,7 +108,9 @@ void Form1::onStationStamp(std::string_view stampText) {
   stampPending_ = true;
 }
 
-void Form1::onTextMessage(std::string_view text) { textMessages_.append(latin1(text)); }
+void Form1::onTextMessage(std::string_view text) {
+  textMessages_.append(latin1(text));
+}
 
 void Form1::onLinkSummary(std::string_view summary) {
   pendingLinkSummary_ = latin1(summary);

@@ -26,8 +26,10 @@ WindowMenus buildWindowMenus(QMenuBar& bar) {
 
   menus.mnuSettings = bar.addMenu(QStringLiteral("TLM File"));
   menus.mnuSettings->setObjectName(QStringLiteral("MnuSettings"));
-  menus.writeCsvFile = addCommand(menus.mnuSettings, "WriteCSVFile", QStringLiteral("Write CSV File"));
-  menus.writeTlmFile = addCommand(menus.mnuSettings, "WriteTLMFile", QStringLiteral("Write TLM File"));
+  menus.writeCsvFile =
+      addCommand(menus.mnuSettings, "WriteCSVFile", QStringLiteral("Write CSV File"));
+  menus.writeTlmFile =
+      addCommand(menus.mnuSettings, "WriteTLMFile", QStringLiteral("Write TLM File"));
 
   menus.mnuInfo = bar.addAction(QStringLiteral("Info"));
   menus.mnuInfo->setObjectName(QStringLiteral("MnuInfo"));

@@ -15,7 +15,9 @@ Bytes stamp(std::string_view time) {
   return kissFrame(stationContent(std::string(time) + " UTC;1;2;3"));
 }
 
-Bytes beacon() { return kissFrame(beaconContent()); }
+Bytes beacon() {
+  return kissFrame(beaconContent());
+}
 
 class FileSelectionTest : public ::testing::Test {
  protected:
@@ -51,11 +53,12 @@ TEST_F(FileSelectionTest, FilesAreReadInOrderAsOneLoad) {
   selection.replaceSelection(files);
   QStringList announced;
   QStringList currentWhenAnnounced;
-  const LoadOutcome outcome = selection.loadSelectedFiles(store, listener, [&](const QString& path) {
-    announced.append(path);
-    currentWhenAnnounced.append(selection.currentInputPath());
-    return true;
-  });
+  const LoadOutcome outcome =
+      selection.loadSelectedFiles(store, listener, [&](const QString& path) {
+        announced.append(path);
+        currentWhenAnnounced.append(selection.currentInputPath());
+        return true;
+      });
   EXPECT_FALSE(outcome.stopped);
   EXPECT_TRUE(outcome.unreadable.isEmpty());
   EXPECT_EQ(announced, files);
@@ -83,12 +86,13 @@ TEST_F(FileSelectionTest, UnreadableFileIsReportedAndTheNextOneIsRead) {
 
 TEST_F(FileSelectionTest, StopsWhereTheCallerOrTheListenerSaysSo) {
   const Bytes twoBeacons = concat({beacon(), stamp("x"), beacon()});
-  const QStringList files{write(QStringLiteral("a.kss"), twoBeacons), write(QStringLiteral("b.kss"), twoBeacons)};
+  const QStringList files{write(QStringLiteral("a.kss"), twoBeacons),
+                          write(QStringLiteral("b.kss"), twoBeacons)};
   selection.replaceSelection(files);
 
   // The caller refuses the second file.
-  LoadOutcome outcome =
-      selection.loadSelectedFiles(store, listener, [&](const QString& path) { return path != files[1]; });
+  LoadOutcome outcome = selection.loadSelectedFiles(
+      store, listener, [&](const QString& path) { return path != files[1]; });
   EXPECT_TRUE(outcome.stopped);
   EXPECT_EQ(store.recordCount(), 2);
   EXPECT_EQ(selection.currentInputPath(), files[1]);

@@ -106,14 +106,16 @@ TEST_F(Form1Test, WindowIsFixedWithCloseBoxOnly) {
 TEST_F(Form1Test, MenusHoldTheirCommands) {
   QStringList top;
   for (QAction* action : form->menuBar()->actions()) top.append(action->text());
-  EXPECT_EQ(top, (QStringList{QStringLiteral("File"), QStringLiteral("TLM File"), QStringLiteral("Info")}));
+  EXPECT_EQ(top, (QStringList{QStringLiteral("File"), QStringLiteral("TLM File"),
+                              QStringLiteral("Info")}));
 
   auto texts = [](QMenu* menu) {
     QStringList items;
     for (QAction* action : menu->actions()) items.append(action->text());
     return items;
   };
-  EXPECT_EQ(texts(form->menus().mnuFile), (QStringList{QStringLiteral("Open"), QStringLiteral("Exit")}));
+  EXPECT_EQ(texts(form->menus().mnuFile),
+            (QStringList{QStringLiteral("Open"), QStringLiteral("Exit")}));
   EXPECT_EQ(texts(form->menus().mnuSettings),
             (QStringList{QStringLiteral("Write CSV File"), QStringLiteral("Write TLM File")}));
   // "Info" is a command of the bar itself.
@@ -130,9 +132,12 @@ TEST_F(Form1Test, FontsAndBoxesAsDesigned) {
     bool bold;
   };
   const FontCase fonts[] = {
-      {form->grid().nameLabel(0), 8.25, false}, {form->grid().valueBox(19), 8.25, false},
-      {form->frame(), 9.75, true},              {form->barsCheck(), 8.25, false},
-      {form->stampLabel(), 8.25, true},         {form->linkLabel(), 8.25, true},
+      {form->grid().nameLabel(0), 8.25, false},
+      {form->grid().valueBox(19), 8.25, false},
+      {form->frame(), 9.75, true},
+      {form->barsCheck(), 8.25, false},
+      {form->stampLabel(), 8.25, true},
+      {form->linkLabel(), 8.25, true},
       {form->statusLine(), 8.25, false},
   };
   for (const FontCase& f : fonts) {
@@ -235,13 +240,15 @@ TEST_F(Form1Test, ScreenshotLandsInTheConfiguredFolder) {
   QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
   const QString bmp = path(QStringLiteral("shots/kwel_orbit.bmp"));
   EXPECT_TRUE(QFile::exists(bmp));
-  EXPECT_TRUE(form->statusLine()->text().startsWith(bmp)) << form->statusLine()->text().toStdString();
+  EXPECT_TRUE(form->statusLine()->text().startsWith(bmp))
+      << form->statusLine()->text().toStdString();
   EXPECT_TRUE(button->isVisible());
   EXPECT_TRUE(form->barsCheck()->isVisible());
 }
 
 TEST_F(Form1Test, OpenReadsTheChosenFilesInOrder) {
-  const QStringList files{capture(QStringLiteral("a.kss"), 3, 1), capture(QStringLiteral("b.kss"), 4, 10),
+  const QStringList files{capture(QStringLiteral("a.kss"), 3, 1),
+                          capture(QStringLiteral("b.kss"), 4, 10),
                           capture(QStringLiteral("c.kss"), 5, 20)};
   open(files);
   EXPECT_EQ(form->selectionList(), files);
@@ -261,15 +268,18 @@ TEST_F(Form1Test, CancelledOpenDecodesThePreviousSelectionAgain) {
   EXPECT_TRUE(form->counter()->text().isEmpty());
   EXPECT_FALSE(form->scrollBar()->isEnabled());
 
-  const QStringList files{capture(QStringLiteral("a.kss"), 6, 1), capture(QStringLiteral("b.kss"), 7, 30)};
+  const QStringList files{capture(QStringLiteral("a.kss"), 6, 1),
+                          capture(QStringLiteral("b.kss"), 7, 30)};
   open(files);
   std::vector<double> first;
-  for (int n = 1; n <= form->store().recordCount(); ++n) first.push_back(form->store().recordAt(n)->values[19]);
+  for (int n = 1; n <= form->store().recordCount(); ++n)
+    first.push_back(form->store().recordAt(n)->values[19]);
 
   openCancelled();
   EXPECT_EQ(form->selectionList(), files);
   std::vector<double> again;
-  for (int n = 1; n <= form->store().recordCount(); ++n) again.push_back(form->store().recordAt(n)->values[19]);
+  for (int n = 1; n <= form->store().recordCount(); ++n)
+    again.push_back(form->store().recordAt(n)->values[19]);
   EXPECT_EQ(again, first);
   EXPECT_EQ(form->counter()->text(), QStringLiteral("#1 / 13"));
   EXPECT_EQ(form->statusLine()->text(), files[1]);
@@ -291,7 +301,8 @@ TEST_F(Form1Test, UnreadableFilesAndLeftOutBeaconsAreReported) {
   const QString missing = path(QStringLiteral("missing.kss"));
   const QString full = capture(QStringLiteral("full.kss"), 5);
   open({missing, full});
-  EXPECT_EQ(form->statusLine()->text(), missing + QStringLiteral(" could not be read: No such file or directory"));
+  EXPECT_EQ(form->statusLine()->text(),
+            missing + QStringLiteral(" could not be read: No such file or directory"));
   EXPECT_EQ(form->store().recordCount(), 5);
   EXPECT_EQ(form->counter()->text(), QStringLiteral("#1 / 5"));
 
@@ -299,7 +310,8 @@ TEST_F(Form1Test, UnreadableFilesAndLeftOutBeaconsAreReported) {
   writeBytes(big, repeat(beaconFrame(7), RecordStore::kCapacity + 25));
   open({big});
   EXPECT_EQ(form->store().recordCount(), RecordStore::kCapacity);
-  EXPECT_EQ(form->statusLine()->text(), QStringLiteral("25 beacons beyond the first 10000 were left out"));
+  EXPECT_EQ(form->statusLine()->text(),
+            QStringLiteral("25 beacons beyond the first 10000 were left out"));
 }
 
 TEST_F(Form1Test, NoSecondLoadStartsWhileOneRuns) {
@@ -324,10 +336,11 @@ TEST_F(Form1Test, NoSecondLoadStartsWhileOneRuns) {
 TEST_F(Form1Test, ExitDuringALoadStopsItAndEndsTheProgram) {
   form->MnuInfo();
   const QStringList files{capture(QStringLiteral("a.kss"), 8), capture(QStringLiteral("b.kss"), 8)};
-  QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(), [&](const QString& text) {
-    if (text == files[1])
-      QTimer::singleShot(0, form->menus().menuFileExit, &QAction::trigger);
-  });
+  QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(),
+                   [&](const QString& text) {
+                     if (text == files[1])
+                       QTimer::singleShot(0, form->menus().menuFileExit, &QAction::trigger);
+                   });
   QTimer::singleShot(0, form.get(), [&] { open(files); });
   EXPECT_EQ(QApplication::exec(), 0);
 
@@ -340,12 +353,13 @@ TEST_F(Form1Test, ExitDuringALoadStopsItAndEndsTheProgram) {
 
 TEST_F(Form1Test, ClosingTheWindowStopsALoad) {
   const QStringList files{capture(QStringLiteral("a.kss"), 8), capture(QStringLiteral("b.kss"), 8)};
-  QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(), [&](const QString& text) {
-    if (text != files[0]) return;
-    form->close();
-    // The reader hears it at its next frame.
-    EXPECT_FALSE(form->onFrameDone());
-  });
+  QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(),
+                   [&](const QString& text) {
+                     if (text != files[0]) return;
+                     form->close();
+                     // The reader hears it at its next frame.
+                     EXPECT_FALSE(form->onFrameDone());
+                   });
   open(files);
   EXPECT_EQ(form->store().recordCount(), 0);
   EXPECT_FALSE(form->isVisible());
@@ -371,7 +385,8 @@ TEST_F(Form1Test, PointerIsBusyWhileAFileIsRead) {
 TEST_F(Form1Test, FilesOfTheCommandLineLoadAsOneOpen) {
   open({capture(QStringLiteral("old.kss"), 40)});
   form->scrollBar()->setValue(30);
-  const QStringList files{capture(QStringLiteral("a.kss"), 10, 1), capture(QStringLiteral("b.kss"), 10, 50)};
+  const QStringList files{capture(QStringLiteral("a.kss"), 10, 1),
+                          capture(QStringLiteral("b.kss"), 10, 50)};
   form->loadFiles(files);
   EXPECT_EQ(form->selectionList(), files);
   EXPECT_EQ(form->currentInputPath(), files[1]);
@@ -381,7 +396,8 @@ TEST_F(Form1Test, FilesOfTheCommandLineLoadAsOneOpen) {
 }
 
 TEST_F(Form1Test, DroppedFilesLoadAsOneOpen) {
-  const QStringList files{capture(QStringLiteral("a.kss"), 4, 1), capture(QStringLiteral("b.kss"), 5, 9)};
+  const QStringList files{capture(QStringLiteral("a.kss"), 4, 1),
+                          capture(QStringLiteral("b.kss"), 5, 9)};
   QMimeData mime;
   mime.setUrls({QUrl::fromLocalFile(files[0]), QUrl::fromLocalFile(files[1]),
                 QUrl(QStringLiteral("https://example.org/c.kss"))});
@@ -412,9 +428,10 @@ TEST_F(Form1Test, ReaderTextsReachTheirElements) {
   open({file});
   open({file});
   // The message list is never cleared.
-  EXPECT_EQ(form->textMessages(),
-            (QStringList{QStringLiteral("Thello.from.orbit"), QStringLiteral("Thello.from.orbit")}));
-  const QString link = QStringLiteral("QB7TRW-1>QZ4M-X-1>UI,?,CC - IP: UDP, Source: 192.168.1.10, Dest: 10.0.0.1");
+  EXPECT_EQ(form->textMessages(), (QStringList{QStringLiteral("Thello.from.orbit"),
+                                               QStringLiteral("Thello.from.orbit")}));
+  const QString link =
+      QStringLiteral("QB7TRW-1>QZ4M-X-1>UI,?,CC - IP: UDP, Source: 192.168.1.10, Dest: 10.0.0.1");
   EXPECT_EQ(form->linkLabel()->text(), link);
   EXPECT_EQ(form->stampLabel()->text(), QStringLiteral("2014-01-19 00:01:00.000 UTC"));
 
@@ -451,7 +468,8 @@ TEST_F(Form1Test, MenuExportsReportInTheStatusLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.extension);
     c.action->trigger();
-    const QString written = QDir::toNativeSeparators(path(QStringLiteral("orbit") + QLatin1StringView(c.extension)));
+    const QString written =
+        QDir::toNativeSeparators(path(QStringLiteral("orbit") + QLatin1StringView(c.extension)));
     EXPECT_EQ(form->statusLine()->text(), written + QStringLiteral(" has been written"));
     EXPECT_TRUE(QFile::exists(written));
   }

@@ -14,8 +14,8 @@ using ParameterSelectionTest = WindowTest;
 void expectHighlighted(const ParameterGrid& grid, int chosen) {
   for (int row = 0; row < kParameterCount; ++row) {
     SCOPED_TRACE(row);
-    EXPECT_EQ(grid.valueBackground(row), row == chosen ? QColor(0xFF, 0xFF, 0xC0)
-                                                       : QColor(0xFF, 0xFF, 0xFF));
+    EXPECT_EQ(grid.valueBackground(row),
+              row == chosen ? QColor(0xFF, 0xFF, 0xC0) : QColor(0xFF, 0xFF, 0xFF));
     EXPECT_EQ(grid.isMarked(row), row == chosen);
   }
 }
@@ -28,8 +28,8 @@ TEST_F(ParameterSelectionTest, ClickingAnOptionNamesHighlightsAndChartsIt) {
     const char* caption;
   };
   const Case cases[] = {
-      {0, "daughter_aTmp (C)"},  {34, "userCpuTime"}, {64, "Call1_lastRx"},
-      {100, "Az (deg)"},         {19, "-Z SolarVolt (V)"}, {93, "pibTemp (C)"},
+      {0, "daughter_aTmp (C)"}, {34, "userCpuTime"},      {64, "Call1_lastRx"},
+      {100, "Az (deg)"},        {19, "-Z SolarVolt (V)"}, {93, "pibTemp (C)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
@@ -39,7 +39,8 @@ TEST_F(ParameterSelectionTest, ClickingAnOptionNamesHighlightsAndChartsIt) {
     expectHighlighted(form->grid(), c.row);
     ASSERT_EQ(form->chart().pointCount(), 12);
     for (int point = 1; point <= 12; ++point)
-      EXPECT_EQ(form->chart().valueAt(point), form->store().recordAt(point)->values[static_cast<std::size_t>(c.row)]);
+      EXPECT_EQ(form->chart().valueAt(point),
+                form->store().recordAt(point)->values[static_cast<std::size_t>(c.row)]);
   }
 }
 
@@ -107,15 +108,17 @@ TEST_F(ParameterSelectionTest, CallRowsHaveNoOptionToClick) {
 }
 
 TEST_F(ParameterSelectionTest, EveryFileEndChartsParameter19Again) {
-  const QStringList files{capture(QStringLiteral("a.kss"), 10, 1), capture(QStringLiteral("b.kss"), 10, 11)};
+  const QStringList files{capture(QStringLiteral("a.kss"), 10, 1),
+                          capture(QStringLiteral("b.kss"), 10, 11)};
   // Chosen between the two files, while the load runs.
-  QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(), [&](const QString& text) {
-    if (text == files[1]) {
-      clickOption(5);
-      EXPECT_EQ(form->selectedParameter(), 5);
-      EXPECT_EQ(form->chart().pointCount(), 10);
-    }
-  });
+  QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(),
+                   [&](const QString& text) {
+                     if (text == files[1]) {
+                       clickOption(5);
+                       EXPECT_EQ(form->selectedParameter(), 5);
+                       EXPECT_EQ(form->chart().pointCount(), 10);
+                     }
+                   });
   open(files);
   EXPECT_EQ(form->selectedParameter(), 19);
   EXPECT_EQ(form->frame()->title(), QStringLiteral("-Z SolarVolt (V)"));

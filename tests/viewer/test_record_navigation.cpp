@@ -18,7 +18,9 @@ QString stampOf(int raw) {
       .arg(raw % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString row19Text(int raw) { return twoDecimals(raw / 32.0, QLocale::c()); }
+QString row19Text(int raw) {
+  return twoDecimals(raw / 32.0, QLocale::c());
+}
 
 using RecordNavigationTest = WindowTest;
 
@@ -73,7 +75,8 @@ TEST_F(RecordNavigationTest, SeveralFilesLowerThePositionAtTheFirstFileEnd) {
   open({capture(QStringLiteral("first.kss"), 100)});
   form->scrollBar()->setValue(57);
 
-  const QStringList files{capture(QStringLiteral("a.kss"), 40, 1), capture(QStringLiteral("b.kss"), 40, 41),
+  const QStringList files{capture(QStringLiteral("a.kss"), 40, 1),
+                          capture(QStringLiteral("b.kss"), 40, 41),
                           capture(QStringLiteral("c.kss"), 40, 81)};
   // Each file's path reaches the status line just before the file is read.
   QList<int> positionBeforeFile;
@@ -85,8 +88,8 @@ TEST_F(RecordNavigationTest, SeveralFilesLowerThePositionAtTheFirstFileEnd) {
   open(files);
 
   EXPECT_EQ(positionBeforeFile, (QList<int>{57, 40, 40}));
-  EXPECT_EQ(counterBeforeFile,
-            (QStringList{QStringLiteral("#57 / 100"), QStringLiteral("#40 / 40"), QStringLiteral("#40 / 80")}));
+  EXPECT_EQ(counterBeforeFile, (QStringList{QStringLiteral("#57 / 100"), QStringLiteral("#40 / 40"),
+                                            QStringLiteral("#40 / 80")}));
   EXPECT_EQ(counter(), QStringLiteral("#40 / 120"));
   EXPECT_EQ(form->scrollBar()->maximum(), 120);
   EXPECT_EQ(form->chart().pointCount(), 120);
@@ -146,12 +149,18 @@ TEST_F(RecordNavigationTest, ArrowsTroughAndKeysMoveByOne) {
     int position;
   };
   const Step steps[] = {
-      {"right arrow", [&] { QTest::mouseClick(bar, Qt::LeftButton, {}, pointOf(QStyle::SC_ScrollBarAddLine)); }, 11},
-      {"left arrow", [&] { QTest::mouseClick(bar, Qt::LeftButton, {}, pointOf(QStyle::SC_ScrollBarSubLine)); }, 10},
+      {"right arrow",
+       [&] { QTest::mouseClick(bar, Qt::LeftButton, {}, pointOf(QStyle::SC_ScrollBarAddLine)); },
+       11},
+      {"left arrow",
+       [&] { QTest::mouseClick(bar, Qt::LeftButton, {}, pointOf(QStyle::SC_ScrollBarSubLine)); },
+       10},
       {"trough right of the thumb",
-       [&] { QTest::mouseClick(bar, Qt::LeftButton, {}, pointOf(QStyle::SC_ScrollBarAddPage)); }, 11},
+       [&] { QTest::mouseClick(bar, Qt::LeftButton, {}, pointOf(QStyle::SC_ScrollBarAddPage)); },
+       11},
       {"trough left of the thumb",
-       [&] { QTest::mouseClick(bar, Qt::LeftButton, {}, pointOf(QStyle::SC_ScrollBarSubPage)); }, 10},
+       [&] { QTest::mouseClick(bar, Qt::LeftButton, {}, pointOf(QStyle::SC_ScrollBarSubPage)); },
+       10},
       {"Right key", [&] { QTest::keyClick(bar, Qt::Key_Right); }, 11},
       {"Left key", [&] { QTest::keyClick(bar, Qt::Key_Left); }, 10},
       {"Left key again", [&] { QTest::keyClick(bar, Qt::Key_Left); }, 9},

@@ -26,8 +26,8 @@ namespace kwel::test {
 // labels it with characters 12 to 16: "HH:MM".
 inline Bytes stampFrame(int minuteOfDay) {
   char text[64];
-  std::snprintf(text, sizeof text, "2014-01-19 %02d:%02d:00.000 UTC;123.4;12.5;1", minuteOfDay / 60 % 24,
-                minuteOfDay % 60);
+  std::snprintf(text, sizeof text, "2014-01-19 %02d:%02d:00.000 UTC;123.4;12.5;1",
+                minuteOfDay / 60 % 24, minuteOfDay % 60);
   return kissFrame(stationContent(text));
 }
 
@@ -38,7 +38,9 @@ inline Bytes beaconFrame(int raw) {
   return kissFrame(content);
 }
 
-inline Bytes textFrame(std::string_view text) { return kissFrame(textContent(text)); }
+inline Bytes textFrame(std::string_view text) {
+  return kissFrame(textContent(text));
+}
 
 // count beacons, beacon k (from 0) with row 19 raw firstRaw + k and a stamp
 // at minute firstRaw + k just before it.
