@@ -197,7 +197,7 @@ void Form1::MnuInfo() {
   }
   // Not a child of the main window: either can be in front, and the box
   // outlives a main window closed by its close box.
-  info_ = new Info(locale_);
+  info_ = new Info();
   info_->setAttribute(Qt::WA_DeleteOnClose);
   info_->show();
 }

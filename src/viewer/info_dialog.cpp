@@ -1,7 +1,6 @@
 // The about box, placed from its layout table.
 #include "info_dialog.h"
 
-#include <QDate>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
@@ -33,12 +32,11 @@ QFont linkFont() {
 
 }  // namespace
 
-QString versionLine(const QLocale& locale) {
-  return QStringLiteral("Version %1    (%2)")
-      .arg(kProgramVersion, locale.toString(releaseDate(), QStringLiteral("d MMMM yyyy")));
+QString versionLine() {
+  return QStringLiteral("Version %1    (%2)").arg(kProgramVersion, kReleaseDateText);
 }
 
-Info::Info(const QLocale& locale, QWidget* parent)
+Info::Info(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("Info"));
@@ -65,7 +63,7 @@ Info::Info(const QLocale& locale, QWidget* parent)
   auto* frame = new QGroupBox(this);
   frame->setObjectName(QStringLiteral("Frame1"));
   frame->setGeometry(layout::pixelRect(layout::kInfoFrame));
-  version_ = addLabel(frame, "Label2", layout::kInfoVersion, versionLine(locale), plain);
+  version_ = addLabel(frame, "Label2", layout::kInfoVersion, versionLine(), plain);
   version_->setAlignment(Qt::AlignCenter);
 
   addLabel(this, "Label6", layout::kInfoHomeCaption, QStringLiteral("Homepage:"), plain);

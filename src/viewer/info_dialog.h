@@ -3,21 +3,21 @@
 #pragma once
 
 #include <QDialog>
-#include <QLocale>
 #include <QString>
 
 class QLabel;
 
 namespace kwel {
 
-// "Version 0.4    (19 January 2014)", the date in the locale's words.
-QString versionLine(const QLocale& locale = QLocale());
+// "Version 0.4    (19 January 2014)": the line as it has always read, in
+// every language, so reports quoting it can be matched.
+QString versionLine();
 
 class Info : public QDialog {
   Q_OBJECT
 
  public:
-  explicit Info(const QLocale& locale = QLocale(), QWidget* parent = nullptr);
+  explicit Info(QWidget* parent = nullptr);
 
   QLabel* versionLabel() const { return version_; }
   QLabel* homepageLabel() const { return homepage_; }

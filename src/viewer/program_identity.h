@@ -2,7 +2,6 @@
 // application object show them.
 #pragma once
 
-#include <QDate>
 #include <QStringView>
 
 namespace kwel {
@@ -11,8 +10,6 @@ inline constexpr QStringView kProgramName = u"KWEL Telemetry Decoder";
 inline constexpr QStringView kProgramVersion = u"0.4";
 inline constexpr QStringView kMainWindowCaption = u"KWEL Telemetry Decoder (TALIX)";
 
-inline QDate releaseDate() {
-  return {2014, 1, 19};
-}
+inline constexpr QStringView kReleaseDateText = u"19 January 2014";
 
 }  // namespace kwel

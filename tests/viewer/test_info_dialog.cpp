@@ -22,9 +22,12 @@ int openInfoBoxes() {
 using InfoDialogTest = WindowTest;
 
 TEST(InfoDialog, VersionLineAndLayout) {
-  Info info(QLocale::c());
-  EXPECT_EQ(versionLine(QLocale::c()), QStringLiteral("Version 0.4    (19 January 2014)"));
-  EXPECT_EQ(info.versionLabel()->text(), versionLine(QLocale::c()));
+  // The same words whatever the user's language.
+  const QLocale saved;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  Info info;
+  QLocale::setDefault(saved);
+  EXPECT_EQ(info.versionLabel()->text(), QStringLiteral("Version 0.4    (19 January 2014)"));
   EXPECT_TRUE(info.versionLabel()->alignment().testFlag(Qt::AlignHCenter));
   EXPECT_EQ(info.windowTitle(), QStringLiteral("Info"));
   EXPECT_EQ(info.size(), QSize(551, 262));
