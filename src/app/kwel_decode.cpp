@@ -1,8 +1,9 @@
 // kwel-decode: the viewer's decoding and exports without a window. Decodes
 // capture files as one load and writes the CSV of all beacons, the TLM table
 // of one of them, or the satellite's text messages.
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <variant>
@@ -10,12 +11,12 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 
 #include "capture_reader.h"
 #include "csv_export.h"
 #include "display_formats.h"
 #include "export_file.h"
+#include "file_selection.h"
 #include "parameter_panel.h"
 #include "tlm_export.h"
 
@@ -57,15 +58,21 @@ class MessageCollector : public DecodeListener {
   std::vector<std::string> messages_;
 };
 
+// Flushed here, so that a full disk or a closed pipe is noticed and said.
+bool writeStandardOutput(const QByteArray& bytes) {
+  errno = 0;
+  const bool ok = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()),
+                              stdout) == static_cast<std::size_t>(bytes.size()) &&
+                  std::fflush(stdout) == 0;
+  if (!ok)
+    printError(QStringLiteral("standard output could not be written: %1")
+                   .arg(QString::fromLocal8Bit(std::strerror(errno != 0 ? errno : EIO))));
+  return ok;
+}
+
 // Writes an export to a file (reporting its status) or to standard output.
 bool writeOutput(const QString& path, const QByteArray& bytes) {
-  if (path == kStandardOutput) {
-    const bool ok = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()),
-                                stdout) == static_cast<std::size_t>(bytes.size()) &&
-                    std::fflush(stdout) == 0;
-    if (!ok) printError(QStringLiteral("standard output could not be written"));
-    return ok;
-  }
+  if (path == kStandardOutput) return writeStandardOutput(bytes);
   const ExportResult result = writeExportFile(path, bytes);
   if (result.ok) {
     printTo(stderr, result.status + u'\n');
@@ -137,10 +144,6 @@ std::variant<Options, int> parseArguments(const QCoreApplication& app) {
   return options;
 }
 
-std::filesystem::path toFileSystemPath(const QString& path) {
-  return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
 int run(const QCoreApplication& app) {
   const std::variant<Options, int> parsed = parseArguments(app);
   if (const int* exitCode = std::get_if<int>(&parsed)) return *exitCode;
@@ -151,7 +154,7 @@ int run(const QCoreApplication& app) {
   MessageCollector collector(options.messages);
   CaptureLoad load(store, collector);
   for (const QString& capture : options.captures) {
-    const FileReadResult result = load.decodeCaptureFile(toFileSystemPath(capture));
+    const FileReadResult result = load.decodeCaptureFile(toFilesystemPath(capture));
     if (!result.ok) {
       printError(QStringLiteral("%1 could not be read: %2")
                      .arg(capture, QString::fromLocal8Bit(result.error)));
@@ -174,10 +177,12 @@ int run(const QCoreApplication& app) {
   panel.resetParameterPanel();
 
   if (options.messages) {
-    for (const std::string& message : collector.messages())
-      printTo(stdout,
-              QString::fromLatin1(message.data(), static_cast<qsizetype>(message.size())) + u'\n');
-    if (std::fflush(stdout) != 0) exitCode = kExitFailure;
+    QString lines;
+    for (const std::string& message : collector.messages()) {
+      lines += QString::fromLatin1(message.data(), static_cast<qsizetype>(message.size()));
+      lines += u'\n';
+    }
+    if (!writeStandardOutput(lines.toLocal8Bit())) exitCode = kExitFailure;
   }
   const bool anyOutput = options.csvPath || options.tlmPath || options.messages;
   if (options.csvPath || !anyOutput) {

@@ -22,9 +22,12 @@ struct ProcessRun {
   QByteArray err;
 };
 
-// Runs kwel-decode in the C locale unless another language is given.
-ProcessRun decode(const QStringList& arguments, const QString& language = {}) {
+// Runs kwel-decode in the C locale unless another language is given; its
+// standard output goes to outputFile when one is named.
+ProcessRun decode(const QStringList& arguments, const QString& language = {},
+                  const QString& outputFile = {}) {
   QProcess process;
+  if (!outputFile.isEmpty()) process.setStandardOutputFile(outputFile);
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"LC_ALL", "LC_NUMERIC", "LC_TIME", "LANGUAGE"})
     environment.remove(QString::fromLatin1(name));
@@ -179,6 +182,24 @@ TEST(KwelDecode, AnUnwritableOutputFailsButTheOtherOutputsAreWritten) {
       run.err.contains(QDir::toNativeSeparators(csv).toLocal8Bit() + " could not be written: "))
       << run.err.toStdString();
   EXPECT_EQ(crlfLines(run.out).size(), 54);
+}
+
+// A full disk behind standard output is a failure with its reason, for every
+// output that can go there.
+TEST(KwelDecode, AStandardOutputThatCannotBeWrittenFails) {
+  if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full here";
+  const QStringList cases[] = {
+      {QStringLiteral("--csv"), QStringLiteral("-"), kOnePass},
+      {QStringLiteral("--tlm"), QStringLiteral("-"), kOnePass},
+      {QStringLiteral("--messages"), kOneDay},
+  };
+  for (const QStringList& arguments : cases) {
+    SCOPED_TRACE(arguments.join(u' ').toStdString());
+    const ProcessRun run = decode(arguments, {}, QStringLiteral("/dev/full"));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("standard output could not be written: No space left on device"))
+        << run.err.toStdString();
+  }
 }
 
 TEST(KwelDecode, TlmTableOfTheChosenRecord) {
