@@ -32,7 +32,8 @@ ConfigurationUpdate readConfiguration(const QStringList& lines) {
     const QString value = trimSpaces(QStringView(line).mid(equals + 1));
     if (key.compare(u"IMAGE_PATH", Qt::CaseInsensitive) == 0) {
       // A folder named without its final separator still means that folder.
-      update.imageFolder = value.isEmpty() || endsWithSeparator(value) ? value : value + u'/';
+      update.imageFolder =
+          value.isEmpty() || endsWithSeparator(value) ? value : value + QDir::separator();
     } else if (key.compare(u"SCREENSHOT", Qt::CaseInsensitive) == 0) {
       update.screenshotButtonVisible = value.compare(u"YES", Qt::CaseInsensitive) == 0;
     }

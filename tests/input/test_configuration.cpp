@@ -31,9 +31,10 @@ TEST(ReadConfiguration, AppliesTheLinesInOrder) {
        {s("image_path = d:/Shots/")},
        s("d:/Shots/"),
        unset},
+      // The separator added is the platform's, as in every path shown.
       {"a folder without its final separator",
        {s("IMAGE_PATH=/data/shots")},
-       s("/data/shots/"),
+       s("/data/shots") + QDir::separator(),
        unset},
       {"empty value: the current folder", {s("IMAGE_PATH=")}, s(""), unset},
       {"only spaces: the current folder", {s("IMAGE_PATH=    ")}, s(""), unset},
@@ -134,7 +135,7 @@ TEST(LoadStartupSettings, AppliesTheFileBesideTheExecutable) {
   writeFile(dir.filePath(QStringLiteral("conf.ini")),
             "# screenshots\r\nscreenshot = no\r\nIMAGE_PATH = /srv/Shots\r\n");
   StartupSettings settings = loadStartupSettings(dir.path());
-  EXPECT_EQ(settings.imageFolder, s("/srv/Shots/"));
+  EXPECT_EQ(settings.imageFolder, s("/srv/Shots") + QDir::separator());
   EXPECT_FALSE(settings.screenshotButtonVisible);
 
   // A file that names only the button keeps the default folder.
