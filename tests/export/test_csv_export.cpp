@@ -97,8 +97,12 @@ TEST(CsvText, AFullStoreIsWrittenWhole) {
 TEST(ExportCsv, WithoutInputWritesNothing) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
+  // From inside the folder, so that a file written under a relative name shows.
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir.path()));
   EXPECT_EQ(exportCsv(QString(), tableNames(), RecordStore()), u"no input file");
-  EXPECT_TRUE(QDir(dir.path()).isEmpty());
+  QDir::setCurrent(before);
+  EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 TEST(ExportCsv, WritesBesideTheCaptureAndOverwrites) {

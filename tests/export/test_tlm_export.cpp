@@ -119,8 +119,12 @@ TEST(ExportTlm, ReportsMissingInputAndUnwritableOutput) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const ShownRecord shown;
+  // From inside the folder, so that a file written under a relative name shows.
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir.path()));
   EXPECT_EQ(exportTlm(QString(), tlmRows(shown.panel)), u"no input file");
-  EXPECT_TRUE(QDir(dir.path()).isEmpty());
+  QDir::setCurrent(before);
+  EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 
   const QString status =
       exportTlm(dir.filePath(QStringLiteral("gone/orbit.kss")), tlmRows(shown.panel));
