@@ -152,6 +152,7 @@ HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent) {
   ticker_.reset(new QCPAxisTickerText);
   plot_->xAxis->setTicker(ticker_);
   plot_->yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new LocaleValueTicker));
+  applyFont();
 
   const QString tip = QStringLiteral("graphical value");
   setToolTip(tip);
@@ -213,6 +214,21 @@ void HistoryChart::setSeries(Style style, std::vector<double> values, QStringLis
   widestLabel_ = widestText(labels_, plot_->xAxis->tickLabelFont());
 
   resetView();
+}
+
+// The axes take the plot's font once, when they are made; later fonts of the
+// chart (the window's, set after the chart was made inside its frame) have to
+// be handed on.
+void HistoryChart::applyFont() {
+  for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis}) {
+    axis->setTickLabelFont(font());
+    axis->setLabelFont(font());
+  }
+  widestLabel_ = widestText(labels_, plot_->xAxis->tickLabelFont());
+  // The label step depends on the labels' width.
+  tickedAxisWidth_ = -1;
+  updateCategoryTicks();
+  plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void HistoryChart::resetView() {
@@ -351,6 +367,7 @@ void HistoryChart::changeEvent(QEvent* event) {
     plot_->setLocale(locale());
     plot_->replot(QCustomPlot::rpQueuedReplot);
   }
+  if (event->type() == QEvent::FontChange) applyFont();
   QWidget::changeEvent(event);
 }
 

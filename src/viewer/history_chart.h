@@ -53,6 +53,7 @@ class HistoryChart : public QWidget {
 
  private:
   void keyRangeChanged(const QCPRange& range);
+  void applyFont();
   void fitValueAxis();
   void updateBarOutline();
   bool updateCategoryTicks();

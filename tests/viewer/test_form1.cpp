@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "custom_plot.h"
 #include "window_fixtures.h"
 
 namespace kwel::test {
@@ -155,6 +156,11 @@ TEST_F(Form1Test, FontsAndBoxesAsDesigned) {
   }
   EXPECT_TRUE(form->counter()->alignment().testFlag(Qt::AlignRight));
   EXPECT_EQ(form->statusLine()->palette().color(QPalette::Text), QColor(0x80, 0x80, 0x80));
+  // The chart's axes write in the window font, not in the frame caption's.
+  const QFont axisFont = form->chart().plot()->xAxis->tickLabelFont();
+  EXPECT_EQ(axisFont.family(), family);
+  EXPECT_DOUBLE_EQ(axisFont.pointSizeF(), 8.25);
+  EXPECT_FALSE(axisFont.bold());
   EXPECT_EQ(form->chart().toolTip(), QStringLiteral("graphical value"));
   EXPECT_EQ(form->screenshotButton()->text(), QStringLiteral("S"));
   EXPECT_EQ(form->barsCheck()->text(), QStringLiteral("B"));

@@ -96,6 +96,29 @@ TEST_F(HistoryChartTest, StartsEmptyWithItsToolTip) {
   EXPECT_TRUE(chart.readoutAt(plotCentre()).isEmpty());
 }
 
+// The axes write in the chart's font, also when it is set after the chart
+// was made inside a frame with a bolder caption font.
+TEST(HistoryChartFont, AxisTextFollowsTheChartFont) {
+  QWidget frame;
+  QFont caption = frame.font();
+  caption.setPointSizeF(14);
+  caption.setBold(true);
+  frame.setFont(caption);
+  HistoryChart chart(&frame);
+  QFont plain = caption;
+  plain.setPointSizeF(8.25);
+  plain.setBold(false);
+  chart.setFont(plain);
+
+  RecordStore store;
+  fillStore(store, 30);
+  drawHistoryChart(chart, store, 19, true);
+  for (const QCPAxis* axis : {chart.plot()->xAxis, chart.plot()->yAxis}) {
+    EXPECT_DOUBLE_EQ(axis->tickLabelFont().pointSizeF(), 8.25);
+    EXPECT_FALSE(axis->tickLabelFont().bold());
+  }
+}
+
 TEST_F(HistoryChartTest, DrawsOnePointPerRecordAtFullPrecision) {
   const double precise[] = {4.15625, 0.1 + 0.2, -74.5, 4294967295.0, 1.0 / 3.0};
   fillStore(
