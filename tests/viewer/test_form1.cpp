@@ -243,13 +243,35 @@ TEST_F(Form1Test, ScreenshotLandsInTheConfiguredFolder) {
   open({capture(QStringLiteral("orbit.kss"), 3)});
 
   QPushButton* button = form->screenshotButton();
+  QCheckBox* bars = form->barsCheck();
+  QCoreApplication::processEvents();  // the chart's queued redraw
   QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
   const QString bmp = path(QStringLiteral("shots/kwel_orbit.bmp"));
   EXPECT_TRUE(QFile::exists(bmp));
   EXPECT_TRUE(form->statusLine()->text().startsWith(bmp))
       << form->statusLine()->text().toStdString();
   EXPECT_TRUE(button->isVisible());
-  EXPECT_TRUE(form->barsCheck()->isVisible());
+  EXPECT_TRUE(bars->isVisible());
+
+  // The client area at pixel size, as the window looks without "S" and "B".
+  QWidget* client = form->centralWidget();
+  const qreal ratio = client->devicePixelRatioF();
+  QImage picture;
+  ASSERT_TRUE(picture.load(bmp, "bmp"));
+  picture = picture.convertToFormat(QImage::Format_RGB888);
+  EXPECT_EQ(picture.size(), client->size() * ratio);
+  const QImage shown = client->grab().toImage().convertToFormat(QImage::Format_RGB888);
+  button->hide();
+  bars->hide();
+  const QImage hidden = client->grab().toImage().convertToFormat(QImage::Format_RGB888);
+  button->show();
+  bars->show();
+  for (QWidget* control : {static_cast<QWidget*>(button), static_cast<QWidget*>(bars)}) {
+    SCOPED_TRACE(control->objectName().toStdString());
+    const QRect place(control->mapTo(client, QPoint(0, 0)) * ratio, control->size() * ratio);
+    ASSERT_NE(shown.copy(place), hidden.copy(place)) << "the control shows in the window";
+    EXPECT_EQ(picture.copy(place), hidden.copy(place));
+  }
 }
 
 TEST_F(Form1Test, OpenReadsTheChosenFilesInOrder) {
