@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,7 +59,8 @@ void Form1::loadSelection() {
   stopRequested_ = false;
   const LoadOutcome outcome =
       selection_.loadSelectedFiles(store_, *this, [this](const QString& path) {
-        text4_->setText(path);
+        // Shown as the system writes paths; the dialog gives them with "/".
+        text4_->setText(QDir::toNativeSeparators(path));
         QCoreApplication::processEvents();
         sinceYield_.start();
         return !stopRequested_;
@@ -71,7 +73,8 @@ void Form1::loadSelection() {
 void Form1::reportLoadOutcome(const LoadOutcome& outcome) {
   QStringList problems;
   for (const UnreadableFile& file : outcome.unreadable)
-    problems.append(QStringLiteral("%1 could not be read: %2").arg(file.path, file.reason));
+    problems.append(QStringLiteral("%1 could not be read: %2")
+                        .arg(QDir::toNativeSeparators(file.path), file.reason));
   if (store_.droppedCount() > 0)
     problems.append(QStringLiteral("%1 beacons beyond the first %2 were left out")
                         .arg(locale_.toString(store_.droppedCount()),

@@ -281,7 +281,7 @@ TEST_F(Form1Test, OpenReadsTheChosenFilesInOrder) {
   open(files);
   EXPECT_EQ(form->selectionList(), files);
   EXPECT_EQ(form->currentInputPath(), files[2]);
-  EXPECT_EQ(form->statusLine()->text(), files[2]);
+  EXPECT_EQ(form->statusLine()->text(), QDir::toNativeSeparators(files[2]));
   ASSERT_EQ(form->store().recordCount(), 12);
   // The beacons of the three files follow one another.
   EXPECT_EQ(form->chart().valueAt(3), 3 / 32.0);
@@ -310,7 +310,7 @@ TEST_F(Form1Test, CancelledOpenDecodesThePreviousSelectionAgain) {
     again.push_back(form->store().recordAt(n)->values[19]);
   EXPECT_EQ(again, first);
   EXPECT_EQ(form->counter()->text(), QStringLiteral("#1 / 13"));
-  EXPECT_EQ(form->statusLine()->text(), files[1]);
+  EXPECT_EQ(form->statusLine()->text(), QDir::toNativeSeparators(files[1]));
 }
 
 TEST_F(Form1Test, OpenEmptiesTheValuesBeforeTheDialogShows) {
@@ -330,7 +330,8 @@ TEST_F(Form1Test, UnreadableFilesAndLeftOutBeaconsAreReported) {
   const QString full = capture(QStringLiteral("full.kss"), 5);
   open({missing, full});
   EXPECT_EQ(form->statusLine()->text(),
-            missing + QStringLiteral(" could not be read: No such file or directory"));
+            QDir::toNativeSeparators(missing) +
+                QStringLiteral(" could not be read: No such file or directory"));
   EXPECT_EQ(form->store().recordCount(), 5);
   EXPECT_EQ(form->counter()->text(), QStringLiteral("#1 / 5"));
 
@@ -366,7 +367,7 @@ TEST_F(Form1Test, ExitDuringALoadStopsItAndEndsTheProgram) {
   const QStringList files{capture(QStringLiteral("a.kss"), 8), capture(QStringLiteral("b.kss"), 8)};
   QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(),
                    [&](const QString& text) {
-                     if (text == files[1])
+                     if (text == QDir::toNativeSeparators(files[1]))
                        QTimer::singleShot(0, form->menus().menuFileExit, &QAction::trigger);
                    });
   QTimer::singleShot(0, form.get(), [&] { open(files); });
@@ -383,7 +384,7 @@ TEST_F(Form1Test, ClosingTheWindowStopsALoad) {
   const QStringList files{capture(QStringLiteral("a.kss"), 8), capture(QStringLiteral("b.kss"), 8)};
   QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(),
                    [&](const QString& text) {
-                     if (text != files[0]) return;
+                     if (text != QDir::toNativeSeparators(files[0])) return;
                      form->close();
                      // The reader hears it at its next frame.
                      EXPECT_FALSE(form->onFrameDone());

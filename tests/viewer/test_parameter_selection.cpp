@@ -1,6 +1,7 @@
 // Choosing the charted parameter with its option mark and switching between
 // bars and a line with "B".
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 
 #include "window_fixtures.h"
@@ -113,7 +114,7 @@ TEST_F(ParameterSelectionTest, EveryFileEndChartsParameter19Again) {
   // Chosen between the two files, while the load runs.
   QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(),
                    [&](const QString& text) {
-                     if (text == files[1]) {
+                     if (text == QDir::toNativeSeparators(files[1])) {
                        clickOption(5);
                        EXPECT_EQ(form->selectedParameter(), 5);
                        EXPECT_EQ(form->chart().pointCount(), 10);
