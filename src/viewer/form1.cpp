@@ -58,9 +58,11 @@ QStringList localFiles(const QMimeData* mime) {
 
 }  // namespace
 
+// Windows draws a close box only on a window with a system menu; without the
+// minimise and maximise hints the menu adds no other button.
 Form1::Form1(const QLocale& locale, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowCloseButtonHint),
+                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       locale_(locale),
       panel_(locale) {
   setObjectName(QStringLiteral("Form1"));

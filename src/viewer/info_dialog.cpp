@@ -36,9 +36,10 @@ QString versionLine() {
   return QStringLiteral("Version %1    (%2)").arg(kProgramVersion, kReleaseDateText);
 }
 
+// The system menu gives the box its icon on Windows, as the main window's.
 Info::Info(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("Info"));
   setWindowTitle(QStringLiteral("Info"));
   setWindowIcon(appIcon());

@@ -96,6 +96,8 @@ TEST_F(Form1Test, WindowIsFixedWithCloseBoxOnly) {
   EXPECT_EQ(form->minimumSize(), form->maximumSize());
   const Qt::WindowFlags flags = form->windowFlags();
   EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+  // Without it Windows shows no close box on a main window.
+  EXPECT_TRUE(flags.testFlag(Qt::WindowSystemMenuHint));
   EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
   EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
   EXPECT_EQ(form->centralWidget()->palette().color(QPalette::Window), QColor(0xF0, 0xF0, 0xF0));

@@ -33,6 +33,8 @@ TEST(InfoDialog, VersionLineAndLayout) {
   EXPECT_EQ(info.size(), QSize(551, 262));
   EXPECT_EQ(info.minimumSize(), info.maximumSize());
   EXPECT_FALSE(info.isModal());
+  EXPECT_TRUE(info.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_TRUE(info.windowFlags().testFlag(Qt::WindowSystemMenuHint));
   EXPECT_FALSE(info.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
   EXPECT_FALSE(info.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
   EXPECT_EQ(info.palette().color(QPalette::Window), QColor(Qt::white));
