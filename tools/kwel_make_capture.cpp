@@ -124,7 +124,7 @@ std::string writeCapture(const Arguments& args, gen::CaptureSummary& summary) {
   const std::filesystem::path target(args.out);
   std::filesystem::path temporary = target;
   temporary += ".partial";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
   if (file == nullptr) return std::strerror(errno);
   FileSink sink(file);
   gen::CaptureOptions options;

@@ -167,9 +167,15 @@ int run(const QCoreApplication& app) {
                    .arg(store.droppedCount()));
   }
   if (options.tlmPath && options.record > store.recordCount()) {
-    return usageError(QStringLiteral("--record %1 is not a beacon of this load, which has %2")
-                          .arg(options.record)
-                          .arg(store.recordCount()));
+    const QString missing = QStringLiteral("beacon %1 is not in this load, which has %2")
+                                .arg(options.record)
+                                .arg(store.recordCount());
+    // An unreadable capture is the cause then, not the arguments.
+    if (exitCode == kExitFailure) {
+      printError(missing);
+      return kExitFailure;
+    }
+    return usageError(missing);
   }
 
   // Names, units and texts come from a panel, exactly as the window shows them.

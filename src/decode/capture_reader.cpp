@@ -2,7 +2,11 @@
 #include "capture_reader.h"
 
 #include <fcntl.h>
+#if defined(_WIN32)
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <cerrno>
@@ -27,12 +31,30 @@ class LoadState {
 
 namespace {
 
+#if defined(_WIN32)
+// Wide paths, and no newline translation.
+int openForReading(const std::filesystem::path& path) {
+  return ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+}
+long readSome(int fd, std::uint8_t* data, std::size_t size) {
+  return ::_read(fd, data, static_cast<unsigned>(size));
+}
+void closeFile(int fd) { ::_close(fd); }
+#else
+int openForReading(const std::filesystem::path& path) {
+  return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+long readSome(int fd, std::uint8_t* data, std::size_t size) {
+  return static_cast<long>(::read(fd, data, size));
+}
+void closeFile(int fd) { ::close(fd); }
+#endif
+
 class FileHandle {
  public:
-  explicit FileHandle(const std::filesystem::path& path)
-      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  explicit FileHandle(const std::filesystem::path& path) : fd_(openForReading(path)) {}
   ~FileHandle() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) closeFile(fd_);
   }
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
@@ -58,7 +80,7 @@ class FileSource {
   FileSource(int fd, std::span<std::uint8_t> block) : fd_(fd), block_(block) {}
   std::span<const std::uint8_t> next(FileReadResult& result) {
     for (;;) {
-      const ssize_t count = ::read(fd_, block_.data(), block_.size());
+      const long count = readSome(fd_, block_.data(), block_.size());
       if (count >= 0) return block_.first(static_cast<std::size_t>(count));
       if (errno == EINTR) continue;
       result.ok = false;

@@ -84,7 +84,7 @@ TEST(KwelDecode, UsageErrorsExitWithTwoAndWriteNothing) {
         QStringLiteral("x"), capture},
        "'x'"},
       {{QStringLiteral("--tlm"), QStringLiteral("-"), QStringLiteral("--record"), big, capture},
-       "is not a beacon of this load"},
+       "is not in this load"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.join(u' ').toStdString());
@@ -169,6 +169,16 @@ TEST(KwelDecode, AnUnreadableCaptureFailsButTheOthersAreStillDecoded) {
   EXPECT_TRUE(run.err.contains(dir.path().toLocal8Bit() + " could not be read: "))
       << run.err.toStdString();
   EXPECT_EQ(run.out.count('\n'), 1 + beaconCount(kOnePass));
+
+  // With nothing read there is no beacon for the table: the failed read is
+  // the error, not the arguments.
+  const ProcessRun table = decode({QStringLiteral("--tlm"), QStringLiteral("-"), missing});
+  EXPECT_EQ(table.exitCode, 1);
+  EXPECT_TRUE(table.err.contains(missing.toLocal8Bit() + " could not be read: "))
+      << table.err.toStdString();
+  EXPECT_TRUE(table.err.contains("beacon 1 is not in this load, which has 0"))
+      << table.err.toStdString();
+  EXPECT_TRUE(table.out.isEmpty());
 }
 
 TEST(KwelDecode, AnUnwritableOutputFailsButTheOtherOutputsAreWritten) {
