@@ -34,6 +34,10 @@ int textRoom(const QLineEdit* box) {
 ParameterGrid::ParameterGrid(QWidget* clientArea)
     : QObject(clientArea), metrics_(layout::narrowWindowFont()) {
   const QFont font = layout::narrowWindowFont();
+  for (const double points : layout::kBoxPointSizes) {
+    const QFont boxFont = layout::narrowWindowFont(points);
+    boxFonts_.push_back({boxFont, QFontMetrics(boxFont)});
+  }
   auto make = [&font]<typename Widget>(Widget* widget, const QString& name,
                                        const layout::TwipRect& place) {
     widget->setObjectName(name);
@@ -62,9 +66,12 @@ ParameterGrid::ParameterGrid(QWidget* clientArea)
   }
 
   static constexpr std::array<QStringView, 3> kCallBoxNames{u"Text3", u"Text5", u"Text6"};
-  for (std::size_t n = 0; n < callBoxes_.size(); ++n)
+  for (std::size_t n = 0; n < callBoxes_.size(); ++n) {
     callBoxes_[n] =
         make(new QLineEdit(clientArea), kCallBoxNames[n].toString(), layout::kCallBoxes[n]);
+    // A capture dropped here is meant for the window, not typed in as a path.
+    callBoxes_[n]->setAcceptDrops(false);
+  }
 
   connect(options_, &QButtonGroup::idClicked, this, &ParameterGrid::optionClicked);
 }
@@ -94,21 +101,34 @@ void ParameterGrid::showValues(const ParameterPanel& panel) {
 void ParameterGrid::showText(QLabel* label, const QString& text) {
   if (label->text() == text) return;
   label->setText(text);
-  tellWholeText(label, text, label->width());
+  tellWholeText(label, text, label->width(), metrics_);
 }
 
 void ParameterGrid::showText(QLineEdit* box, const QString& text) {
   if (box->text() == text) return;
+  const int room = textRoom(box);
+  // A counter cut short reads as another number: a value that does not fit
+  // is written smaller rather than cut.
+  const FittingFont& fitting = fittingFont(text, room);
+  if (box->font() != fitting.font) box->setFont(fitting.font);
   box->setText(text);
   // The beginning of a value that does not fit, not its end.
   box->setCursorPosition(0);
-  tellWholeText(box, text, textRoom(box));
+  tellWholeText(box, text, room, fitting.metrics);
+}
+
+const ParameterGrid::FittingFont& ParameterGrid::fittingFont(const QString& text,
+                                                            int room) const {
+  for (const FittingFont& candidate : boxFonts_)
+    if (candidate.metrics.horizontalAdvance(text) <= room) return candidate;
+  return boxFonts_.back();
 }
 
 // The elements' sizes are fixed by the layout, and some names and values are
-// longer than their element: those tell the whole text in a tool tip.
-void ParameterGrid::tellWholeText(QWidget* widget, const QString& text, int room) {
-  const QString tip = metrics_.horizontalAdvance(text) > room ? text : QString();
+// longer than their element even so: those tell the whole text in a tool tip.
+void ParameterGrid::tellWholeText(QWidget* widget, const QString& text, int room,
+                                  const QFontMetrics& metrics) {
+  const QString tip = metrics.horizontalAdvance(text) > room ? text : QString();
   if (widget->toolTip() != tip) widget->setToolTip(tip);
 }
 

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include <QColor>
+#include <QFont>
 #include <QFontMetrics>
 #include <QObject>
 #include <QString>
@@ -75,9 +77,17 @@ class ParameterGrid : public QObject {
   void setValueBackground(int index, const QColor& colour);
   void showText(QLabel* label, const QString& text);
   void showText(QLineEdit* box, const QString& text);
-  void tellWholeText(QWidget* widget, const QString& text, int room);
+  void tellWholeText(QWidget* widget, const QString& text, int room, const QFontMetrics& metrics);
+
+  struct FittingFont {
+    QFont font;
+    QFontMetrics metrics;
+  };
+  // The largest of the box fonts, the window's own first, in which text fits.
+  const FittingFont& fittingFont(const QString& text, int room) const;
 
   QFontMetrics metrics_;
+  std::vector<FittingFont> boxFonts_;
 
   std::array<Row, kParameterCount> rows_;
   std::array<QLineEdit*, 3> callBoxes_{};

@@ -178,6 +178,9 @@ inline const QColor kChosenValue{0xFF, 0xFF, 0xC0};
 // Point sizes.
 inline constexpr double kDefaultPointSize = 8.25;
 inline constexpr double kFrameCaptionPointSize = 9.75;
+// A value box writes a text too wide for it in the first of these sizes
+// that fits; 6 points, the smallest, still reads on a screen.
+inline constexpr std::array<double, 5> kBoxPointSizes{kDefaultPointSize, 7.5, 7.0, 6.5, 6.0};
 
 // "MS Sans Serif" where the system has it, else the platform's own
 // sans-serif, at the given size.

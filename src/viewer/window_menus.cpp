@@ -2,6 +2,7 @@
 #include "window_menus.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -23,6 +24,9 @@ WindowMenus buildWindowMenus(QMenuBar& bar) {
   menus.mnuFile->setObjectName(QStringLiteral("MnuFile"));
   menus.menuFileOpen = addCommand(menus.mnuFile, "MenuFileOpen", QStringLiteral("Open"));
   menus.menuFileExit = addCommand(menus.mnuFile, "MenuFileExit", QStringLiteral("Exit"));
+  // The platform's usual keys; the menu texts themselves stay as they are.
+  menus.menuFileOpen->setShortcut(QKeySequence::Open);
+  menus.menuFileExit->setShortcut(QKeySequence::Quit);
 
   menus.mnuSettings = bar.addMenu(QStringLiteral("TLM File"));
   menus.mnuSettings->setObjectName(QStringLiteral("MnuSettings"));

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QStyle>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,6 +17,7 @@
 
 #include "custom_plot.h"
 #include "window_fixtures.h"
+#include "window_layout.h"
 
 namespace kwel::test {
 namespace {
@@ -179,8 +182,15 @@ TEST_F(Form1Test, TextsWiderThanTheirElementTellThemselvesInAToolTip) {
   open({file});
 
   EXPECT_EQ(value(34), QStringLiteral("4294967295"));
-  EXPECT_EQ(form->grid().valueBox(34)->toolTip(), QStringLiteral("4294967295"));
-  EXPECT_TRUE(form->grid().valueBox(35)->toolTip().isEmpty());
+  // A ten-digit counter is written smaller, whole, rather than cut short.
+  QLineEdit* wide = form->grid().valueBox(34);
+  QLineEdit* narrow = form->grid().valueBox(35);
+  EXPECT_LT(wide->font().pointSizeF(), narrow->font().pointSizeF());
+  EXPECT_EQ(narrow->font().pointSizeF(), layout::kDefaultPointSize);
+  EXPECT_LE(QFontMetrics(wide->font()).horizontalAdvance(wide->text()),
+            wide->width() - 2 * (wide->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 2));
+  EXPECT_TRUE(wide->toolTip().isEmpty());
+  EXPECT_TRUE(narrow->toolTip().isEmpty());
   EXPECT_EQ(form->grid().nameLabel(88)->toolTip(), QStringLiteral("timeToNextContactBoundary"));
   EXPECT_TRUE(form->grid().nameLabel(72)->toolTip().isEmpty());
   // A long value shows its beginning.
