@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "custom_plot.h"
+#include "display_formats.h"
 
 namespace kwel {
 
@@ -341,10 +342,10 @@ QString HistoryChart::readoutAt(const QPoint& plotPos) const {
   const double key = std::round(plot_->xAxis->pixelToCoord(plotPos.x()));
   if (!(key >= 1 && key <= pointCount())) return {};
   const int point = static_cast<int>(key);
-  const QLocale loc = locale();
-  QStringList lines{u'#' + loc.toString(point)};
+  // Written as the counter writes the record number and the Az row its value.
+  QStringList lines{u'#' + QString::number(point)};
   if (!stamps_[point - 1].isEmpty()) lines << stamps_[point - 1];
-  lines << loc.toString(valueAt(point), 'g', 15);
+  lines << plainNumber(valueAt(point), locale());
   return lines.join(u'\n');
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "custom_plot.h"
+#include "display_formats.h"
 
 namespace kwel {
 namespace {
@@ -374,7 +375,7 @@ TEST_F(HistoryChartTest, ZoomAndPanStayWithinTheSeries) {
 
 TEST_F(HistoryChartTest, ReadOutNamesTheRecordUnderTheMouse) {
   fillStore(
-      store, 20, [](int i) { return i + 0.125; }, [](int i) { return i != 12; });
+      store, 20, [](int i) { return i * 1000.0 + 0.125; }, [](int i) { return i != 12; });
   drawHistoryChart(chart, store, 19, true);
   replot();
   const QLocale locale;
@@ -387,11 +388,12 @@ TEST_F(HistoryChartTest, ReadOutNamesTheRecordUnderTheMouse) {
     const QString text = chart.readoutAt(pointPixel(c.point, 1) + QPoint(2, 0));
     const QStringList lines = text.split(u'\n');
     ASSERT_EQ(lines.size(), c.withStamp ? 3 : 2) << text.toStdString();
-    EXPECT_EQ(lines.front(), u'#' + locale.toString(c.point));
+    // No grouping, as in the counter and the panel.
+    EXPECT_EQ(lines.front(), u'#' + QString::number(c.point));
     if (c.withStamp) {
       EXPECT_EQ(lines[1], QString::fromLatin1(stampAt(c.point)));
     }
-    EXPECT_EQ(lines.back(), locale.toString(c.point + 0.125, 'g', 15));
+    EXPECT_EQ(lines.back(), plainNumber(c.point * 1000.0 + 0.125, locale));
   }
   EXPECT_TRUE(chart.readoutAt(QPoint(2, 2)).isEmpty()) << "outside the plot area";
 
@@ -424,7 +426,7 @@ TEST_F(HistoryChartTest, NumbersFollowTheLocale) {
   plot()->xAxis->setRange(1230.5, 1240.5);
   replot();
   const QString text = chart.readoutAt(pointPixel(1234, chart.valueAt(1234)));
-  EXPECT_EQ(text, u"#1.234\n1,234"_qs);
+  EXPECT_EQ(text, u"#1234\n1,234"_qs) << "the record number without grouping, as the counter";
 }
 
 }  // namespace
