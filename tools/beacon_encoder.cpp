@@ -38,13 +38,13 @@ void writeBigEndian(std::span<std::uint8_t> frame, int position, std::uint32_t v
 }  // namespace
 
 double lowestValue(BeaconField field) {
-  const BeaconFieldSpec& spec = fieldSpec(field);
-  return rawRange(spec.encoding).low * spec.scale + spec.offset;
+  const BeaconFieldSpec& described = fieldSpec(field);
+  return rawRange(described.encoding).low * described.scale + described.offset;
 }
 
 double highestValue(BeaconField field) {
-  const BeaconFieldSpec& spec = fieldSpec(field);
-  return rawRange(spec.encoding).high * spec.scale + spec.offset;
+  const BeaconFieldSpec& described = fieldSpec(field);
+  return rawRange(described.encoding).high * described.scale + described.offset;
 }
 
 void BeaconValues::setClamped(BeaconField field, double value) {
@@ -52,10 +52,10 @@ void BeaconValues::setClamped(BeaconField field, double value) {
 }
 
 void BeaconValues::setCounter(BeaconField field, std::uint64_t value) {
-  const BeaconFieldSpec& spec = fieldSpec(field);
-  const int bits = 8 * encodedWidth(spec.encoding);
+  const BeaconFieldSpec& described = fieldSpec(field);
+  const int bits = 8 * encodedWidth(described.encoding);
   const std::uint64_t mask = (1ULL << bits) - 1;
-  set(field, static_cast<double>(value & mask) * spec.scale + spec.offset);
+  set(field, static_cast<double>(value & mask) * described.scale + described.offset);
 }
 
 std::string callsignField(const std::string& call) {
@@ -70,24 +70,24 @@ void encodeBeaconFields(const BeaconValues& beacon, std::span<std::uint8_t> fram
     throw std::out_of_range("frame too short for a beacon");
   int callIndex = 0;
   for (std::size_t i = 0; i < kBeaconFieldCount; ++i) {
-    const BeaconFieldSpec& spec = kBeaconFields[i];
+    const BeaconFieldSpec& described = kBeaconFields[i];
     const int position = kBeaconFieldPositions[i];
-    const int width = encodedWidth(spec.encoding);
-    if (spec.encoding == FieldEncoding::Callsign7) {
+    const int width = encodedWidth(described.encoding);
+    if (described.encoding == FieldEncoding::Callsign7) {
       const std::string text = callsignField(beacon.calls[static_cast<std::size_t>(callIndex++)]);
       for (int k = 0; k < width; ++k)
         frame[static_cast<std::size_t>(position - 1 + k)] =
             static_cast<std::uint8_t>(text[static_cast<std::size_t>(k)]);
       continue;
     }
-    if (spec.encoding == FieldEncoding::Spare16) {
+    if (described.encoding == FieldEncoding::Spare16) {
       writeBigEndian(frame, position, 0, width);
       continue;
     }
-    const double raw = std::round((beacon.values[i] - spec.offset) / spec.scale);
-    const RawRange range = rawRange(spec.encoding);
+    const double raw = std::round((beacon.values[i] - described.offset) / described.scale);
+    const RawRange range = rawRange(described.encoding);
     if (!(raw >= range.low && raw <= range.high))
-      throw std::out_of_range("beacon value out of range for " + std::string(spec.name));
+      throw std::out_of_range("beacon value out of range for " + std::string(described.name));
     // Two's complement for the signed byte.
     const auto bits = static_cast<std::uint32_t>(static_cast<std::int64_t>(raw) & 0xFFFFFFFF);
     writeBigEndian(frame, position, bits, width);

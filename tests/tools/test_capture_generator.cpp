@@ -50,8 +50,8 @@ class CollectingListener : public DecodeListener {
 };
 
 const BeaconFieldSpec* generatorField(std::string_view name) {
-  for (const BeaconFieldSpec& spec : kBeaconFields)
-    if (spec.name == name) return &spec;
+  for (const BeaconFieldSpec& described : kBeaconFields)
+    if (described.name == name) return &described;
   return nullptr;
 }
 
@@ -84,18 +84,18 @@ TEST(GeneratorLayout, AgreesWithTheDecoderTableFieldByField) {
   for (const ParameterDef& def : kParameterTable) {
     if (def.reader == FieldReader::Station) continue;
     SCOPED_TRACE(std::string(def.name));
-    const BeaconFieldSpec* spec = generatorField(def.name);
-    ASSERT_NE(spec, nullptr) << "no generator field of that name";
+    const BeaconFieldSpec* described = generatorField(def.name);
+    ASSERT_NE(described, nullptr) << "no generator field of that name";
     ++matched;
-    EXPECT_EQ(fieldPosition(spec->field), def.position);
-    EXPECT_EQ(encodedWidth(spec->encoding), widthOf(def.reader));
+    EXPECT_EQ(fieldPosition(described->field), def.position);
+    EXPECT_EQ(encodedWidth(described->encoding), widthOf(def.reader));
     if (def.reader == FieldReader::Text) {
-      EXPECT_EQ(spec->encoding, FieldEncoding::Callsign7);
+      EXPECT_EQ(described->encoding, FieldEncoding::Callsign7);
       continue;
     }
-    EXPECT_EQ(spec->encoding == FieldEncoding::Signed8, def.reader == FieldReader::S8);
+    EXPECT_EQ(described->encoding == FieldEncoding::Signed8, def.reader == FieldReader::S8);
     for (const double raw : {0.0, 1.0, 100.0}) {
-      EXPECT_DOUBLE_EQ(convert(def.conversion, raw), raw * spec->scale + spec->offset)
+      EXPECT_DOUBLE_EQ(convert(def.conversion, raw), raw * described->scale + described->offset)
           << "raw " << raw;
     }
   }
@@ -156,12 +156,12 @@ TEST_P(RoundTrip, DecoderGivesBackWhatTheGeneratorEncoded) {
     }
     for (const ParameterDef& def : kParameterTable) {
       if (def.reader == FieldReader::Station || def.reader == FieldReader::Text) continue;
-      const BeaconFieldSpec* spec = generatorField(def.name);
-      if (spec == nullptr) continue;  // reported by the layout test
-      const double expected = truth.fields.get(spec->field);
+      const BeaconFieldSpec* described = generatorField(def.name);
+      if (described == nullptr) continue;  // reported by the layout test
+      const double expected = truth.fields.get(described->field);
       const double decoded = record.values[static_cast<std::size_t>(def.index)];
       // The encoder rounds to the nearest step, so half a step is the most it may be off.
-      if (std::fabs(decoded - expected) > spec->scale / 2 + 1e-9)
+      if (std::fabs(decoded - expected) > described->scale / 2 + 1e-9)
         fail(n, def.name,
              "decoded " + std::to_string(decoded) + ", encoded " + std::to_string(expected));
     }
