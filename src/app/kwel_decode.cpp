@@ -2,8 +2,10 @@
 // capture files as one load and writes the CSV of all beacons, the TLM table
 // of one of them, or the satellite's text messages.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <variant>
@@ -11,12 +13,19 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QLocale>
+
+#ifndef _WIN32
+#include <signal.h>
+#endif
 
 #include "capture_reader.h"
 #include "csv_export.h"
 #include "display_formats.h"
 #include "export_file.h"
 #include "file_selection.h"
+#include "local_path.h"
 #include "parameter_panel.h"
 #include "tlm_export.h"
 
@@ -45,17 +54,63 @@ int usageError(const QString& text) {
   return kExitUsage;
 }
 
-class MessageCollector : public DecodeListener {
+// Prints each text message as it is decoded, so that a long capture costs
+// no memory for them; a failed write is remembered and said once at the end.
+// Set by SIGINT/SIGTERM: the load stops at the next frame or block and
+// nothing is written. A signal can only reach the program through such a
+// flag.
+volatile std::sig_atomic_t interruptSignal = 0;
+
+bool interrupted() { return interruptSignal != 0; }
+
+void catchInterrupts() {
+#ifndef _WIN32
+  struct sigaction action {};
+  action.sa_handler = [](int signal) { interruptSignal = signal; };
+  sigemptyset(&action.sa_mask);
+  // Without SA_RESTART, so that a read waiting on a pipe returns at once.
+  action.sa_flags = 0;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+#else
+  std::signal(SIGINT, [](int signal) { interruptSignal = signal; });
+  std::signal(SIGTERM, [](int signal) { interruptSignal = signal; });
+#endif
+}
+
+class MessagePrinter : public DecodeListener {
  public:
-  explicit MessageCollector(bool collect) : collect_(collect) {}
+  explicit MessagePrinter(bool print) : print_(print) {}
   void onTextMessage(std::string_view text) override {
-    if (collect_) messages_.emplace_back(text);
+    if (!print_ || failed_) return;
+    QByteArray line = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())).toUtf8();
+    line += '\n';
+    errno = 0;
+    if (std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout) !=
+        static_cast<std::size_t>(line.size())) {
+      failed_ = true;
+      error_ = errno != 0 ? errno : EIO;
+    }
   }
-  const std::vector<std::string>& messages() const { return messages_; }
+  bool onFrameDone() override { return !interrupted(); }
+  // True when every message reached standard output.
+  bool finish() {
+    if (!print_) return true;
+    errno = 0;
+    if (!failed_ && std::fflush(stdout) != 0) {
+      failed_ = true;
+      error_ = errno != 0 ? errno : EIO;
+    }
+    if (failed_)
+      printError(QStringLiteral("standard output could not be written: %1")
+                     .arg(QString::fromLocal8Bit(std::strerror(error_))));
+    return !failed_;
+  }
 
  private:
-  bool collect_;
-  std::vector<std::string> messages_;
+  bool print_;
+  bool failed_ = false;
+  int error_ = 0;
 };
 
 // Flushed here, so that a full disk or a closed pipe is noticed and said.
@@ -91,7 +146,8 @@ struct Options {
 };
 
 // Either the options, or the exit code when there is nothing more to do.
-std::variant<Options, int> parseArguments(const QCoreApplication& app) {
+std::variant<Options, int> parseArguments(const QCoreApplication& app,
+                                          const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
       "Decodes KWEL telemetry from capture files (.kss) as one load. Without an output option\n"
@@ -117,7 +173,7 @@ std::variant<Options, int> parseArguments(const QCoreApplication& app) {
                                QStringLiteral("Capture files, decoded in the order given."),
                                QStringLiteral("CAPTURE..."));
 
-  if (!parser.parse(app.arguments())) return usageError(parser.errorText());
+  if (!parser.parse(arguments)) return usageError(parser.errorText());
   if (parser.isSet(help)) {
     printTo(stdout, parser.helpText());
     return kExitOk;
@@ -144,28 +200,67 @@ std::variant<Options, int> parseArguments(const QCoreApplication& app) {
   return options;
 }
 
-int run(const QCoreApplication& app) {
-  const std::variant<Options, int> parsed = parseArguments(app);
+// Plain numbers: the tool's messages are read by scripts too.
+QString leftOutText(int dropped) {
+  const QLocale locale = QLocale::c();
+  return (dropped == 1 ? QStringLiteral("%1 beacon beyond the first %2 was left out")
+                       : QStringLiteral("%1 beacons beyond the first %2 were left out"))
+      .arg(locale.toString(dropped), locale.toString(RecordStore::kCapacity));
+}
+
+// An output path that names one of the captures would destroy what is read.
+std::optional<QString> outputThatIsAnInput(const QStringList& outputs, const QStringList& captures) {
+  for (const QString& output : outputs) {
+    for (const QString& capture : captures) {
+      std::error_code error;
+      if (std::filesystem::equivalent(toFilesystemPath(output), toFilesystemPath(capture), error))
+        return output;
+    }
+  }
+  return std::nullopt;
+}
+
+int run(const QCoreApplication& app, const QStringList& arguments) {
+  const std::variant<Options, int> parsed = parseArguments(app, arguments);
   if (const int* exitCode = std::get_if<int>(&parsed)) return *exitCode;
   const Options& options = std::get<Options>(parsed);
 
+  const bool anyOutput = options.csvPath || options.tlmPath || options.messages;
+  const QString csvPath =
+      options.csvPath.value_or(exportPath(options.captures.back(), QStringLiteral(".csv")));
+  const bool writeCsv = options.csvPath || !anyOutput;
+  QStringList outputFiles;
+  if (writeCsv && csvPath != kStandardOutput) outputFiles.append(csvPath);
+  if (options.tlmPath && *options.tlmPath != kStandardOutput) outputFiles.append(*options.tlmPath);
+  if (const std::optional<QString> clash = outputThatIsAnInput(outputFiles, options.captures))
+    return usageError(QStringLiteral("the output %1 is also a capture to read")
+                          .arg(QDir::toNativeSeparators(*clash)));
+
   int exitCode = kExitOk;
   RecordStore store;
-  MessageCollector collector(options.messages);
-  CaptureLoad load(store, collector);
+  MessagePrinter printer(options.messages);
+  CaptureLoad load(store, printer);
+  int capturesRead = 0;
+  bool lastCaptureRead = false;
   for (const QString& capture : options.captures) {
     const FileReadResult result = load.decodeCaptureFile(toFilesystemPath(capture));
-    if (!result.ok) {
+    if (result.stopped) break;
+    lastCaptureRead = result.ok;
+    if (result.ok) {
+      ++capturesRead;
+    } else {
       printError(QStringLiteral("%1 could not be read: %2")
                      .arg(capture, QString::fromLocal8Bit(result.error)));
       exitCode = kExitFailure;
     }
   }
-  if (store.droppedCount() > 0) {
-    printError(QStringLiteral("the load holds at most %1 beacons; %2 more were left out")
-                   .arg(RecordStore::kCapacity)
-                   .arg(store.droppedCount()));
+  const bool messagesPrinted = printer.finish();
+  if (interrupted()) {
+    printError(QStringLiteral("interrupted; nothing was written"));
+    return 128 + static_cast<int>(interruptSignal);
   }
+  if (!messagesPrinted) exitCode = kExitFailure;
+  if (store.droppedCount() > 0) printError(leftOutText(store.droppedCount()));
   if (options.tlmPath && options.record > store.recordCount()) {
     const QString missing = QStringLiteral("beacon %1 is not in this load, which has %2")
                                 .arg(options.record)
@@ -182,22 +277,22 @@ int run(const QCoreApplication& app) {
   ParameterPanel panel;
   panel.resetParameterPanel();
 
-  if (options.messages) {
-    QString lines;
-    for (const std::string& message : collector.messages()) {
-      lines += QString::fromLatin1(message.data(), static_cast<qsizetype>(message.size()));
-      lines += u'\n';
+  // A file made from nothing would only replace a good one.
+  const auto mayWrite = [&](const QString& path, bool besideLastCapture) {
+    if (path == kStandardOutput) return true;
+    if (capturesRead == 0 || (besideLastCapture && !lastCaptureRead)) {
+      printError(QStringLiteral("%1 was not written: %2")
+                     .arg(QDir::toNativeSeparators(path),
+                          capturesRead == 0 ? QStringLiteral("no capture could be read")
+                                            : QStringLiteral("its capture could not be read")));
+      return false;
     }
-    if (!writeStandardOutput(lines.toLocal8Bit())) exitCode = kExitFailure;
-  }
-  const bool anyOutput = options.csvPath || options.tlmPath || options.messages;
-  if (options.csvPath || !anyOutput) {
-    const QString path =
-        options.csvPath.value_or(exportPath(options.captures.back(), QStringLiteral(".csv")));
-    if (!writeOutput(path, csvText(panelNames(panel), store, decimalSeparator(panel.locale()))))
-      exitCode = kExitFailure;
-  }
-  if (options.tlmPath) {
+    return true;
+  };
+  if (writeCsv && mayWrite(csvPath, !options.csvPath) &&
+      !writeOutput(csvPath, csvText(panelNames(panel), store, decimalSeparator(panel.locale()))))
+    exitCode = kExitFailure;
+  if (options.tlmPath && mayWrite(*options.tlmPath, false)) {
     panel.showRecord(store, options.record);
     if (!writeOutput(*options.tlmPath, tlmText(tlmRows(panel)))) exitCode = kExitFailure;
   }
@@ -211,5 +306,9 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("kwel-decode"));
   QCoreApplication::setApplicationVersion(QStringLiteral(KWEL_VERSION));
-  return kwel::run(app);
+  // From argv, not app.arguments(): file names keep bytes that are not UTF-8.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments.append(kwel::pathFromLocalBytes(QByteArray(argv[i])));
+  kwel::catchInterrupts();
+  return kwel::run(app, arguments);
 }

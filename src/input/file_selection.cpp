@@ -1,22 +1,10 @@
 // The selection list and its batch load.
 #include "file_selection.h"
 
-#include <QFile>
-
 #include "capture_reader.h"
+#include "local_path.h"
 
 namespace kwel {
-
-std::filesystem::path toFilesystemPath(const QString& path) {
-#ifdef _WIN32
-  return std::filesystem::path(path.toStdWString());
-#else
-  // The bytes the file system stores, which need not be UTF-8.
-  const QByteArray encoded = QFile::encodeName(path);
-  return std::filesystem::path(
-      std::string(encoded.constData(), static_cast<std::size_t>(encoded.size())));
-#endif
-}
 
 void FileSelection::replaceSelection(const QStringList& paths) {
   if (!paths.isEmpty()) selection_ = paths;

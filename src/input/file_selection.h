@@ -10,12 +10,10 @@
 #include <QStringList>
 
 #include "decode_listener.h"
+#include "local_path.h"
 #include "record_store.h"
 
 namespace kwel {
-
-// The path as the file system spells it, for any characters the name holds.
-std::filesystem::path toFilesystemPath(const QString& path);
 
 struct UnreadableFile {
   QString path;

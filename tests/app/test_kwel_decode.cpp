@@ -1,7 +1,10 @@
 // kwel-decode run as a process on the sample captures: exit codes, what goes
 // to standard output and standard error, and the files it writes.
+#include <cstdio>
+
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -262,9 +265,131 @@ TEST(KwelDecode, TellsHowManyBeaconsDidNotFit) {
   const ProcessRun run = decode(arguments);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out.count('\n'), 1 + 10000);
-  EXPECT_TRUE(
-      run.err.contains(QByteArray::number(copies * perCapture - 10000) + " more were left out"))
+  EXPECT_TRUE(run.err.contains(QByteArray::number(copies * perCapture - 10000) +
+                               " beacons beyond the first 10000 were left out"))
       << run.err.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// Files of a folder, hidden ones included, with their contents.
+QMap<QString, QByteArray> folderContents(const QString& path) {
+  QMap<QString, QByteArray> contents;
+  for (const QString& name :
+       QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+    contents.insert(name, fileContents(QDir(path).filePath(name)));
+  return contents;
+}
+
+TEST(KwelDecode, NeverReplacesAnOutputWithNothingOrACaptureWithItsOutput) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const auto at = [&dir](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
+  ASSERT_TRUE(QFile::copy(kOnePass, at("orbit.kss")));
+  ASSERT_TRUE(QFile::copy(kOnePass, at("pass.csv")));
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("d")));
+  ASSERT_TRUE(QFile::link(at("orbit.kss"), at("link.csv")));
+  QFile old(at("missing.csv"));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("good old CSV\r\n") > 0);
+  old.close();
+  const QMap<QString, QByteArray> before = folderContents(dir.path());
+
+  struct Case {
+    QStringList arguments;
+    int exitCode;
+    const char* message;
+  };
+  const Case cases[] = {
+      // Nothing read: no default output, no named one.
+      {{at("missing.kss")}, 1, "missing.csv was not written: no capture could be read"},
+      {{QStringLiteral("--csv"), at("missing.csv"), at("missing.kss")}, 1, "was not written"},
+      {{at("d") + u'/'}, 1, "could not be read"},
+      // A default output beside a capture that was not read.
+      {{at("orbit.kss"), at("missing.kss")}, 1, "its capture could not be read"},
+      // An output that is one of the inputs, also through a link, is refused
+      // before anything is read.
+      {{at("pass.csv")}, 2, "is also a capture to read"},
+      {{QStringLiteral("--csv"), at("orbit.kss"), at("orbit.kss")}, 2, "is also a capture"},
+      {{QStringLiteral("--tlm"), at("link.csv"), at("orbit.kss")}, 2, "is also a capture"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+    const ProcessRun run = decode(c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+    EXPECT_EQ(folderContents(dir.path()), before);
+    EXPECT_TRUE(QDir(at("d")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+  }
+}
+
+TEST(KwelDecode, FileNamesThatAreNotUtf8AreReadAsTheyAre) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray folder = QFile::encodeName(dir.path());
+  const QByteArray capture = folder + "/a\xff" "b.kss";
+  QFile source(kOnePass);
+  ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+  const QByteArray bytes = source.readAll();
+  {
+    // Qt cannot name such a file; the system can.
+    std::FILE* file = std::fopen(capture.constData(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), file),
+              static_cast<std::size_t>(bytes.size()));
+    std::fclose(file);
+  }
+  // QProcess passes arguments through Qt's own decoding; a shell does not.
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+  environment.insert(QStringLiteral("KWEL_DECODER"), kDecoder);
+  process.setProcessEnvironment(environment);
+  process.setWorkingDirectory(dir.path());
+  process.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("\"$KWEL_DECODER\" --csv - \"$(printf 'a\\377b.kss')\"")});
+  ASSERT_TRUE(process.waitForFinished(-1));
+  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+  EXPECT_EQ(process.readAllStandardOutput().count('\n'), 1 + beaconCount(kOnePass));
+
+  // Its default CSV lands beside it with the same odd byte in its name.
+  process.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("\"$KWEL_DECODER\" \"$(printf 'a\\377b.kss')\"")});
+  ASSERT_TRUE(process.waitForFinished(-1));
+  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+  std::FILE* csv = std::fopen((folder + "/a\xff" "b.csv").constData(), "rb");
+  EXPECT_NE(csv, nullptr) << "the CSV beside the capture";
+  if (csv != nullptr) std::fclose(csv);
+}
+
+TEST(KwelDecode, MessagesArePrintedAsTheyAreDecoded) {
+  // A pipe that is never closed: the messages so far must already be out.
+  const ProcessRun whole = decode({QStringLiteral("--messages"), kOneDay});
+  ASSERT_EQ(whole.exitCode, 0);
+  ASSERT_FALSE(whole.out.isEmpty());
+  QFile capture(kOneDay);
+  ASSERT_TRUE(capture.open(QIODevice::ReadOnly));
+  const QByteArray bytes = capture.readAll();
+
+  QProcess process;
+  process.start(kDecoder, {QStringLiteral("--messages"), QStringLiteral("/dev/stdin")});
+  ASSERT_TRUE(process.waitForStarted());
+  process.write(bytes);
+  // A FEND closes the last frame; the pipe itself stays open.
+  process.write(QByteArray(1, '\xc0'));
+  QByteArray seen;
+  while (seen.size() < whole.out.size() && process.waitForReadyRead(30000))
+    seen += process.readAllStandardOutput();
+  EXPECT_EQ(seen, whole.out);
+
+  // Ctrl+C while it waits for more: it stops cleanly and writes nothing.
+  process.terminate();
+  ASSERT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_NE(process.exitCode(), 0);
+  EXPECT_TRUE(process.readAllStandardError().contains("interrupted"));
 }
 
 }  // namespace
