@@ -6,8 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "custom_plot.h"
-#include "history_chart.h"
+#include "viewer/custom_plot.h"
+#include "viewer/history_chart.h"
 
 namespace {
 

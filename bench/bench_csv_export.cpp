@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "csv_export.h"
-#include "display_formats.h"
+#include "model/csv_export.h"
+#include "model/display_formats.h"
 
 namespace {
 

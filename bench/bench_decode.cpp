@@ -7,7 +7,7 @@
 #include <iterator>
 #include <vector>
 
-#include "capture_reader.h"
+#include "decode/capture_reader.h"
 
 namespace {
 

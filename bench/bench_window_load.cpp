@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "form1.h"
+#include "viewer/form1.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <span>
 #include <vector>
 
-#include "capture_reader.h"
-#include "kiss_deframer.h"
-#include "parameter_table.h"
+#include "decode/capture_reader.h"
+#include "decode/kiss_deframer.h"
+#include "decode/parameter_table.h"
 
 namespace {
 

@@ -20,14 +20,14 @@
 #include <signal.h>
 #endif
 
-#include "capture_reader.h"
-#include "csv_export.h"
-#include "display_formats.h"
-#include "export_file.h"
-#include "file_selection.h"
-#include "local_path.h"
-#include "parameter_panel.h"
-#include "tlm_export.h"
+#include "decode/capture_reader.h"
+#include "model/csv_export.h"
+#include "model/display_formats.h"
+#include "model/export_file.h"
+#include "model/file_selection.h"
+#include "model/local_path.h"
+#include "model/parameter_panel.h"
+#include "model/tlm_export.h"
 
 namespace kwel {
 namespace {

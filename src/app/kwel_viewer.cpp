@@ -5,9 +5,9 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include "app_icon.h"
-#include "form1.h"
-#include "program_identity.h"
+#include "viewer/app_icon.h"
+#include "viewer/form1.h"
+#include "viewer/program_identity.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

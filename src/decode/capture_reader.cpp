@@ -1,5 +1,5 @@
 // Reads capture files: KISS deframing, then classification of every frame.
-#include "capture_reader.h"
+#include "decode/capture_reader.h"
 
 #include <fcntl.h>
 #if defined(_WIN32)
@@ -13,8 +13,8 @@
 #include <cstring>
 #include <utility>
 
-#include "frame_classifier.h"
-#include "kiss_deframer.h"
+#include "decode/frame_classifier.h"
+#include "decode/kiss_deframer.h"
 
 namespace kwel {
 

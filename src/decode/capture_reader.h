@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "decode_listener.h"
-#include "record_store.h"
+#include "decode/decode_listener.h"
+#include "decode/record_store.h"
 
 namespace kwel {
 

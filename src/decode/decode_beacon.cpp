@@ -1,7 +1,7 @@
 // Fills a record's parameters from the beacon frame, row by row of the table.
-#include "decode_beacon.h"
+#include "decode/decode_beacon.h"
 
-#include "field_readers.h"
+#include "decode/field_readers.h"
 
 namespace kwel {
 namespace {
@@ -28,11 +28,11 @@ std::string& textField(TelemetryRecord& record, TextField field) {
   return record.call1;
 }
 
-double stationValue(const TelemetryRecord& record, StationField field) {
+double stationValue(const StationValues& station, StationField field) {
   switch (field) {
-    case StationField::Az: return record.az;
-    case StationField::El: return record.el;
-    case StationField::Illum: return record.illum;
+    case StationField::Az: return station.az;
+    case StationField::El: return station.el;
+    case StationField::Illum: return station.illum;
     case StationField::None: break;
   }
   return 0;
@@ -40,7 +40,7 @@ double stationValue(const TelemetryRecord& record, StationField field) {
 
 }  // namespace
 
-void decodeBeacon(const FrameBuffer& frame, TelemetryRecord& record) {
+void decodeBeacon(const FrameBuffer& frame, const StationValues& station, TelemetryRecord& record) {
   for (const ParameterDef& def : kParameterTable) {
     const auto slot = static_cast<std::size_t>(def.index);
     switch (def.reader) {
@@ -48,7 +48,7 @@ void decodeBeacon(const FrameBuffer& frame, TelemetryRecord& record) {
         textField(record, def.textField) = readText(frame, def.position, kTextCallLength);
         break;
       case FieldReader::Station:
-        record.values[slot] = stationValue(record, def.stationField);
+        record.values[slot] = stationValue(station, def.stationField);
         break;
       default:
         record.values[slot] = convert(def.conversion, readRaw(frame, def));

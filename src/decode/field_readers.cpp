@@ -1,6 +1,6 @@
 // Turn bytes of a frame into the texts of beacon fields; the numeric readers
 // are inline in the header.
-#include "field_readers.h"
+#include "decode/field_readers.h"
 
 namespace kwel {
 

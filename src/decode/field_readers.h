@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "frame_buffer.h"
+#include "decode/frame_buffer.h"
 
 namespace kwel {
 

@@ -1,12 +1,12 @@
 // Decides what one frame is (station stamp, text message, beacon or other)
 // and acts on it.
-#include "frame_classifier.h"
+#include "decode/frame_classifier.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 
-#include "decode_beacon.h"
+#include "decode/decode_beacon.h"
 
 namespace kwel {
 namespace {
@@ -100,10 +100,7 @@ void acceptBeacon(const FrameBuffer& frame, const StationValues& station, Record
     std::copy_n(frame.bytes.begin(), stored, record->frame.begin());
     record->frameSize = static_cast<std::uint16_t>(stored);
     record->utcStamp = station.stampText;
-    record->az = station.az;
-    record->el = station.el;
-    record->illum = station.illum;
-    decodeBeacon(frame, *record);
+    decodeBeacon(frame, station, *record);
   }
   sendLinkSummary(frame, listener);
 }

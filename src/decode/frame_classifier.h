@@ -5,20 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "decode_listener.h"
-#include "frame_buffer.h"
-#include "record_store.h"
+#include "decode/decode_beacon.h"
+#include "decode/decode_listener.h"
+#include "decode/frame_buffer.h"
+#include "decode/record_store.h"
 
 namespace kwel {
 
 // The ground station's values that stamp each new record.
-struct StationValues {
-  std::string stampText;  // time text of the last station stamp, empty after one without "UTC"
-  double az = 0;
-  double el = 0;
-  double illum = 0;
-};
-
 // atEndOfFile: the frame was cut off by the end of its file, so it can only
 // be a station stamp. Beacons beyond the store's capacity are counted there.
 void classifyFrame(const FrameBuffer& frame, bool atEndOfFile, StationValues& station,

@@ -1,5 +1,5 @@
 // Undoes the KISS framing of a byte stream, one frame at a time.
-#include "kiss_deframer.h"
+#include "decode/kiss_deframer.h"
 
 #include <algorithm>
 #include <cstring>

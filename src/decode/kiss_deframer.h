@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "frame_buffer.h"
+#include "decode/frame_buffer.h"
 
 namespace kwel {
 

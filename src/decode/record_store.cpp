@@ -1,5 +1,5 @@
 // The beacons of the current load, in reading order.
-#include "record_store.h"
+#include "decode/record_store.h"
 
 namespace kwel {
 

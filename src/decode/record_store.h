@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "telemetry_record.h"
+#include "decode/telemetry_record.h"
 
 namespace kwel {
 

@@ -1,5 +1,5 @@
 // One decoded telemetry beacon.
-#include "telemetry_record.h"
+#include "decode/telemetry_record.h"
 
 namespace kwel {
 

@@ -1,12 +1,12 @@
-// One decoded telemetry beacon with the station values it was heard with.
+// One decoded telemetry beacon; its station values are the rows 100..102.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 
-#include "frame_buffer.h"
-#include "parameter_table.h"
+#include "decode/frame_buffer.h"
+#include "decode/parameter_table.h"
 
 namespace kwel {
 
@@ -17,9 +17,6 @@ struct TelemetryRecord {
   std::string call2;
   std::string call3;
   std::string utcStamp;
-  double az = 0;
-  double el = 0;
-  double illum = 0;
   std::array<double, kParameterCount> values{};
   // The frame's positions 1..frameSize (index 0 is position 1), closing FEND
   // included; the hex dump is made from it when someone asks for it.

@@ -1,5 +1,5 @@
 // The program's icon.
-#include "app_icon.h"
+#include "viewer/app_icon.h"
 
 #include <QFont>
 #include <QPainter>

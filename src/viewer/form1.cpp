@@ -1,6 +1,6 @@
 // The main window's elements, placed from the layout tables, and its menu
 // commands other than Open.
-#include "form1.h"
+#include "viewer/form1.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,16 +20,16 @@
 #include <QScrollBar>
 #include <QUrl>
 
-#include "app_icon.h"
-#include "configuration.h"
-#include "csv_export.h"
-#include "history_chart.h"
-#include "info_dialog.h"
-#include "parameter_grid.h"
-#include "program_identity.h"
-#include "tlm_export.h"
-#include "window_layout.h"
-#include "window_screenshot.h"
+#include "viewer/app_icon.h"
+#include "model/configuration.h"
+#include "model/csv_export.h"
+#include "viewer/history_chart.h"
+#include "viewer/info_dialog.h"
+#include "viewer/parameter_grid.h"
+#include "viewer/program_identity.h"
+#include "model/tlm_export.h"
+#include "viewer/window_layout.h"
+#include "viewer/window_screenshot.h"
 
 namespace kwel {
 

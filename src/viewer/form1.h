@@ -12,12 +12,12 @@
 #include <QString>
 #include <QStringList>
 
-#include "decode_listener.h"
-#include "file_selection.h"
-#include "info_dialog.h"
-#include "parameter_panel.h"
-#include "record_store.h"
-#include "window_menus.h"
+#include "decode/decode_listener.h"
+#include "model/file_selection.h"
+#include "viewer/info_dialog.h"
+#include "model/parameter_panel.h"
+#include "decode/record_store.h"
+#include "viewer/window_menus.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -1,6 +1,6 @@
 // The history chart on QCustomPlot: bars or a line over the records, labels
 // thinned to the space they have, horizontal zoom and pan, hover read-out.
-#include "history_chart.h"
+#include "viewer/history_chart.h"
 
 #include <algorithm>
 #include <array>
@@ -14,8 +14,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include "custom_plot.h"
-#include "display_formats.h"
+#include "viewer/custom_plot.h"
+#include "model/display_formats.h"
 
 namespace kwel {
 

@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "record_store.h"
+#include "decode/record_store.h"
 
 class QCustomPlot;
 class QCPAbstractPlottable;

@@ -1,15 +1,15 @@
 // The about box, placed from its layout table.
-#include "info_dialog.h"
+#include "viewer/info_dialog.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
 #include <QPixmap>
 
-#include "app_icon.h"
-#include "program_identity.h"
-#include "satellite_picture.h"
-#include "window_layout.h"
+#include "viewer/app_icon.h"
+#include "viewer/program_identity.h"
+#include "viewer/satellite_picture.h"
+#include "viewer/window_layout.h"
 
 namespace kwel {
 

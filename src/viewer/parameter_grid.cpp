@@ -1,5 +1,5 @@
 // The parameter rows of the main window.
-#include "parameter_grid.h"
+#include "viewer/parameter_grid.h"
 
 #include <QButtonGroup>
 #include <QLabel>
@@ -9,8 +9,8 @@
 #include <QStyle>
 #include <QWidget>
 
-#include "parameter_panel.h"
-#include "window_layout.h"
+#include "model/parameter_panel.h"
+#include "viewer/window_layout.h"
 
 namespace kwel {
 

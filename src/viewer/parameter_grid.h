@@ -11,7 +11,7 @@
 #include <QObject>
 #include <QString>
 
-#include "parameter_table.h"
+#include "decode/parameter_table.h"
 
 class QButtonGroup;
 class QLabel;

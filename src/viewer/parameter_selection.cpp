@@ -1,12 +1,12 @@
 // Choosing the charted parameter with its option mark, and the "B" box that
 // switches between bars and a line.
-#include "form1.h"
+#include "viewer/form1.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 
-#include "history_chart.h"
-#include "parameter_grid.h"
+#include "viewer/history_chart.h"
+#include "viewer/parameter_grid.h"
 
 namespace kwel {
 

@@ -1,12 +1,12 @@
 // Stepping through the records with the scroll bar, and the steps that bring
 // the window up to date at the end of every file.
-#include "form1.h"
+#include "viewer/form1.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 
-#include "parameter_grid.h"
+#include "viewer/parameter_grid.h"
 
 namespace kwel {
 

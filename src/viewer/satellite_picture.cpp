@@ -1,6 +1,6 @@
 // The satellite as a stack of plates pulled apart along its axis, each part
 // named at the side with a leader line.
-#include "satellite_picture.h"
+#include "viewer/satellite_picture.h"
 
 #include <QFont>
 #include <QPainter>

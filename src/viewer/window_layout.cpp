@@ -1,6 +1,6 @@
 // Twips to pixels and the window font: the one place where the layout tables
 // meet the screen.
-#include "window_layout.h"
+#include "viewer/window_layout.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

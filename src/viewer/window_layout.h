@@ -10,7 +10,7 @@
 #include <QRect>
 #include <QSize>
 
-#include "parameter_table.h"
+#include "decode/parameter_table.h"
 
 class QWidget;
 

@@ -1,6 +1,6 @@
 // Opening capture files in the main window, and the window as the reader's
 // listener while they are decoded.
-#include "form1.h"
+#include "viewer/form1.h"
 
 #include <QAction>
 #include <QApplication>
@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "parameter_grid.h"
+#include "viewer/parameter_grid.h"
 
 namespace kwel {
 

@@ -1,5 +1,5 @@
 // The main window's menus; the window connects their commands.
-#include "window_menus.h"
+#include "viewer/window_menus.h"
 
 #include <QAction>
 #include <QKeySequence>

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "decode_listener.h"
-#include "frame_buffer.h"
+#include "decode/decode_listener.h"
+#include "decode/frame_buffer.h"
 
 namespace kwel::test {
 

@@ -1,6 +1,6 @@
 // Reading whole captures: framing as files come, station values across the
 // files of a load, the store's limit, stopping, and files that fail.
-#include "capture_reader.h"
+#include "decode/capture_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -86,10 +86,10 @@ TEST_F(CaptureReaderTest, AnglesStartAtZeroWithEachFileAndTheStampLastsTheLoad) 
   decode(kissFrame(beaconWith(2)));  // second file of the same load
   ASSERT_EQ(store.recordCount(), 2);
   EXPECT_EQ(store.recordAt(1)->utcStamp, "12:00 UTC");
-  EXPECT_EQ(store.recordAt(1)->az, 100);
+  EXPECT_EQ(store.recordAt(1)->values[100], 100);
   EXPECT_EQ(store.recordAt(1)->values[102], 87);
   EXPECT_EQ(store.recordAt(2)->utcStamp, "12:00 UTC");
-  EXPECT_EQ(store.recordAt(2)->az, 0);
+  EXPECT_EQ(store.recordAt(2)->values[100], 0);
   EXPECT_EQ(store.recordAt(2)->values[100], 0);
 
   // A new load (a new Open) never sees the stamp of an earlier one.

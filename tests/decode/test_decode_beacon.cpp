@@ -1,6 +1,6 @@
 // The beacon parameter table and decodeBeacon, checked row by row against
 // the beacon layout written out here on its own, in its documented terms.
-#include "decode_beacon.h"
+#include "decode/decode_beacon.h"
 
 #include <gtest/gtest.h>
 
@@ -171,10 +171,7 @@ const std::string* callOf(const TelemetryRecord& record, int row) {
 
 TelemetryRecord decoded(const Bytes& beacon) {
   TelemetryRecord record;
-  record.az = 123.4;
-  record.el = -2.25;
-  record.illum = 87;
-  decodeBeacon(test::frameOf(beacon), record);
+  decodeBeacon(test::frameOf(beacon), StationValues{"", 123.4, -2.25, 87}, record);
   return record;
 }
 

@@ -1,5 +1,5 @@
 // Beacon field readers: byte order, signedness and text mapping.
-#include "field_readers.h"
+#include "decode/field_readers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // KISS deframing: frame boundaries, escapes, over-long and cut-off frames,
 // and that no frame sees bytes of an earlier one.
-#include "kiss_deframer.h"
+#include "decode/kiss_deframer.h"
 
 #include <gtest/gtest.h>
 

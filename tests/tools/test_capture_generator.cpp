@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "capture_generator.h"
-#include "capture_reader.h"
+#include "decode/capture_reader.h"
 #include "kiss_writer.h"
-#include "parameter_table.h"
-#include "record_store.h"
+#include "decode/parameter_table.h"
+#include "decode/record_store.h"
 
 namespace kwel {
 namespace {
@@ -143,11 +143,10 @@ TEST_P(RoundTrip, DecoderGivesBackWhatTheGeneratorEncoded) {
     const BeaconTruth& truth = capture.beacons[static_cast<std::size_t>(n - 1)];
     if (record.frameSize != 266) fail(n, "frame size", std::to_string(record.frameSize));
     if (record.utcStamp != truth.stampText) fail(n, "stamp", record.utcStamp);
-    const std::array<std::pair<double, double>, 3> look{
-        {{record.az, truth.az}, {record.el, truth.el}, {record.illum, truth.illum}}};
-    for (std::size_t k = 0; k < look.size(); ++k) {
-      if (look[k].first != look[k].second || record.values[100 + k] != look[k].second)
-        fail(n, kParameterTable[100 + k].name, std::to_string(look[k].first));
+    const std::array<double, 3> station{truth.az, truth.el, truth.illum};
+    for (std::size_t k = 0; k < station.size(); ++k) {
+      if (record.values[100 + k] != station[k])
+        fail(n, kParameterTable[100 + k].name, std::to_string(record.values[100 + k]));
     }
     const std::array<const std::string*, 3> calls{&record.call1, &record.call2, &record.call3};
     for (std::size_t k = 0; k < 3; ++k) {

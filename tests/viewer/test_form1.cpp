@@ -15,9 +15,9 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "custom_plot.h"
+#include "viewer/custom_plot.h"
 #include "window_fixtures.h"
-#include "window_layout.h"
+#include "viewer/window_layout.h"
 
 namespace kwel::test {
 namespace {

@@ -1,6 +1,6 @@
 // The history chart: category labels, what drawHistoryChart puts on the plot,
 // label thinning, zoom and pan, and the hover read-out.
-#include "history_chart.h"
+#include "viewer/history_chart.h"
 
 #include <algorithm>
 
@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "custom_plot.h"
-#include "display_formats.h"
+#include "viewer/custom_plot.h"
+#include "model/display_formats.h"
 
 namespace kwel {
 namespace {

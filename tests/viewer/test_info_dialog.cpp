@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QScrollBar>
 
-#include "app_icon.h"
-#include "info_dialog.h"
-#include "satellite_picture.h"
+#include "viewer/app_icon.h"
+#include "viewer/info_dialog.h"
+#include "viewer/satellite_picture.h"
 #include "window_fixtures.h"
 
 namespace kwel::test {

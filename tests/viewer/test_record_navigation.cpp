@@ -5,7 +5,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
-#include "display_formats.h"
+#include "model/display_formats.h"
 #include "window_fixtures.h"
 
 namespace kwel::test {

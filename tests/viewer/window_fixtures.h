@@ -15,10 +15,10 @@
 
 #include <gtest/gtest.h>
 
-#include "form1.h"
+#include "viewer/form1.h"
 #include "frame_fixtures.h"
-#include "history_chart.h"
-#include "parameter_grid.h"
+#include "viewer/history_chart.h"
+#include "viewer/parameter_grid.h"
 
 namespace kwel::test {
 

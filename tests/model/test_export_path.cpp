@@ -1,5 +1,5 @@
 // Export file names beside the capture, and the all-or-nothing write.
-#include "export_file.h"
+#include "model/export_file.h"
 
 #include <csignal>
 

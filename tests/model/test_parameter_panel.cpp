@@ -1,6 +1,6 @@
 // The parameter panel: its first state, names and units, and how a record of
 // the load (or a slot without one) is rendered.
-#include "parameter_panel.h"
+#include "model/parameter_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -123,11 +123,9 @@ TEST(ParameterPanel, ShowsTheRecordsTextsAsLatin1) {
   record.frame[1] = 0xAB;
   record.frame[2] = 0xC0;
   record.frameSize = 3;
-  record.az = 123.445;
-  record.el = -0.5;
-  record.illum = 87;
-  // The station rows show the record's station values themselves.
-  record.values[100] = 1;
+  record.values[100] = 123.445;
+  record.values[101] = -0.5;
+  record.values[102] = 87;
 
   ParameterPanel panel(kDe);
   panel.showRecord(store, 1);

@@ -1,9 +1,9 @@
 // The texts of the parameter grid, rendered from one record of the load.
-#include "parameter_panel.h"
+#include "model/parameter_panel.h"
 
 #include <utility>
 
-#include "display_formats.h"
+#include "model/display_formats.h"
 
 namespace kwel {
 namespace {
@@ -60,10 +60,6 @@ void ParameterPanel::showRecord(const RecordStore& store, int n) {
         formatValue(def.display, record->values[static_cast<std::size_t>(i)], locale_);
   }
   stampText_ = latin1(record->utcStamp);
-  // The station rows show the record's own station values.
-  rows_[100].valueText = plainNumber(record->az, locale_);
-  rows_[101].valueText = plainNumber(record->el, locale_);
-  rows_[102].valueText = plainNumber(record->illum, locale_);
   callText1_ = latin1(record->call1);
   callText2_ = latin1(record->call2);
   callText3_ = latin1(record->call3);

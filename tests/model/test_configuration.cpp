@@ -1,6 +1,6 @@
 // The rules of conf.ini, and the start-up settings read from beside the
 // executable.
-#include "configuration.h"
+#include "model/configuration.h"
 
 #include <QDir>
 #include <QFile>

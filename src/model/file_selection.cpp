@@ -1,8 +1,8 @@
 // The selection list and its batch load.
-#include "file_selection.h"
+#include "model/file_selection.h"
 
-#include "capture_reader.h"
-#include "local_path.h"
+#include "decode/capture_reader.h"
+#include "model/local_path.h"
 
 namespace kwel {
 

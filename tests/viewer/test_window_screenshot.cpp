@@ -1,6 +1,6 @@
 // Window screenshots: file names, the picture without its controls, the
 // converter's outcomes, a missing converter and a BMP that cannot be written.
-#include "window_screenshot.h"
+#include "viewer/window_screenshot.h"
 
 #include <QApplication>
 #include <QCheckBox>

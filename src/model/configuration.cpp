@@ -1,5 +1,5 @@
 // Start-up settings from conf.ini.
-#include "configuration.h"
+#include "model/configuration.h"
 
 #include <QDir>
 #include <QFile>

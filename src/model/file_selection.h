@@ -9,9 +9,9 @@
 #include <QString>
 #include <QStringList>
 
-#include "decode_listener.h"
-#include "local_path.h"
-#include "record_store.h"
+#include "decode/decode_listener.h"
+#include "model/local_path.h"
+#include "decode/record_store.h"
 
 namespace kwel {
 

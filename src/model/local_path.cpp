@@ -1,5 +1,5 @@
 // Lossless file names: see local_path.h.
-#include "local_path.h"
+#include "model/local_path.h"
 
 #include <string>
 

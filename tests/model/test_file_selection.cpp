@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "file_selection.h"
+#include "model/file_selection.h"
 #include "frame_fixtures.h"
 
 namespace kwel::test {

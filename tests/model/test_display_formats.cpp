@@ -1,5 +1,5 @@
 // The four display classes under a point locale and a comma locale.
-#include "display_formats.h"
+#include "model/display_formats.h"
 
 #include <cmath>
 #include <cstdint>

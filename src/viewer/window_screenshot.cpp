@@ -1,6 +1,6 @@
 // Screenshots of the main window's client area: the capture without the
 // screenshot controls, the BMP, and the converter run that makes the PNG.
-#include "window_screenshot.h"
+#include "viewer/window_screenshot.h"
 
 #include <QCoreApplication>
 #include <QEvent>

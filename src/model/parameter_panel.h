@@ -9,8 +9,8 @@
 #include <QLocale>
 #include <QString>
 
-#include "parameter_table.h"
-#include "record_store.h"
+#include "decode/parameter_table.h"
+#include "decode/record_store.h"
 
 namespace kwel {
 

@@ -8,7 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "parameter_panel.h"
+#include "model/parameter_panel.h"
 
 namespace kwel {
 

@@ -1,9 +1,9 @@
 // The CSV export, built in one buffer: a full store is about 7.7 MB of text,
 // and formatting goes straight into that buffer without a QString per number.
-#include "csv_export.h"
+#include "model/csv_export.h"
 
-#include "display_formats.h"
-#include "export_file.h"
+#include "model/display_formats.h"
+#include "model/export_file.h"
 
 namespace kwel {
 

@@ -1,7 +1,7 @@
 // The TLM table export.
-#include "tlm_export.h"
+#include "model/tlm_export.h"
 
-#include "export_file.h"
+#include "model/export_file.h"
 
 namespace kwel {
 namespace {

@@ -1,5 +1,5 @@
 // The TLM table of the record on display.
-#include "tlm_export.h"
+#include "model/tlm_export.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,9 +41,9 @@ struct ShownRecord {
     record.values[1] = -75;
     record.values[64] = 1;     // left half, a date with its time of day
     record.values[67] = 1440;  // right half, a date alone
-    record.values[100] = record.az = 123.4;
-    record.values[101] = record.el = 12.5;
-    record.values[102] = record.illum = 87;
+    record.values[100] = 123.4;
+    record.values[101] = 12.5;
+    record.values[102] = 87;
     panel.resetParameterPanel();
     panel.showRecord(store, 1);
   }

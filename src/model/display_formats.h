@@ -8,7 +8,7 @@
 #include <QLocale>
 #include <QString>
 
-#include "parameter_table.h"
+#include "decode/parameter_table.h"
 
 namespace kwel {
 

@@ -5,7 +5,7 @@
 // "123.445" is stored as 123.44499999..., but a person sees 123.445 and
 // expects 123.45. The shortest text is exactly the decimal a person would
 // write, so rounding it as a digit string gives the expected result.
-#include "display_formats.h"
+#include "model/display_formats.h"
 
 #include <array>
 #include <charconv>

@@ -1,5 +1,5 @@
 // The CSV file of all records: layout, number texts and where it is written.
-#include "csv_export.h"
+#include "model/csv_export.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,8 +9,8 @@
 
 #include "text_lines.h"
 
-#include "display_formats.h"
-#include "export_file.h"
+#include "model/display_formats.h"
+#include "model/export_file.h"
 
 namespace kwel {
 namespace {

@@ -1,5 +1,5 @@
 // The path beside the capture and the all-or-nothing write of an export.
-#include "export_file.h"
+#include "model/export_file.h"
 
 #include <QDir>
 #include <QSaveFile>
