@@ -138,7 +138,7 @@ CaptureLoad::CaptureLoad(RecordStore& store, DecodeListener& listener)
 CaptureLoad::~CaptureLoad() = default;
 
 FileReadResult CaptureLoad::decodeCaptureFile(const std::filesystem::path& path) {
-  listener_.onLoadStarted();
+  listener_.onFileStarted();
   startFile(*state_);
   FileReadResult result;
   {
@@ -151,16 +151,16 @@ FileReadResult CaptureLoad::decodeCaptureFile(const std::filesystem::path& path)
       result = readFrames(source, *state_, store_, listener_);
     }
   }
-  listener_.onLoadFinished();
+  listener_.onFileFinished();
   return result;
 }
 
 FileReadResult CaptureLoad::decodeCaptureBytes(std::span<const std::uint8_t> bytes) {
-  listener_.onLoadStarted();
+  listener_.onFileStarted();
   startFile(*state_);
   MemorySource source(bytes);
   FileReadResult result = readFrames(source, *state_, store_, listener_);
-  listener_.onLoadFinished();
+  listener_.onFileFinished();
   return result;
 }
 

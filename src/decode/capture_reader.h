@@ -30,7 +30,7 @@ class CaptureLoad {
   CaptureLoad(const CaptureLoad&) = delete;
   CaptureLoad& operator=(const CaptureLoad&) = delete;
 
-  // Sends onLoadStarted, reads the file, sends onLoadFinished (also when the
+  // Sends onFileStarted, reads the file, sends onFileFinished (also when the
   // file cannot be opened).
   FileReadResult decodeCaptureFile(const std::filesystem::path& path);
   // The same for a file holding exactly these bytes (tests, fuzzing).

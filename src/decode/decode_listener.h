@@ -9,14 +9,14 @@ namespace kwel {
 class DecodeListener {
  public:
   virtual ~DecodeListener() = default;
-  virtual void onLoadStarted() {}
+  virtual void onFileStarted() {}
   // After every frame and every skipped stretch. Returning false stops the
   // file where it is (the program is closing); the load then reports stopped.
   virtual bool onFrameDone() { return true; }
   virtual void onStationStamp(std::string_view /*stampText*/) {}
   virtual void onTextMessage(std::string_view /*text*/) {}
   virtual void onLinkSummary(std::string_view /*summary*/) {}
-  virtual void onLoadFinished() {}
+  virtual void onFileFinished() {}
 };
 
 }  // namespace kwel

@@ -253,6 +253,10 @@ constexpr bool tableIsConsistent() {
 }  // namespace table_detail
 
 static_assert(kParameterTable.size() == 103);
+
+// The row charted when a load ends, until the user picks another.
+inline constexpr int kDefaultChartedRow = 19;
+static_assert(kParameterTable[kDefaultChartedRow].name == "-Z SolarVolt");
 static_assert(table_detail::tableIsConsistent(),
               "parameter rows out of order, or a field outside the beacon");
 

@@ -98,12 +98,12 @@ class Form1 : public QMainWindow, public DecodeListener {
   Info* infoBox() const { return info_; }
 
   // DecodeListener
-  void onLoadStarted() override;
+  void onFileStarted() override;
   bool onFrameDone() override;
   void onStationStamp(std::string_view stampText) override;
   void onTextMessage(std::string_view text) override;
   void onLinkSummary(std::string_view summary) override;
-  void onLoadFinished() override;
+  void onFileFinished() override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -27,7 +27,7 @@ void Form1::HScroll1_Change() {
 }
 
 // The end-of-file steps, in their order.
-void Form1::onLoadFinished() {
+void Form1::onFileFinished() {
   showPendingLoadTexts();
   if (stopRequested_) {
     setBusy(false);
@@ -39,8 +39,8 @@ void Form1::onLoadFinished() {
   // setRange rather than setMaximum: with no records the minimum stays 1 and
   // the position with it. A lowered position runs HScroll1_Change here.
   hscroll1_->setRange(1, store_.recordCount());
-  Option1_Click(19);
-  grid_->setMark(19);
+  Option1_Click(kDefaultChartedRow);
+  grid_->setMark(kDefaultChartedRow);
   HScroll1_Change();
 }
 

@@ -87,9 +87,9 @@ inline constexpr std::array<int, 3> kCallRows{62, 65, 68};
 constexpr bool isCallRow(int row) {
   return row == kCallRows[0] || row == kCallRows[1] || row == kCallRows[2];
 }
-// Rows 62 to 70 have no unit label.
+// Rows without a unit field in the table (62 to 70) have no unit label.
 constexpr bool hasUnitLabel(int row) {
-  return row < 62 || row > 70;
+  return kParameterTable[static_cast<std::size_t>(row)].hasUnit;
 }
 
 // The four elements of one grid row. A call row's option and value rects are

@@ -91,7 +91,7 @@ void Form1::setBusy(bool busy) {
     QApplication::restoreOverrideCursor();
 }
 
-void Form1::onLoadStarted() {
+void Form1::onFileStarted() {
   setBusy(true);
 }
 

@@ -122,7 +122,7 @@ class RecordingListener : public DecodeListener {
   int framesDone = 0;
   int stopAfterFrames = -1;  // onFrameDone returns false at this count
 
-  void onLoadStarted() override { events.emplace_back("started"); }
+  void onFileStarted() override { events.emplace_back("started"); }
   bool onFrameDone() override {
     ++framesDone;
     return framesDone != stopAfterFrames;
@@ -130,7 +130,7 @@ class RecordingListener : public DecodeListener {
   void onStationStamp(std::string_view text) override { add("stamp", text); }
   void onTextMessage(std::string_view text) override { add("text", text); }
   void onLinkSummary(std::string_view text) override { add("link", text); }
-  void onLoadFinished() override { events.emplace_back("finished"); }
+  void onFileFinished() override { events.emplace_back("finished"); }
 
   std::vector<std::string> of(std::string_view kind) const {
     std::vector<std::string> texts;

@@ -407,10 +407,10 @@ TEST_F(Form1Test, ClosingTheWindowStopsALoad) {
 }
 
 TEST_F(Form1Test, PointerIsBusyWhileAFileIsRead) {
-  form->onLoadStarted();
+  form->onFileStarted();
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-  form->onLoadFinished();
+  form->onFileFinished();
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
   // Every file of a load, readable or not, gives the pointer back.
@@ -418,7 +418,7 @@ TEST_F(Form1Test, PointerIsBusyWhileAFileIsRead) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
   // A window that goes away in the middle of a file leaves no busy pointer.
-  form->onLoadStarted();
+  form->onFileStarted();
   form.reset();
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
