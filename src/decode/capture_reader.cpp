@@ -1,4 +1,5 @@
 // Reads capture files: KISS deframing, then classification of every frame.
+// Network frame files take the same road from their own readers on.
 #include "decode/capture_reader.h"
 
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 
 #include "decode/frame_classifier.h"
 #include "decode/kiss_deframer.h"
+#include "decode/network_frames.h"
 
 namespace kwel {
 
@@ -23,6 +25,8 @@ class LoadState {
   LoadState() { station.stampText.reserve(kFrameCapacity); }
 
   KissDeframer deframer;
+  NetworkLineReader lines;
+  NetworkJsonReader json;
   // The stamp text lasts across the files of this load; the angles and the
   // illumination start at 0 with each file.
   StationValues station;
@@ -68,6 +72,7 @@ class FileHandle {
 class MemorySource {
  public:
   explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  std::span<const std::uint8_t> first(FileReadResult& result) { return next(result); }
   std::span<const std::uint8_t> next(FileReadResult&) { return std::exchange(bytes_, {}); }
 
  private:
@@ -78,10 +83,26 @@ class MemorySource {
 class FileSource {
  public:
   FileSource(int fd, std::span<std::uint8_t> block) : fd_(fd), block_(block) {}
-  std::span<const std::uint8_t> next(FileReadResult& result) {
+  // As much as it takes to judge what the file is (a file's first read
+  // brings a whole block; a pipe may bring less, and is not waited for
+  // once that is enough).
+  std::span<const std::uint8_t> first(FileReadResult& result) {
+    std::size_t filled = 0;
+    while (filled < block_.size()) {
+      const std::span<const std::uint8_t> piece = readInto(block_.subspan(filled), result);
+      if (piece.empty()) break;
+      filled += piece.size();
+      if (inputKindKnown(block_.first(filled))) break;
+    }
+    return block_.first(filled);
+  }
+  std::span<const std::uint8_t> next(FileReadResult& result) { return readInto(block_, result); }
+
+ private:
+  std::span<const std::uint8_t> readInto(std::span<std::uint8_t> room, FileReadResult& result) {
     for (;;) {
-      const long count = readSome(fd_, block_.data(), block_.size());
-      if (count >= 0) return block_.first(static_cast<std::size_t>(count));
+      const long count = readSome(fd_, room.data(), room.size());
+      if (count >= 0) return room.first(static_cast<std::size_t>(count));
       if (errno == EINTR) continue;
       result.ok = false;
       result.error = std::strerror(errno);
@@ -89,43 +110,119 @@ class FileSource {
     }
   }
 
- private:
   int fd_;
   std::span<std::uint8_t> block_;
 };
 
-template <class Source>
-FileReadResult readFrames(Source& source, LoadState& state, RecordStore& store,
-                          DecodeListener& listener) {
-  FileReadResult result;
-  KissDeframer& deframer = state.deframer;
-  for (;;) {
-    const std::span<const std::uint8_t> chunk = source.next(result);
-    if (chunk.empty()) break;
+// The frames of a capture.
+class KissFrames {
+ public:
+  KissFrames(LoadState& state, RecordStore& store, DecodeListener& listener)
+      : state_(state), store_(store), listener_(listener) {}
+  // False when the block is used up; true after a frame or skipped stretch.
+  bool step(const std::uint8_t*& cursor, const std::uint8_t* end) {
+    const KissDeframer::Event event = state_.deframer.push(cursor, end);
+    if (event == KissDeframer::Event::NeedInput) return false;
+    if (event == KissDeframer::Event::FrameComplete)
+      classifyFrame(state_.deframer.frame(), false, state_.station, store_, listener_);
+    return true;
+  }
+  // True when the end of the file left something to report.
+  bool finish() {
+    const KissDeframer::Event last = state_.deframer.finish();
+    if (last == KissDeframer::Event::FrameCutOff)
+      classifyFrame(state_.deframer.frame(), true, state_.station, store_, listener_);
+    return last != KissDeframer::Event::NeedInput;
+  }
+
+ private:
+  LoadState& state_;
+  RecordStore& store_;
+  DecodeListener& listener_;
+};
+
+// The frames of a network file: each is read as a KISS data frame preceded
+// by a station stamp of its time, without angles or illumination.
+template <class Reader>
+class NetworkFrames {
+ public:
+  NetworkFrames(Reader& reader, LoadState& state, RecordStore& store, DecodeListener& listener,
+                FileReadResult& result)
+      : reader_(reader), state_(state), store_(store), listener_(listener), result_(result) {}
+  bool step(const std::uint8_t*& cursor, const std::uint8_t* end) {
+    return take(reader_.push(cursor, end));
+  }
+  bool finish() { return take(reader_.finish()); }
+
+ private:
+  bool take(NetworkEvent event) {
+    switch (event) {
+      case NetworkEvent::NeedInput: return false;
+      case NetworkEvent::EntrySkipped: ++result_.skippedEntries; return true;
+      case NetworkEvent::FrameComplete: break;
+    }
+    state_.station.stampText.assign(reader_.stampText());
+    listener_.onStationStamp(state_.station.stampText);
+    classifyFrame(reader_.frame(), false, state_.station, store_, listener_);
+    return true;
+  }
+
+  Reader& reader_;
+  LoadState& state_;
+  RecordStore& store_;
+  DecodeListener& listener_;
+  FileReadResult& result_;
+};
+
+template <class Source, class Frames>
+void readFrames(Source& source, std::span<const std::uint8_t> chunk, Frames& frames,
+                DecodeListener& listener, FileReadResult& result) {
+  while (!chunk.empty()) {
     const std::uint8_t* cursor = chunk.data();
     const std::uint8_t* const end = cursor + chunk.size();
-    for (;;) {
-      const KissDeframer::Event event = deframer.push(cursor, end);
-      if (event == KissDeframer::Event::NeedInput) break;
-      if (event == KissDeframer::Event::FrameComplete) {
-        classifyFrame(deframer.frame(), false, state.station, store, listener);
-      }
+    while (frames.step(cursor, end)) {
       if (!listener.onFrameDone()) {
         result.stopped = true;
-        return result;
+        return;
       }
     }
+    chunk = source.next(result);
   }
-  const KissDeframer::Event last = deframer.finish();
-  if (last == KissDeframer::Event::FrameCutOff) {
-    classifyFrame(deframer.frame(), true, state.station, store, listener);
+  if (frames.finish() && !listener.onFrameDone()) result.stopped = true;
+}
+
+template <class Source>
+FileReadResult readFile(Source& source, LoadState& state, RecordStore& store,
+                        DecodeListener& listener) {
+  FileReadResult result;
+  const std::span<const std::uint8_t> first = source.first(result);
+  result.kind = inputKindOf(first);
+  switch (result.kind) {
+    case InputKind::Capture: {
+      result.networkTextWithFend = looksLikeNetworkText(first);
+      KissFrames frames(state, store, listener);
+      readFrames(source, first, frames, listener, result);
+      break;
+    }
+    case InputKind::NetworkLines: {
+      NetworkFrames frames(state.lines, state, store, listener, result);
+      readFrames(source, first, frames, listener, result);
+      break;
+    }
+    case InputKind::NetworkJson: {
+      NetworkFrames frames(state.json, state, store, listener, result);
+      readFrames(source, first, frames, listener, result);
+      result.cutShort = !result.stopped && state.json.cutShort();
+      break;
+    }
   }
-  if (last != KissDeframer::Event::NeedInput && !listener.onFrameDone()) result.stopped = true;
   return result;
 }
 
 void startFile(LoadState& state) {
   state.deframer.reset();
+  state.lines.reset();
+  state.json.reset();
   state.station.az = 0;
   state.station.el = 0;
   state.station.illum = 0;
@@ -148,7 +245,7 @@ FileReadResult CaptureLoad::decodeCaptureFile(const std::filesystem::path& path)
       result.error = std::strerror(errno);
     } else {
       FileSource source(file.fd(), state_->block);
-      result = readFrames(source, *state_, store_, listener_);
+      result = readFile(source, *state_, store_, listener_);
     }
   }
   listener_.onFileFinished();
@@ -159,7 +256,7 @@ FileReadResult CaptureLoad::decodeCaptureBytes(std::span<const std::uint8_t> byt
   listener_.onFileStarted();
   startFile(*state_);
   MemorySource source(bytes);
-  FileReadResult result = readFrames(source, *state_, store_, listener_);
+  FileReadResult result = readFile(source, *state_, store_, listener_);
   listener_.onFileFinished();
   return result;
 }

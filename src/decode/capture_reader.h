@@ -1,4 +1,6 @@
 // Reads capture files: KISS deframing, then classification of every frame.
+// Files of the ground-station network's frames are read through the same
+// door, told apart by their content (input_kind.h).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <string_view>
 
 #include "decode/decode_listener.h"
+#include "decode/input_kind.h"
 #include "decode/record_store.h"
 
 namespace kwel {
@@ -17,6 +20,14 @@ struct FileReadResult {
   bool ok = true;        // opened and read without error (to its end unless stopped)
   bool stopped = false;  // the listener asked to stop before the end
   std::string error;     // the system's reason when !ok, e.g. "No such file or directory"
+  InputKind kind = InputKind::Capture;
+  // Network files: lines or JSON elements that could not be read, and a JSON
+  // array the end of the file cut short.
+  std::int64_t skippedEntries = 0;
+  bool cutShort = false;
+  // A capture whose start reads like network text: it holds FEND bytes, so
+  // it was read as a capture all the same.
+  bool networkTextWithFend = false;
 };
 
 class LoadState;  // frame buffer, escape state and station values of one load
@@ -31,7 +42,7 @@ class CaptureLoad {
   CaptureLoad& operator=(const CaptureLoad&) = delete;
 
   // Sends onFileStarted, reads the file, sends onFileFinished (also when the
-  // file cannot be opened).
+  // file cannot be opened). What the file is comes from its first block.
   FileReadResult decodeCaptureFile(const std::filesystem::path& path);
   // The same for a file holding exactly these bytes (tests, fuzzing).
   FileReadResult decodeCaptureBytes(std::span<const std::uint8_t> bytes);

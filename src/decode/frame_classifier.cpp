@@ -168,6 +168,7 @@ void classifyFrame(const FrameBuffer& frame, bool atEndOfFile, StationValues& st
     return;
   }
   if (atEndOfFile) return;
+  listener.onRadioFrame(frame, station.stampText);
   // Judged on the frame's own bytes only: the marker must lie inside the
   // frame, and a beacon must hold every field.
   const int dataLength = frame.dataLength();
