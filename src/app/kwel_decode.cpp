@@ -24,6 +24,7 @@
 #include "model/csv_export.h"
 #include "model/display_formats.h"
 #include "model/export_file.h"
+#include "model/file_notes.h"
 #include "model/file_selection.h"
 #include "model/local_path.h"
 #include "model/parameter_panel.h"
@@ -245,6 +246,7 @@ int run(const QCoreApplication& app, const QStringList& arguments) {
   for (const QString& capture : options.captures) {
     const FileReadResult result = load.decodeCaptureFile(toFilesystemPath(capture));
     if (result.stopped) break;
+    for (const QString& note : fileNotes(capture, result)) printError(note);
     lastCaptureRead = result.ok;
     if (result.ok) {
       ++capturesRead;

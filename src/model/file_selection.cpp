@@ -2,6 +2,7 @@
 #include "model/file_selection.h"
 
 #include "decode/capture_reader.h"
+#include "model/file_notes.h"
 #include "model/local_path.h"
 
 namespace kwel {
@@ -11,7 +12,8 @@ void FileSelection::replaceSelection(const QStringList& paths) {
 }
 
 LoadOutcome FileSelection::loadSelectedFiles(RecordStore& store, DecodeListener& listener,
-                                             const FileStarting& fileStarting) {
+                                             const FileStarting& fileStarting,
+                                             const QLocale& locale) {
   LoadOutcome outcome;
   CaptureLoad load(store, listener);
   // A copy: the list may be replaced while the files are read.
@@ -24,6 +26,7 @@ LoadOutcome FileSelection::loadSelectedFiles(RecordStore& store, DecodeListener&
     }
     const FileReadResult result = load.decodeCaptureFile(toFilesystemPath(path));
     if (!result.ok) outcome.unreadable.append({path, QString::fromLocal8Bit(result.error)});
+    outcome.notes.append(fileNotes(path, result, locale));
     if (result.stopped) {
       outcome.stopped = true;
       break;

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,7 @@ struct UnreadableFile {
 
 struct LoadOutcome {
   QList<UnreadableFile> unreadable;
+  QStringList notes;  // fileNotes of the files read, in order
   bool stopped = false;  // the listener or the caller asked to stop
 };
 
@@ -37,9 +39,11 @@ class FileSelection {
   // The file most recently handed to the reader; empty until the first load.
   const QString& currentInputPath() const { return currentInputPath_; }
 
-  // Decodes every file of the selection, in order, as one load.
+  // Decodes every file of the selection, in order, as one load; the notes
+  // write their numbers as locale does.
   LoadOutcome loadSelectedFiles(RecordStore& store, DecodeListener& listener,
-                                const FileStarting& fileStarting);
+                                const FileStarting& fileStarting,
+                                const QLocale& locale = QLocale::c());
 
  private:
   QStringList selection_;

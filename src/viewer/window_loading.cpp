@@ -22,7 +22,7 @@ QString latin1(std::string_view text) {
 std::optional<QStringList> chooseCaptureFiles(QWidget* parent) {
   const QStringList paths = QFileDialog::getOpenFileNames(
       parent, QString(), QString(),
-      QStringLiteral("Log Files (*.kss);;Text Files (*.txt);;All Files (*)"));
+      QStringLiteral("Log Files (*.kss);;Text Files (*.txt);;JSON Files (*.json);;All Files (*)"));
   if (paths.isEmpty()) return std::nullopt;
   return paths;
 }
@@ -64,7 +64,8 @@ void Form1::loadSelection() {
         QCoreApplication::processEvents();
         sinceYield_.start();
         return !stopRequested_;
-      });
+      },
+      locale_);
   loading_ = false;
   menus_.menuFileOpen->setEnabled(true);
   if (!outcome.stopped) reportLoadOutcome(outcome);
@@ -75,6 +76,7 @@ void Form1::reportLoadOutcome(const LoadOutcome& outcome) {
   for (const UnreadableFile& file : outcome.unreadable)
     problems.append(QStringLiteral("%1 could not be read: %2")
                         .arg(QDir::toNativeSeparators(file.path), file.reason));
+  problems.append(outcome.notes);
   if (store_.droppedCount() > 0)
     problems.append(QStringLiteral("%1 beacons beyond the first %2 were left out")
                         .arg(locale_.toString(store_.droppedCount()),

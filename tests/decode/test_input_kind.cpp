@@ -76,16 +76,6 @@ class Listener : public test::RecordingListener {
   }
 };
 
-std::string hexOf(const Bytes& bytes, std::size_t from) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (std::size_t i = from; i < bytes.size(); ++i) {
-    hex += kDigits[bytes[i] >> 4];
-    hex += kDigits[bytes[i] & 15];
-  }
-  return hex;
-}
-
 class NetworkLoad : public ::testing::Test {
  protected:
   RecordStore store;
@@ -101,9 +91,9 @@ class NetworkLoad : public ::testing::Test {
 TEST_F(NetworkLoad, LinesGiveRecordsAsTheCaptureWould) {
   // The angles of an earlier capture of the load do not carry over.
   load.decodeCaptureBytes(test::kissFrame(test::stationContent("x UTC;10;20;30")));
-  const std::string text = "2014-01-19 10:54:15|" + hexOf(beacon, 1) + "\r\n" +
+  const std::string text = "2014-01-19 10:54:15|" + test::hexDigits(beacon, 1) + "\r\n" +
                            "2014-01-19 10:54:16|0102zz\r\n" + "2014-01-19 10:54:17|" +
-                           hexOf(test::textContent("Thello"), 1) + "\r\n";
+                           test::hexDigits(test::textContent("Thello"), 1) + "\r\n";
   const FileReadResult result = load.decodeCaptureBytes(bytesOf(text));
   EXPECT_TRUE(result.ok);
   EXPECT_EQ(result.kind, InputKind::NetworkLines);
@@ -136,8 +126,8 @@ TEST_F(NetworkLoad, LinesGiveRecordsAsTheCaptureWould) {
 }
 
 TEST_F(NetworkLoad, JsonGivesRecordsAndSaysWhenItIsCut) {
-  const std::string element =
-      R"({"frame": ")" + hexOf(beacon, 1) + R"(", "timestamp": "2014-01-19T10:54:15.250Z"})";
+  const std::string element = R"({"frame": ")" + test::hexDigits(beacon, 1) +
+                              R"(", "timestamp": "2014-01-19T10:54:15.250Z"})";
   const std::string text = "[" + element + ", 7, " + element + ", {\"frame\": \"01";
   const FileReadResult result = load.decodeCaptureBytes(bytesOf(text));
   EXPECT_EQ(result.kind, InputKind::NetworkJson);
@@ -154,7 +144,7 @@ TEST_F(NetworkLoad, JsonGivesRecordsAndSaysWhenItIsCut) {
 
 TEST_F(NetworkLoad, AFendInTheHeadMakesACapture) {
   const std::string text =
-      "2014-01-19 10:54:15|" + hexOf(beacon, 1) + "\n2014-01-19 10:54:16|\xC0\n";
+      "2014-01-19 10:54:15|" + test::hexDigits(beacon, 1) + "\n2014-01-19 10:54:16|\xC0\n";
   const FileReadResult result = load.decodeCaptureBytes(bytesOf(text));
   EXPECT_EQ(result.kind, InputKind::Capture);
   EXPECT_TRUE(result.networkTextWithFend);
@@ -168,7 +158,7 @@ TEST_F(NetworkLoad, AFendBeyondTheHeadCostsItsLine) {
       std::filesystem::path(::testing::TempDir()) / "kwel-input-kind-far-fend.txt";
   {
     std::ofstream file(path, std::ios::binary);
-    const std::string line = "2014-01-19 10:54:15|" + hexOf(beacon, 1) + "\n";
+    const std::string line = "2014-01-19 10:54:15|" + test::hexDigits(beacon, 1) + "\n";
     for (std::size_t written = 0; written <= 2 * kInputKindHead; written += line.size())
       file << line;
     file << "2014-01-19 10:54:16|01\xC0\n" << line;

@@ -88,16 +88,6 @@ Entry frameEntry(std::string_view stamp, const Bytes& ax25) {
   return {true, std::string(stamp), stored, static_cast<int>(stored.size())};
 }
 
-std::string hexOf(const Bytes& bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (const std::uint8_t byte : bytes) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
-  }
-  return hex;
-}
-
 const Bytes kBeacon = [] {
   Bytes content = test::beaconContent();
   test::setAt(content, 100, {kFend, kFesc, 0x00, 0xFF});
@@ -107,7 +97,7 @@ const Bytes kBeacon = [] {
 // ---- text lines ----
 
 TEST(NetworkLines, FramesAndTheirTimes) {
-  const std::string text = "2014-01-19 10:54:15|" + hexOf(kBeacon) + "\n" +
+  const std::string text = "2014-01-19 10:54:15|" + test::hexDigits(kBeacon) + "\n" +
                            "2014-01-19 10:54:20|a0ff\r\n" +    // lower case, Windows line end
                            "\n  \r\n" +                        // blank lines say nothing
                            "2014-01-19 10:54:25|C0DB  \t\n" +  // blanks after the hex
@@ -164,7 +154,7 @@ TEST(NetworkLines, ChunkingDoesNotMatter) {
     text += std::to_string(10 + i % 50) + ":1" + std::to_string(i % 10) + "|";
     Bytes frame(1 + random() % 300);
     for (std::uint8_t& byte : frame) byte = static_cast<std::uint8_t>(random());
-    text += hexOf(frame);
+    text += test::hexDigits(frame);
     if (kind == 1) text += "X";  // a bad line now and then
     text += kind == 2 ? "\r\n" : kind == 3 ? "\n\n" : "\n";
   }
@@ -212,7 +202,7 @@ std::string object(const std::string& members) {
 TEST(NetworkJson, FramesAndTheirTimesWhateverElseTheObjectsHold) {
   const std::string text = R"(
     [ {"id": 1, "frame": ")" +
-                           hexOf(kBeacon) + R"(", )" + kTimestamp + R"(,
+                           test::hexDigits(kBeacon) + R"(", )" + kTimestamp + R"(,
         "station": {"name": "DL0ABC", "loc": [48.1, 11.5e0, -3], "ok": true},
         "observer": null, "note": "\"quoted\" \\ \u00e9 \/ \n", "empty": {}, "list": []},
       {"timestamp": "2014-01-19T12:54:20+02:00", "fr\u0061me": "a0\u0046F", "frame_2": "zz"},
