@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -28,6 +29,7 @@
 #include "model/file_selection.h"
 #include "model/local_path.h"
 #include "model/parameter_panel.h"
+#include "model/pcap_export.h"
 #include "model/tlm_export.h"
 
 namespace kwel {
@@ -82,6 +84,11 @@ void catchInterrupts() {
 class MessagePrinter : public DecodeListener {
  public:
   explicit MessagePrinter(bool print) : print_(print) {}
+  // Every radio frame goes there too, when one is given.
+  void recordFramesInto(PcapRecording* pcap) { pcap_ = pcap; }
+  void onRadioFrame(const FrameBuffer& frame, std::string_view stampText) override {
+    if (pcap_ != nullptr) pcap_->addFrame(frame, stampText);
+  }
   void onTextMessage(std::string_view text) override {
     if (!print_ || failed_) return;
     QByteArray line = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())).toUtf8();
@@ -110,6 +117,7 @@ class MessagePrinter : public DecodeListener {
 
  private:
   bool print_;
+  PcapRecording* pcap_ = nullptr;
   bool failed_ = false;
   int error_ = 0;
 };
@@ -138,12 +146,71 @@ bool writeOutput(const QString& path, const QByteArray& bytes) {
   return result.ok;
 }
 
+// (outlets block) The outputs for other programs: a protocol analyser
+// (pcap), a time-series database (line protocol) and spreadsheets (table).
+struct OutletOptions {
+  std::optional<QString> pcapPath;
+
+  bool any() const { return pcapPath.has_value(); }
+  // Every output path, standard output ("-") included.
+  QStringList paths() const {
+    QStringList all;
+    for (const std::optional<QString>* path : {&pcapPath})
+      if (*path) all.append(**path);
+    return all;
+  }
+};
+
+class OutletParser {
+ public:
+  QList<QCommandLineOption> options() const { return {pcap_}; }
+  // The usage error, if any.
+  std::optional<QString> read(const QCommandLineParser& parser, OutletOptions& outlets) const {
+    if (parser.isSet(pcap_)) outlets.pcapPath = parser.value(pcap_);
+    return std::nullopt;
+  }
+
+ private:
+  QCommandLineOption pcap_{
+      QStringLiteral("pcap"),
+      QStringLiteral("Write every radio frame of the load to PATH as a pcap file for protocol\n"
+                     "analysers (link type 202: AX.25 after its KISS byte; - for standard output)."),
+      QStringLiteral("PATH")};
+};
+
+// What a load leaves for the outlets besides the records.
+struct OutletRecordings {
+  std::optional<PcapRecording> pcap;
+};
+
+// The capture sizes, to make room for the pcap at once.
+qsizetype captureBytes(const QStringList& captures) {
+  qsizetype total = 0;
+  for (const QString& capture : captures) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(toFilesystemPath(capture), error);
+    if (!error) total += static_cast<qsizetype>(size);
+  }
+  return total;
+}
+
+bool writeOutlets(const OutletOptions& outlets, const OutletRecordings& recordings,
+                  const std::function<bool(const QString&)>& mayWrite,
+                  const std::function<bool(const QString&, const QByteArray&)>& write) {
+  bool ok = true;
+  if (outlets.pcapPath && mayWrite(*outlets.pcapPath))
+    ok = write(*outlets.pcapPath, recordings.pcap->bytes()) && ok;
+  return ok;
+}
+// (end outlets block)
+
 struct Options {
   QStringList captures;
   std::optional<QString> csvPath;
   std::optional<QString> tlmPath;
   int record = 1;
   bool messages = false;
+  OutletOptions outlets;
 };
 
 // Either the options, or the exit code when there is nothing more to do.
@@ -169,7 +236,9 @@ std::variant<Options, int> parseArguments(const QCoreApplication& app,
   const QCommandLineOption record(
       QStringLiteral("record"), QStringLiteral("The beacon for --tlm, counted from 1 (default 1)."),
       QStringLiteral("N"));
+  const OutletParser outlets;
   parser.addOptions({csv, messages, tlm, record});
+  parser.addOptions(outlets.options());
   parser.addPositionalArgument(QStringLiteral("CAPTURE"),
                                QStringLiteral("Capture files, decoded in the order given."),
                                QStringLiteral("CAPTURE..."));
@@ -190,6 +259,8 @@ std::variant<Options, int> parseArguments(const QCoreApplication& app,
   if (parser.isSet(csv)) options.csvPath = parser.value(csv);
   if (parser.isSet(tlm)) options.tlmPath = parser.value(tlm);
   options.messages = parser.isSet(messages);
+  if (const std::optional<QString> error = outlets.read(parser, options.outlets))
+    return usageError(*error);
   if (parser.isSet(record)) {
     if (!options.tlmPath) return usageError(QStringLiteral("--record goes with --tlm"));
     bool ok = false;
@@ -226,13 +297,21 @@ int run(const QCoreApplication& app, const QStringList& arguments) {
   if (const int* exitCode = std::get_if<int>(&parsed)) return *exitCode;
   const Options& options = std::get<Options>(parsed);
 
-  const bool anyOutput = options.csvPath || options.tlmPath || options.messages;
+  const bool anyOutput =
+      options.csvPath || options.tlmPath || options.messages || options.outlets.any();
   const QString csvPath =
       options.csvPath.value_or(exportPath(options.captures.back(), QStringLiteral(".csv")));
   const bool writeCsv = options.csvPath || !anyOutput;
   QStringList outputFiles;
   if (writeCsv && csvPath != kStandardOutput) outputFiles.append(csvPath);
   if (options.tlmPath && *options.tlmPath != kStandardOutput) outputFiles.append(*options.tlmPath);
+  QStringList outputs = options.outlets.paths();
+  if (writeCsv) outputs.append(csvPath);
+  if (options.tlmPath) outputs.append(*options.tlmPath);
+  if (outputs.count(kStandardOutput) > 1)
+    return usageError(QStringLiteral("only one output can go to standard output"));
+  for (const QString& path : options.outlets.paths())
+    if (path != kStandardOutput) outputFiles.append(path);
   if (const std::optional<QString> clash = outputThatIsAnInput(outputFiles, options.captures))
     return usageError(QStringLiteral("the output %1 is also a capture to read")
                           .arg(QDir::toNativeSeparators(*clash)));
@@ -240,6 +319,11 @@ int run(const QCoreApplication& app, const QStringList& arguments) {
   int exitCode = kExitOk;
   RecordStore store;
   MessagePrinter printer(options.messages);
+  OutletRecordings recordings;
+  if (options.outlets.pcapPath) {
+    recordings.pcap.emplace(captureBytes(options.captures));
+    printer.recordFramesInto(&*recordings.pcap);
+  }
   CaptureLoad load(store, printer);
   int capturesRead = 0;
   bool lastCaptureRead = false;
@@ -298,6 +382,10 @@ int run(const QCoreApplication& app, const QStringList& arguments) {
     panel.showRecord(store, options.record);
     if (!writeOutput(*options.tlmPath, tlmText(tlmRows(panel)))) exitCode = kExitFailure;
   }
+  if (!writeOutlets(
+          options.outlets, recordings, [&](const QString& path) { return mayWrite(path, false); },
+          writeOutput))
+    exitCode = kExitFailure;
   return exitCode;
 }
 
