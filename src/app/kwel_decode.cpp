@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
+#include <QUrl>
 
 #ifndef _WIN32
 #include <signal.h>
@@ -29,8 +30,11 @@
 #include "model/file_selection.h"
 #include "model/local_path.h"
 #include "model/parameter_panel.h"
+#include "model/line_protocol.h"
 #include "model/pcap_export.h"
+#include "model/table_export.h"
 #include "model/tlm_export.h"
+#include "sinks/influx_sender.h"
 
 namespace kwel {
 namespace {
@@ -150,12 +154,15 @@ bool writeOutput(const QString& path, const QByteArray& bytes) {
 // (pcap), a time-series database (line protocol) and spreadsheets (table).
 struct OutletOptions {
   std::optional<QString> pcapPath;
+  std::optional<QString> influxPath;
+  std::optional<QUrl> influxUrl;
+  std::optional<QString> tablePath;
 
-  bool any() const { return pcapPath.has_value(); }
+  bool any() const { return influxUrl || !paths().isEmpty(); }
   // Every output path, standard output ("-") included.
   QStringList paths() const {
     QStringList all;
-    for (const std::optional<QString>* path : {&pcapPath})
+    for (const std::optional<QString>* path : {&pcapPath, &influxPath, &tablePath})
       if (*path) all.append(**path);
     return all;
   }
@@ -163,18 +170,41 @@ struct OutletOptions {
 
 class OutletParser {
  public:
-  QList<QCommandLineOption> options() const { return {pcap_}; }
+  QList<QCommandLineOption> options() const { return {pcap_, influx_, influxUrl_, table_}; }
   // The usage error, if any.
   std::optional<QString> read(const QCommandLineParser& parser, OutletOptions& outlets) const {
     if (parser.isSet(pcap_)) outlets.pcapPath = parser.value(pcap_);
+    if (parser.isSet(influx_)) outlets.influxPath = parser.value(influx_);
+    if (parser.isSet(table_)) outlets.tablePath = parser.value(table_);
+    if (parser.isSet(influxUrl_)) {
+      const QUrl url(parser.value(influxUrl_), QUrl::StrictMode);
+      if (const QString problem = influxUrlProblem(url); !problem.isEmpty())
+        return QStringLiteral("--influx-url '%1': %2").arg(parser.value(influxUrl_), problem);
+      outlets.influxUrl = url;
+    }
     return std::nullopt;
   }
 
  private:
   QCommandLineOption pcap_{
       QStringLiteral("pcap"),
-      QStringLiteral("Write every radio frame of the load to PATH as a pcap file for protocol\n"
+      QStringLiteral("Write every radio frame of the load to PATH as a pcap file for protocol "
                      "analysers (link type 202: AX.25 after its KISS byte; - for standard output)."),
+      QStringLiteral("PATH")};
+  QCommandLineOption influx_{
+      QStringLiteral("influx"),
+      QStringLiteral("Write one InfluxDB line-protocol point per beacon to PATH (measurement "
+                     "kwel, times in ms; - for standard output)."),
+      QStringLiteral("PATH")};
+  QCommandLineOption influxUrl_{
+      QStringLiteral("influx-url"),
+      QStringLiteral("Send the points to an InfluxDB 1.x write endpoint, e.g. "
+                     "http://127.0.0.1:8086/write?db=kwel&precision=ms."),
+      QStringLiteral("URL")};
+  QCommandLineOption table_{
+      QStringLiteral("table"),
+      QStringLiteral("Write all beacons to PATH as a table for spreadsheets and data tools "
+                     "(comma-separated, UTF-8, ISO 8601 times; - for standard output)."),
       QStringLiteral("PATH")};
 };
 
@@ -194,12 +224,43 @@ qsizetype captureBytes(const QStringList& captures) {
   return total;
 }
 
-bool writeOutlets(const OutletOptions& outlets, const OutletRecordings& recordings,
+// Sends the points; says how many the server acknowledged, or why it stopped.
+bool sendToInflux(const QUrl& url, const QByteArray& points, int count, bool anyCaptureRead) {
+  const QString server = influxServerName(url);
+  if (!anyCaptureRead) {
+    printError(QStringLiteral("nothing was sent to InfluxDB at %1: no capture could be read")
+                   .arg(server));
+    return false;
+  }
+  const SendOutcome sent = sendInfluxPoints(url, points, count);
+  if (!sent.error.isEmpty()) {
+    // Only what the server acknowledged counts as sent.
+    printError(QStringLiteral("%1; %2 of %3 points were sent before")
+                   .arg(sent.error)
+                   .arg(sent.acknowledged)
+                   .arg(count));
+    return false;
+  }
+  printTo(stderr,
+          QStringLiteral("%1 points sent to InfluxDB at %2\n").arg(sent.acknowledged).arg(server));
+  return true;
+}
+
+bool writeOutlets(const OutletOptions& outlets, const RecordStore& store,
+                  const OutletRecordings& recordings, bool anyCaptureRead,
                   const std::function<bool(const QString&)>& mayWrite,
                   const std::function<bool(const QString&, const QByteArray&)>& write) {
   bool ok = true;
   if (outlets.pcapPath && mayWrite(*outlets.pcapPath))
     ok = write(*outlets.pcapPath, recordings.pcap->bytes()) && ok;
+  if (outlets.tablePath && mayWrite(*outlets.tablePath))
+    ok = write(*outlets.tablePath, tableText(store)) && ok;
+  if (!outlets.influxPath && !outlets.influxUrl) return ok;
+  const QByteArray points = influxLines(store);
+  if (outlets.influxPath && mayWrite(*outlets.influxPath))
+    ok = write(*outlets.influxPath, points) && ok;
+  if (outlets.influxUrl)
+    ok = sendToInflux(*outlets.influxUrl, points, store.recordCount(), anyCaptureRead) && ok;
   return ok;
 }
 // (end outlets block)
@@ -218,8 +279,9 @@ std::variant<Options, int> parseArguments(const QCoreApplication& app,
                                           const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
-      "Decodes KWEL telemetry from capture files (.kss) as one load. Without an output option\n"
-      "it writes the CSV of all beacons beside the last capture, as the viewer does."));
+      "Decodes KWEL telemetry from capture files (.kss), or from frames of the ground-station\n"
+      "network (text lines or JSON, told apart by content), as one load. Without an output\n"
+      "option it writes the CSV of all beacons beside the last capture, as the viewer does."));
   const QCommandLineOption help = parser.addHelpOption();
   const QCommandLineOption version = parser.addVersionOption();
   const QCommandLineOption csv(
@@ -240,7 +302,7 @@ std::variant<Options, int> parseArguments(const QCoreApplication& app,
   parser.addOptions({csv, messages, tlm, record});
   parser.addOptions(outlets.options());
   parser.addPositionalArgument(QStringLiteral("CAPTURE"),
-                               QStringLiteral("Capture files, decoded in the order given."),
+                               QStringLiteral("Captures or network frame files, decoded in the order given."),
                                QStringLiteral("CAPTURE..."));
 
   if (!parser.parse(arguments)) return usageError(parser.errorText());
@@ -383,7 +445,7 @@ int run(const QCoreApplication& app, const QStringList& arguments) {
     if (!writeOutput(*options.tlmPath, tlmText(tlmRows(panel)))) exitCode = kExitFailure;
   }
   if (!writeOutlets(
-          options.outlets, recordings, [&](const QString& path) { return mayWrite(path, false); },
+          options.outlets, store, recordings, capturesRead > 0, [&](const QString& path) { return mayWrite(path, false); },
           writeOutput))
     exitCode = kExitFailure;
   return exitCode;

@@ -4,6 +4,7 @@
 // loopback, its data in a temporary folder, and stopped by its process id.
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -15,6 +16,8 @@
 #include "decode/frame_classifier.h"
 #include "decode/utc_time.h"
 #include "decode_process.h"
+#include "influx_server.h"
+#include "model/line_protocol.h"
 
 namespace kwel {
 namespace {
@@ -177,6 +180,204 @@ TEST(KwelDecodeOutlets, APcapOfNetworkTextHoldsTheSameFrames) {
   const QList<QByteArray> captured = frames(fromCapture.out);
   EXPECT_GT(captured.size(), 60);
   EXPECT_EQ(frames(fromLines.out), captured);
+}
+
+// ---- network text ----
+
+// kwel-make-capture's frames of the one-pass sample in a network format.
+QString networkFile(const QTemporaryDir& dir, const QString& format) {
+  const QString path = dir.filePath(QStringLiteral("pass.") + format);
+  const ProcessRun made =
+      runProgram(QStringLiteral(KWEL_BINARY_DIR "/tools/kwel-make-capture"),
+                 {QStringLiteral("--preset"), QStringLiteral("one-pass"),
+                  QStringLiteral("--format"), format, QStringLiteral("--out"), path});
+  EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
+  return path;
+}
+
+QList<QList<QByteArray>> tableOf(const QString& input) {
+  const ProcessRun run = decode({QStringLiteral("--table"), QStringLiteral("-"), input});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  QList<QList<QByteArray>> rows;
+  for (const QByteArray& line : run.out.split('\n'))
+    if (!line.isEmpty()) rows.append(line.trimmed().split(','));
+  return rows;
+}
+
+TEST(KwelDecodeOutlets, NetworkTextGivesTheBeaconsOfItsCapture) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QList<QList<QByteArray>> captured = tableOf(kOnePass);
+  const QList<QList<QByteArray>> lines = tableOf(networkFile(dir, QStringLiteral("lines")));
+  const QList<QList<QByteArray>> json = tableOf(networkFile(dir, QStringLiteral("json")));
+  ASSERT_GT(captured.size(), 50);
+  ASSERT_EQ(lines.size(), captured.size());
+  ASSERT_EQ(json.size(), captured.size());
+  for (qsizetype n = 1; n < captured.size(); ++n) {
+    // beacon, received_utc, the three station values, then the parameters.
+    EXPECT_EQ(lines[n].mid(5), captured[n].mid(5)) << n;
+    EXPECT_EQ(json[n].mid(5), captured[n].mid(5)) << n;
+    EXPECT_EQ(json[n][1], captured[n][1]) << n;
+    EXPECT_EQ(lines[n][1], captured[n][1].left(19) + ".000Z") << n;
+    EXPECT_EQ(json[n].mid(2, 3), (QList<QByteArray>{"0", "0", "0"})) << n;
+  }
+}
+
+TEST(KwelDecodeOutlets, BadNetworkTextIsNamedAndTheLoadGoesOn) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const auto write = [&](const QString& name, const QByteArray& bytes) {
+    QFile file(dir.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    return file.fileName();
+  };
+  QFile source(networkFile(dir, QStringLiteral("lines")));
+  ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+  QByteArray text = source.readAll();
+  const qsizetype beacons = tableOf(kOnePass).size() - 1;
+  text.replace('\n', "\r\n");  // Windows line ends change nothing
+  const QString windows = write(QStringLiteral("windows.txt"), text);
+  const QString bad =
+      write(QStringLiteral("bad.txt"), text + "2014-01-19 10:54:15|ABC\r\nnot a frame\r\n");
+  QFile json(networkFile(dir, QStringLiteral("json")));
+  ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+  const QString cut = write(QStringLiteral("cut.json"), json.readAll().chopped(300));
+  const QString fend = write(QStringLiteral("fend.txt"), "2014-01-19 10:54:15|AB\xC0\n" + text);
+
+  const struct {
+    QString file;
+    qsizetype beacons;
+    const char* note;
+  } cases[] = {
+      {windows, beacons, nullptr},
+      {bad, beacons, "bad.txt: 2 lines could not be read"},
+      {cut, beacons - 1, "cut.json: the file ends inside its JSON array"},
+      {fend, 0, "fend.txt: holds FEND bytes, so it was read as a capture"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.toStdString());
+    const ProcessRun run = decode({QStringLiteral("--csv"), QStringLiteral("-"), c.file});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out.count('\n') - 1, c.beacons);
+    if (c.note == nullptr) {
+      EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    } else {
+      EXPECT_TRUE(run.err.contains(c.note)) << run.err.toStdString();
+    }
+  }
+  const ProcessRun cutRun = decode({QStringLiteral("--csv"), QStringLiteral("-"), cut});
+  EXPECT_TRUE(cutRun.err.contains("cut.json: 1 object could not be read"))
+      << cutRun.err.toStdString();
+}
+
+// ---- InfluxDB ----
+
+QJsonArray firstSeries(const QJsonObject& answer) {
+  return answer[u"results"][0][u"series"][0][u"values"].toArray();
+}
+
+TEST(KwelDecodeOutlets, InfluxDbHoldsEveryBeaconOfTheLoad) {
+  test::InfluxServer influx;
+  ASSERT_TRUE(influx.failure().isEmpty()) << influx.failure().toStdString();
+  influx.query(QStringLiteral("CREATE DATABASE kwel"));
+
+  const ProcessRun run = decode({QStringLiteral("--influx-url"),
+                                 influx.writeUrl(QStringLiteral("kwel")).toString(), kOneDay});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  RecordStore store;
+  DecodeListener quiet;
+  CaptureLoad(store, quiet).decodeCaptureFile(kOneDay.toStdString());
+  EXPECT_TRUE(run.err.contains(QByteArray::number(store.recordCount()) + " points sent"))
+      << run.err.toStdString();
+
+  const QJsonArray count = firstSeries(influx.query(
+      QStringLiteral(R"(SELECT count("-Z SolarVolt") FROM kwel)"), QStringLiteral("kwel")));
+  EXPECT_EQ(count[0][1].toInt(), store.recordCount());
+
+  const int n = 42;
+  const TelemetryRecord& record = *store.recordAt(n);
+  const QJsonArray point = firstSeries(influx.query(
+      QStringLiteral(R"(SELECT "-Z SolarVolt", "+X Temp", "userCpuTime", "onboardTime", )"
+                     R"("Call1", "Az", "source" FROM kwel ORDER BY time LIMIT 1 OFFSET %1)")
+          .arg(n - 1),
+      QStringLiteral("kwel")))[0]
+                               .toArray();
+  ASSERT_EQ(point.size(), 8);
+  EXPECT_EQ(point[0].toInteger(), pointTimeMs(record));
+  EXPECT_EQ(point[0].toInteger(), stampTimeMs(record.utcStamp).value_or(-1));
+  EXPECT_EQ(point[1].toDouble(), record.values[19]);
+  EXPECT_EQ(point[2].toDouble(), record.values[27]);
+  EXPECT_EQ(point[3].toDouble(), record.values[34]);
+  EXPECT_EQ(point[4].toDouble(), record.values[52]);
+  EXPECT_EQ(point[5].toString(), QString::fromStdString(record.call1).trimmed());
+  EXPECT_EQ(point[6].toDouble(), record.values[100]);
+  EXPECT_EQ(point[7].toString(), QStringLiteral("QB7TRW-1"));
+}
+
+TEST(KwelDecodeOutlets, AnInfluxDbThatRefusesExitsWithOneAndItsAnswer) {
+  test::InfluxServer influx;
+  ASSERT_TRUE(influx.failure().isEmpty()) << influx.failure().toStdString();
+  const int closed = test::freeLoopbackPort();
+  const struct {
+    QString url;
+    const char* message;
+  } cases[] = {
+      {influx.writeUrl(QStringLiteral("nodb")).toString(), "answered 404"},
+      {QStringLiteral("http://127.0.0.1:%1/write?db=kwel").arg(closed), "Connection refused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url.toStdString());
+    const ProcessRun run = decode({QStringLiteral("--influx-url"), c.url, kOnePass});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(" 0 of ")) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+  }
+}
+
+// ---- the outputs themselves ----
+
+TEST(KwelDecodeOutlets, OutputsThatCannotBeWrittenLeaveNothingBehind) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString missing = dir.filePath(QStringLiteral("missing"));
+  for (const char* option : {"--pcap", "--influx", "--table"}) {
+    SCOPED_TRACE(option);
+    const QString path = missing + QStringLiteral("/out");
+    const QString table = dir.filePath(QStringLiteral("beside.table.csv"));
+    const ProcessRun run =
+        decode({QString::fromLatin1(option), path, QStringLiteral("--table"),
+                QString::fromLatin1(option) == u"--table" ? path : table, kOnePass});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(
+        run.err.contains(QDir::toNativeSeparators(path).toUtf8() + " could not be written: "))
+        << run.err.toStdString();
+    EXPECT_FALSE(QDir(missing).exists());
+  }
+  const ProcessRun twice = decode({QStringLiteral("--pcap"), QStringLiteral("-"),
+                                   QStringLiteral("--table"), QStringLiteral("-"), kOnePass});
+  EXPECT_EQ(twice.exitCode, 2);
+  EXPECT_TRUE(twice.err.contains("only one output can go to standard output"));
+  EXPECT_TRUE(twice.out.isEmpty());
+}
+
+TEST(KwelDecodeOutlets, EachOutputGoesToItsFileOrToStandardOutput) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const char* option : {"--pcap", "--influx", "--table"}) {
+    SCOPED_TRACE(option);
+    const QString path = dir.filePath(QString::fromLatin1(option).mid(2));
+    const ProcessRun toFile = decode({QString::fromLatin1(option), path, kOnePass});
+    const ProcessRun toOut = decode({QString::fromLatin1(option), QStringLiteral("-"), kOnePass});
+    EXPECT_EQ(toFile.exitCode, 0);
+    EXPECT_EQ(toOut.exitCode, 0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), toOut.out);
+    EXPECT_TRUE(toFile.err.contains("has been written"));
+    // No CSV beside the capture when an output is named.
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("one-pass.csv"))));
+  }
 }
 
 }  // namespace
