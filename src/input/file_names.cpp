@@ -17,6 +17,7 @@ bool isKeptByte(QStringView name, qsizetype i) {
          (i == 0 || !name.at(i - 1).isHighSurrogate());
 }
 
+#ifndef _WIN32
 // The length of the valid UTF-8 sequence at bytes[i], or 0 when there is none.
 // Overlong forms, surrogates and values above U+10FFFF are not valid, so no
 // text decodes to a kept byte by accident.
@@ -47,6 +48,7 @@ qsizetype validSequenceLength(const QByteArray& bytes, qsizetype i) {
   }
   return length;
 }
+#endif
 
 }  // namespace
 
