@@ -25,7 +25,7 @@
 #include "model/display_formats.h"
 #include "model/export_file.h"
 #include "model/file_selection.h"
-#include "model/local_path.h"
+#include "model/file_names.h"
 #include "model/parameter_panel.h"
 #include "model/tlm_export.h"
 
@@ -308,7 +308,7 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationVersion(QStringLiteral(KWEL_VERSION));
   // From argv, not app.arguments(): file names keep bytes that are not UTF-8.
   QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments.append(kwel::pathFromLocalBytes(QByteArray(argv[i])));
+  for (int i = 0; i < argc; ++i) arguments.append(kwel::decodeFileName(QByteArray(argv[i])));
   kwel::catchInterrupts();
   return kwel::run(app, arguments);
 }

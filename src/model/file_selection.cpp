@@ -2,7 +2,7 @@
 #include "model/file_selection.h"
 
 #include "decode/capture_reader.h"
-#include "model/local_path.h"
+#include "model/file_names.h"
 
 namespace kwel {
 

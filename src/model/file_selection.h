@@ -10,7 +10,7 @@
 #include <QStringList>
 
 #include "decode/decode_listener.h"
-#include "model/local_path.h"
+#include "model/file_names.h"
 #include "decode/record_store.h"
 
 namespace kwel {
