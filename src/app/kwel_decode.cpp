@@ -21,8 +21,8 @@
 #include "model/csv_export.h"
 #include "model/display_formats.h"
 #include "model/export_file.h"
-#include "model/load_session.h"
 #include "model/file_names.h"
+#include "model/load_session.h"
 #include "model/parameter_panel.h"
 #include "model/tlm_export.h"
 
@@ -58,7 +58,9 @@ int usageError(const QString& text) {
 // flag.
 volatile std::sig_atomic_t interruptSignal = 0;
 
-bool interrupted() { return interruptSignal != 0; }
+bool interrupted() {
+  return interruptSignal != 0;
+}
 
 void catchInterrupts() {
 #ifndef _WIN32
@@ -80,7 +82,8 @@ class MessagePrinter : public DecodeListener {
   explicit MessagePrinter(bool print) : print_(print) {}
   void onTextMessage(std::string_view text) override {
     if (!print_ || failed_) return;
-    QByteArray line = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())).toUtf8();
+    QByteArray line =
+        QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())).toUtf8();
     line += '\n';
     errno = 0;
     if (std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout) !=
@@ -198,7 +201,8 @@ std::variant<Options, int> parseArguments(const QCoreApplication& app,
 }
 
 // An output path that names one of the captures would destroy what is read.
-std::optional<QString> outputThatIsAnInput(const QStringList& outputs, const QStringList& captures) {
+std::optional<QString> outputThatIsAnInput(const QStringList& outputs,
+                                           const QStringList& captures) {
   for (const QString& output : outputs) {
     for (const QString& capture : captures) {
       std::error_code error;
@@ -262,8 +266,9 @@ int run(const QCoreApplication& app, const QStringList& arguments) {
     if (outcome.filesRead == 0 || (besideLastCapture && !outcome.lastFileRead)) {
       printError(QStringLiteral("%1 was not written: %2")
                      .arg(QDir::toNativeSeparators(path),
-                          outcome.filesRead == 0 ? QStringLiteral("no capture could be read")
-                                            : QStringLiteral("its capture could not be read")));
+                          outcome.filesRead == 0
+                              ? QStringLiteral("no capture could be read")
+                              : QStringLiteral("its capture could not be read")));
       return false;
     }
     return true;

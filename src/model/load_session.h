@@ -22,8 +22,8 @@ struct UnreadableFile {
 };
 
 struct LoadOutcome {
-  int filesRead = 0;              // files read to their end
-  bool lastFileRead = false;      // the last file handed to the reader was read
+  int filesRead = 0;          // files read to their end
+  bool lastFileRead = false;  // the last file handed to the reader was read
   QList<UnreadableFile> unreadable;
   bool stopped = false;  // the listener or the caller asked to stop
 };

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "model/load_session.h"
 #include "frame_fixtures.h"
+#include "model/load_session.h"
 
 namespace kwel::test {
 namespace {
@@ -53,12 +53,11 @@ TEST_F(LoadSessionTest, FilesAreReadInOrderAsOneLoad) {
   session.replaceSelection(files);
   QStringList announced;
   QStringList currentWhenAnnounced;
-  const LoadOutcome outcome =
-      session.load(listener, [&](const QString& path) {
-        announced.append(path);
-        currentWhenAnnounced.append(session.currentInputPath());
-        return true;
-      });
+  const LoadOutcome outcome = session.load(listener, [&](const QString& path) {
+    announced.append(path);
+    currentWhenAnnounced.append(session.currentInputPath());
+    return true;
+  });
   EXPECT_FALSE(outcome.stopped);
   EXPECT_TRUE(outcome.unreadable.isEmpty());
   EXPECT_EQ(announced, files);
@@ -95,7 +94,8 @@ TEST_F(LoadSessionTest, StopsWhereTheCallerOrTheListenerSaysSo) {
   session.replaceSelection(files);
 
   // The caller refuses the second file.
-  LoadOutcome outcome = session.load(listener, [&](const QString& path) { return path != files[1]; });
+  LoadOutcome outcome =
+      session.load(listener, [&](const QString& path) { return path != files[1]; });
   EXPECT_TRUE(outcome.stopped);
   EXPECT_EQ(session.store().recordCount(), 2);
   EXPECT_EQ(session.currentInputPath(), files[1]);
@@ -121,7 +121,8 @@ TEST_F(LoadSessionTest, NamesBeyondAsciiAreFound) {
 TEST_F(LoadSessionTest, EveryLoadStartsEmptyAndSaysHowManyBeaconsWereLeftOut) {
   const Bytes one = beacon();
   Bytes full;
-  for (int i = 0; i < RecordStore::kCapacity + 1; ++i) full.insert(full.end(), one.begin(), one.end());
+  for (int i = 0; i < RecordStore::kCapacity + 1; ++i)
+    full.insert(full.end(), one.begin(), one.end());
   const QString path = write(QStringLiteral("full.kss"), full);
   session.replaceSelection({path});
   session.load(listener);
@@ -138,7 +139,8 @@ TEST_F(LoadSessionTest, EveryLoadStartsEmptyAndSaysHowManyBeaconsWereLeftOut) {
   };
   const Case cases[] = {
       {2, QLocale::c(), QStringLiteral("2 beacons beyond the first 10000 were left out")},
-      {1234, QLocale(QLocale::German), QStringLiteral("1.234 beacons beyond the first 10.000 were left out")},
+      {1234, QLocale(QLocale::German),
+       QStringLiteral("1.234 beacons beyond the first 10.000 were left out")},
   };
   for (const Case& c : cases) EXPECT_EQ(leftOutText(c.count, c.locale), c.text);
 }
