@@ -50,9 +50,7 @@ void decodeBeacon(const FrameBuffer& frame, TelemetryRecord& record) {
       case FieldReader::Station:
         record.values[slot] = stationValue(record, def.stationField);
         break;
-      default:
-        record.values[slot] = convert(def.conversion, readRaw(frame, def));
-        break;
+      default: record.values[slot] = convert(def.conversion, readRaw(frame, def)); break;
     }
   }
 }
