@@ -17,6 +17,7 @@
 #include "display_formats.h"
 #include "export_file.h"
 #include "file_selection.h"
+#include "kwel/version.h"
 #include "parameter_panel.h"
 #include "tlm_export.h"
 
@@ -210,6 +211,6 @@ int run(const QCoreApplication& app) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("kwel-decode"));
-  QCoreApplication::setApplicationVersion(QStringLiteral(KWEL_VERSION));
+  QCoreApplication::setApplicationVersion(QLatin1StringView(kwel::build::kVersion));
   return kwel::run(app);
 }

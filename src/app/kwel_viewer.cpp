@@ -7,12 +7,14 @@
 
 #include "app_icon.h"
 #include "form1.h"
+#include "kwel/version.h"
 #include "program_identity.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(kwel::kProgramName.toString());
-  QApplication::setApplicationVersion(kwel::kProgramVersion.toString());
+  QApplication::setApplicationVersion(QLatin1StringView(kwel::build::kVersion));
+  QApplication::setDesktopFileName(QLatin1StringView(kwel::build::kDesktopId));
   QApplication::setWindowIcon(kwel::appIcon());
 
   QCommandLineParser parser;

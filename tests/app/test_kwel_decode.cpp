@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kwel/version.h"
+
 namespace {
 
 const QString kDecoder = QStringLiteral(KWEL_BINARY_DIR "/src/app/kwel-decode");
@@ -105,7 +107,7 @@ TEST(KwelDecode, HelpAndVersion) {
 
   const ProcessRun version = decode({QStringLiteral("--version")});
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out, "kwel-decode 0.4\n");
+  EXPECT_EQ(version.out, QByteArray("kwel-decode ") + kwel::build::kVersion + '\n');
 }
 
 TEST(KwelDecode, CsvToStandardOutput) {
