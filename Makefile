@@ -39,6 +39,7 @@ test: deps package
 	  -DKWEL_TEST_PACKAGE_DIR=$(abspath $(BUILD))
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS)
 

@@ -11,7 +11,8 @@ namespace kwel {
 
 inline constexpr QStringView kProgramName = u"KWEL Telemetry Decoder";
 // The about box shows the major and minor version.
-inline constexpr QLatin1StringView kProgramVersion{build::kVersionMajorMinor};
+inline constexpr QLatin1StringView kProgramVersion{build::kVersionMajorMinor,
+                                                   sizeof build::kVersionMajorMinor - 1};
 inline constexpr QStringView kMainWindowCaption = u"KWEL Telemetry Decoder (TALIX)";
 
 inline constexpr QStringView kReleaseDateText = u"19 January 2014";

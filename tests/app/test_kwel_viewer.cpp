@@ -24,11 +24,14 @@ TEST(KwelViewer, HelpAndVersion) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Under LeakSanitizer: what fontconfig keeps is no leak of the program.
+    environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                       QStringLiteral("suppressions=" KWEL_LSAN_SUPPRESSIONS));
     process.setProcessEnvironment(environment);
     process.start(kViewer, {QString::fromLatin1(c.option)});
     ASSERT_TRUE(process.waitForFinished(-1));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     EXPECT_TRUE(process.readAllStandardOutput().contains(c.expected));
   }
 }
