@@ -39,7 +39,9 @@ int openForReading(const std::filesystem::path& path) {
 long readSome(int fd, std::uint8_t* data, std::size_t size) {
   return ::_read(fd, data, static_cast<unsigned>(size));
 }
-void closeFile(int fd) { ::_close(fd); }
+void closeFile(int fd) {
+  ::_close(fd);
+}
 #else
 int openForReading(const std::filesystem::path& path) {
   return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -47,7 +49,9 @@ int openForReading(const std::filesystem::path& path) {
 long readSome(int fd, std::uint8_t* data, std::size_t size) {
   return static_cast<long>(::read(fd, data, size));
 }
-void closeFile(int fd) { ::close(fd); }
+void closeFile(int fd) {
+  ::close(fd);
+}
 #endif
 
 class FileHandle {
