@@ -23,7 +23,7 @@ void FileSelection::replaceSelection(const QStringList& paths) {
 }
 
 LoadOutcome FileSelection::loadSelectedFiles(RecordStore& store, DecodeListener& listener,
-                                             const FileStarting& fileStarting) {
+                                             const FileStarting& fileStarting, FileKinds kinds) {
   LoadOutcome outcome;
   CaptureLoad load(store, listener);
   // A copy: the list may be replaced while the files are read.
@@ -34,8 +34,10 @@ LoadOutcome FileSelection::loadSelectedFiles(RecordStore& store, DecodeListener&
       outcome.stopped = true;
       break;
     }
-    const FileReadResult result = load.decodeCaptureFile(toFilesystemPath(path));
-    if (!result.ok) outcome.unreadable.append({path, QString::fromLocal8Bit(result.error)});
+    const FileReadResult result = load.decodeCaptureFile(toFilesystemPath(path), kinds);
+    if (!result.ok)
+      outcome.unreadable.append(
+          {path, QString::fromLocal8Bit(result.error), result.notRegularFile});
     if (result.stopped) {
       outcome.stopped = true;
       break;

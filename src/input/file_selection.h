@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "decode_listener.h"
+#include "input_file.h"
 #include "record_store.h"
 
 namespace kwel {
@@ -19,7 +20,8 @@ std::filesystem::path toFilesystemPath(const QString& path);
 
 struct UnreadableFile {
   QString path;
-  QString reason;  // the system's words, e.g. "No such file or directory"
+  QString reason;               // the system's words, e.g. "No such file or directory"
+  bool notRegularFile = false;  // refused unopened; no reason then
 };
 
 struct LoadOutcome {
@@ -39,9 +41,10 @@ class FileSelection {
   // The file most recently handed to the reader; empty until the first load.
   const QString& currentInputPath() const { return currentInputPath_; }
 
-  // Decodes every file of the selection, in order, as one load.
+  // Decodes every file of the selection, in order, as one load; with
+  // FileKinds::RegularOnly anything but a regular file is passed over unopened.
   LoadOutcome loadSelectedFiles(RecordStore& store, DecodeListener& listener,
-                                const FileStarting& fileStarting);
+                                const FileStarting& fileStarting, FileKinds kinds = FileKinds::Any);
 
  private:
   QStringList selection_;
