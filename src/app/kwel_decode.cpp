@@ -8,9 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <string>
 #include <variant>
-#include <vector>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -22,13 +20,12 @@
 #include <signal.h>
 #endif
 
-#include "decode/capture_reader.h"
+#include "kwel/version.h"
 #include "model/csv_export.h"
 #include "model/display_formats.h"
 #include "model/export_file.h"
-#include "model/file_notes.h"
-#include "model/file_selection.h"
-#include "model/local_path.h"
+#include "model/file_names.h"
+#include "model/load_session.h"
 #include "model/parameter_panel.h"
 #include "model/line_protocol.h"
 #include "model/pcap_export.h"
@@ -68,7 +65,9 @@ int usageError(const QString& text) {
 // flag.
 volatile std::sig_atomic_t interruptSignal = 0;
 
-bool interrupted() { return interruptSignal != 0; }
+bool interrupted() {
+  return interruptSignal != 0;
+}
 
 void catchInterrupts() {
 #ifndef _WIN32
@@ -95,7 +94,8 @@ class MessagePrinter : public DecodeListener {
   }
   void onTextMessage(std::string_view text) override {
     if (!print_ || failed_) return;
-    QByteArray line = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())).toUtf8();
+    QByteArray line =
+        QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())).toUtf8();
     line += '\n';
     errno = 0;
     if (std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout) !=
@@ -334,16 +334,9 @@ std::variant<Options, int> parseArguments(const QCoreApplication& app,
   return options;
 }
 
-// Plain numbers: the tool's messages are read by scripts too.
-QString leftOutText(int dropped) {
-  const QLocale locale = QLocale::c();
-  return (dropped == 1 ? QStringLiteral("%1 beacon beyond the first %2 was left out")
-                       : QStringLiteral("%1 beacons beyond the first %2 were left out"))
-      .arg(locale.toString(dropped), locale.toString(RecordStore::kCapacity));
-}
-
 // An output path that names one of the captures would destroy what is read.
-std::optional<QString> outputThatIsAnInput(const QStringList& outputs, const QStringList& captures) {
+std::optional<QString> outputThatIsAnInput(const QStringList& outputs,
+                                           const QStringList& captures) {
   for (const QString& output : outputs) {
     for (const QString& capture : captures) {
       std::error_code error;
@@ -379,36 +372,25 @@ int run(const QCoreApplication& app, const QStringList& arguments) {
                           .arg(QDir::toNativeSeparators(*clash)));
 
   int exitCode = kExitOk;
-  RecordStore store;
+  LoadSession session;
+  session.replaceSelection(options.captures);
   MessagePrinter printer(options.messages);
   OutletRecordings recordings;
   if (options.outlets.pcapPath) {
     recordings.pcap.emplace(captureBytes(options.captures));
     printer.recordFramesInto(&*recordings.pcap);
   }
-  CaptureLoad load(store, printer);
-  int capturesRead = 0;
-  bool lastCaptureRead = false;
-  for (const QString& capture : options.captures) {
-    const FileReadResult result = load.decodeCaptureFile(toFilesystemPath(capture));
-    if (result.stopped) break;
-    for (const QString& note : fileNotes(capture, result)) printError(note);
-    lastCaptureRead = result.ok;
-    if (result.ok) {
-      ++capturesRead;
-    } else {
-      printError(QStringLiteral("%1 could not be read: %2")
-                     .arg(capture, QString::fromLocal8Bit(result.error)));
-      exitCode = kExitFailure;
-    }
-  }
+  const LoadOutcome& outcome = session.load(printer);
+  const RecordStore& store = session.store();
+  if (!outcome.unreadable.isEmpty()) exitCode = kExitFailure;
   const bool messagesPrinted = printer.finish();
   if (interrupted()) {
     printError(QStringLiteral("interrupted; nothing was written"));
     return 128 + static_cast<int>(interruptSignal);
   }
   if (!messagesPrinted) exitCode = kExitFailure;
-  if (store.droppedCount() > 0) printError(leftOutText(store.droppedCount()));
+  // Plain numbers: the tool's messages are read by scripts too.
+  for (const QString& problem : session.problemTexts(QLocale::c())) printError(problem);
   if (options.tlmPath && options.record > store.recordCount()) {
     const QString missing = QStringLiteral("beacon %1 is not in this load, which has %2")
                                 .arg(options.record)
@@ -428,11 +410,12 @@ int run(const QCoreApplication& app, const QStringList& arguments) {
   // A file made from nothing would only replace a good one.
   const auto mayWrite = [&](const QString& path, bool besideLastCapture) {
     if (path == kStandardOutput) return true;
-    if (capturesRead == 0 || (besideLastCapture && !lastCaptureRead)) {
+    if (outcome.filesRead == 0 || (besideLastCapture && !outcome.lastFileRead)) {
       printError(QStringLiteral("%1 was not written: %2")
                      .arg(QDir::toNativeSeparators(path),
-                          capturesRead == 0 ? QStringLiteral("no capture could be read")
-                                            : QStringLiteral("its capture could not be read")));
+                          outcome.filesRead == 0
+                              ? QStringLiteral("no capture could be read")
+                              : QStringLiteral("its capture could not be read")));
       return false;
     }
     return true;
@@ -445,8 +428,8 @@ int run(const QCoreApplication& app, const QStringList& arguments) {
     if (!writeOutput(*options.tlmPath, tlmText(tlmRows(panel)))) exitCode = kExitFailure;
   }
   if (!writeOutlets(
-          options.outlets, store, recordings, capturesRead > 0, [&](const QString& path) { return mayWrite(path, false); },
-          writeOutput))
+          options.outlets, store, recordings, outcome.filesRead > 0,
+          [&](const QString& path) { return mayWrite(path, false); }, writeOutput))
     exitCode = kExitFailure;
   return exitCode;
 }
@@ -457,10 +440,10 @@ int run(const QCoreApplication& app, const QStringList& arguments) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("kwel-decode"));
-  QCoreApplication::setApplicationVersion(QStringLiteral(KWEL_VERSION));
+  QCoreApplication::setApplicationVersion(QLatin1StringView(kwel::build::kVersion));
   // From argv, not app.arguments(): file names keep bytes that are not UTF-8.
   QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments.append(kwel::pathFromLocalBytes(QByteArray(argv[i])));
+  for (int i = 0; i < argc; ++i) arguments.append(kwel::decodeFileName(QByteArray(argv[i])));
   kwel::catchInterrupts();
   return kwel::run(app, arguments);
 }

@@ -2,17 +2,8 @@
 // Network frame files take the same road from their own readers on.
 #include "decode/capture_reader.h"
 
-#include <fcntl.h>
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
+#include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <utility>
 
 #include "decode/frame_classifier.h"
 #include "decode/kiss_deframer.h"
@@ -30,50 +21,23 @@ class LoadState {
   // The stamp text lasts across the files of this load; the angles and the
   // illumination start at 0 with each file.
   StationValues station;
-  std::array<std::uint8_t, 64 * 1024> block{};
+  std::array<std::uint8_t, kReadBlockSize> block{};
 };
 
 namespace {
 
-#if defined(_WIN32)
-// Wide paths, and no newline translation.
-int openForReading(const std::filesystem::path& path) {
-  return ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY);
-}
-long readSome(int fd, std::uint8_t* data, std::size_t size) {
-  return ::_read(fd, data, static_cast<unsigned>(size));
-}
-void closeFile(int fd) { ::_close(fd); }
-#else
-int openForReading(const std::filesystem::path& path) {
-  return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-}
-long readSome(int fd, std::uint8_t* data, std::size_t size) {
-  return static_cast<long>(::read(fd, data, size));
-}
-void closeFile(int fd) { ::close(fd); }
-#endif
-
-class FileHandle {
- public:
-  explicit FileHandle(const std::filesystem::path& path) : fd_(openForReading(path)) {}
-  ~FileHandle() {
-    if (fd_ >= 0) closeFile(fd_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-// Hands the whole of a memory block over once.
+// Hands a memory block over in pieces of the size a file is read in, so
+// that the listener hears of progress as it does for a file.
 class MemorySource {
  public:
   explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
   std::span<const std::uint8_t> first(FileReadResult& result) { return next(result); }
-  std::span<const std::uint8_t> next(FileReadResult&) { return std::exchange(bytes_, {}); }
+  std::span<const std::uint8_t> next(FileReadResult&) {
+    const std::span<const std::uint8_t> piece =
+        bytes_.first(std::min(bytes_.size(), kReadBlockSize));
+    bytes_ = bytes_.subspan(piece.size());
+    return piece;
+  }
 
  private:
   std::span<const std::uint8_t> bytes_;
@@ -82,7 +46,7 @@ class MemorySource {
 // Reads a file in large blocks; a failed read ends the file where it failed.
 class FileSource {
  public:
-  FileSource(int fd, std::span<std::uint8_t> block) : fd_(fd), block_(block) {}
+  FileSource(InputFile& file, std::span<std::uint8_t> block) : file_(file), block_(block) {}
   // As much as it takes to judge what the file is (a file's first read
   // brings a whole block; a pipe may bring less, and is not waited for
   // once that is enough).
@@ -100,17 +64,15 @@ class FileSource {
 
  private:
   std::span<const std::uint8_t> readInto(std::span<std::uint8_t> room, FileReadResult& result) {
-    for (;;) {
-      const long count = readSome(fd_, room.data(), room.size());
-      if (count >= 0) return room.first(static_cast<std::size_t>(count));
-      if (errno == EINTR) continue;
+    const std::span<const std::uint8_t> bytes = file_.read(room);
+    if (bytes.empty() && !file_.error().empty()) {
       result.ok = false;
-      result.error = std::strerror(errno);
-      return {};
+      result.error = file_.error();
     }
+    return bytes;
   }
 
-  int fd_;
+  InputFile& file_;
   std::span<std::uint8_t> block_;
 };
 
@@ -186,6 +148,10 @@ void readFrames(Source& source, std::span<const std::uint8_t> chunk, Frames& fra
         return;
       }
     }
+    if (!listener.onBlockDone()) {
+      result.stopped = true;
+      return;
+    }
     chunk = source.next(result);
   }
   if (frames.finish() && !listener.onFrameDone()) result.stopped = true;
@@ -234,17 +200,18 @@ CaptureLoad::CaptureLoad(RecordStore& store, DecodeListener& listener)
     : store_(store), listener_(listener), state_(std::make_unique<LoadState>()) {}
 CaptureLoad::~CaptureLoad() = default;
 
-FileReadResult CaptureLoad::decodeCaptureFile(const std::filesystem::path& path) {
+FileReadResult CaptureLoad::decodeCaptureFile(const std::filesystem::path& path, FileKinds kinds) {
   listener_.onFileStarted();
   startFile(*state_);
   FileReadResult result;
   {
-    const FileHandle file(path);
-    if (file.fd() < 0) {
+    InputFile file(path, kinds);
+    if (!file.isOpen()) {
       result.ok = false;
-      result.error = std::strerror(errno);
+      result.notRegularFile = file.notRegularFile();
+      result.error = file.error();
     } else {
-      FileSource source(file.fd(), state_->block);
+      FileSource source(file, state_->block);
       result = readFile(source, *state_, store_, listener_);
     }
   }

@@ -11,15 +11,21 @@
 #include <string_view>
 
 #include "decode/decode_listener.h"
+#include "decode/input_file.h"
 #include "decode/input_kind.h"
 #include "decode/record_store.h"
 
 namespace kwel {
 
+// Files are read in blocks of this many bytes; the listener hears of each.
+inline constexpr std::size_t kReadBlockSize = 64 * 1024;
+static_assert(kReadBlockSize >= kInputKindHead, "the first block must be enough to judge a file");
+
 struct FileReadResult {
-  bool ok = true;        // opened and read without error (to its end unless stopped)
-  bool stopped = false;  // the listener asked to stop before the end
-  std::string error;     // the system's reason when !ok, e.g. "No such file or directory"
+  bool ok = true;               // opened and read without error (to its end unless stopped)
+  bool stopped = false;         // the listener asked to stop before the end
+  bool notRegularFile = false;  // !ok: refused under FileKinds::RegularOnly, never opened
+  std::string error;  // the system's reason when !ok otherwise, e.g. "No such file or directory"
   InputKind kind = InputKind::Capture;
   // Network files: lines or JSON elements that could not be read, and a JSON
   // array the end of the file cut short.
@@ -42,8 +48,10 @@ class CaptureLoad {
   CaptureLoad& operator=(const CaptureLoad&) = delete;
 
   // Sends onFileStarted, reads the file, sends onFileFinished (also when the
-  // file cannot be opened). What the file is comes from its first block.
-  FileReadResult decodeCaptureFile(const std::filesystem::path& path);
+  // file cannot be opened or is refused). What the file is comes from its
+  // first bytes.
+  FileReadResult decodeCaptureFile(const std::filesystem::path& path,
+                                   FileKinds kinds = FileKinds::Any);
   // The same for a file holding exactly these bytes (tests, fuzzing).
   FileReadResult decodeCaptureBytes(std::span<const std::uint8_t> bytes);
 

@@ -28,10 +28,11 @@ std::string_view positions(const FrameBuffer& frame, int first, int last) {
           static_cast<std::size_t>(last - first + 1)};
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
 
-void takeStationStamp(const FrameBuffer& frame, StationValues& station,
-                      DecodeListener& listener) {
+void takeStationStamp(const FrameBuffer& frame, StationValues& station, DecodeListener& listener) {
   const std::string_view text = positions(frame, 2, frame.frameLength - 1);
   station.stampText.clear();
   if (text.find("UTC") == std::string_view::npos) return;
@@ -53,8 +54,7 @@ void takeStationStamp(const FrameBuffer& frame, StationValues& station,
 }
 
 void sendTextMessage(const FrameBuffer& frame, DecodeListener& listener) {
-  const std::string_view bytes =
-      positions(frame, kTextMarkerPosition, frame.frameLength - 1);
+  const std::string_view bytes = positions(frame, kTextMarkerPosition, frame.frameLength - 1);
   std::array<char, kFrameCapacity> text;  // filled up to size only
   std::size_t size = 0;
   for (const char c : bytes) {
@@ -172,7 +172,8 @@ void classifyFrame(const FrameBuffer& frame, bool atEndOfFile, StationValues& st
   // Judged on the frame's own bytes only: the marker must lie inside the
   // frame, and a beacon must hold every field.
   const int dataLength = frame.dataLength();
-  const bool text = dataLength >= kTextMarkerPosition && frame.at(kTextMarkerPosition) == kTextMarker;
+  const bool text =
+      dataLength >= kTextMarkerPosition && frame.at(kTextMarkerPosition) == kTextMarker;
   const bool beacon =
       dataLength >= kLastBeaconFieldPosition && frame.at(kBeaconMarkerPosition) == kBeaconMarker;
   if (!text && !beacon) return;

@@ -38,7 +38,8 @@ void KissDeframer::reset() {
 }
 
 void KissDeframer::storeAt(int position, std::uint8_t byte) {
-  if (position >= 1 && position <= kFrameCapacity) frame_.bytes[static_cast<std::size_t>(position - 1)] = byte;
+  if (position >= 1 && position <= kFrameCapacity)
+    frame_.bytes[static_cast<std::size_t>(position - 1)] = byte;
 }
 
 void KissDeframer::countPosition(std::uint8_t byte) {
@@ -119,12 +120,8 @@ KissDeframer::Event KissDeframer::push(const std::uint8_t*& cursor, const std::u
             storeAt(position_, byte == kTfend ? kFend : kFesc);
             state_ = State::InFrame;
             break;
-          case kFesc:
-            countPosition(0);
-            break;
-          default:
-            countPosition(byte);
-            break;
+          case kFesc: countPosition(0); break;
+          default: countPosition(byte); break;
         }
         break;
       }

@@ -48,9 +48,9 @@ class KissDeframer {
 
   FrameBuffer frame_;
   State state_ = State::BeforeFirstFend;
-  int position_ = 0;         // positions counted in the frame being assembled
-  int dirty_ = 0;            // positions 1..dirty_ may hold nonzero bytes
-  bool skipping_ = false;    // bytes before the first FEND have been passed over
+  int position_ = 0;       // positions counted in the frame being assembled
+  int dirty_ = 0;          // positions 1..dirty_ may hold nonzero bytes
+  bool skipping_ = false;  // bytes before the first FEND have been passed over
 };
 
 }  // namespace kwel

@@ -7,8 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "model/parameter_panel.h"
 #include "decode/record_store.h"
+#include "model/parameter_panel.h"
 
 namespace kwel {
 

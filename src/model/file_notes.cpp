@@ -3,11 +3,17 @@
 
 #include <QDir>
 
+#include "model/file_names.h"
+
 namespace kwel {
+
+bool hasFileNotes(const FileReadResult& result) {
+  return result.skippedEntries > 0 || result.cutShort || result.networkTextWithFend;
+}
 
 QStringList fileNotes(const QString& path, const FileReadResult& result, const QLocale& locale) {
   QStringList notes;
-  const QString shown = QDir::toNativeSeparators(path);
+  const QString shown = QDir::toNativeSeparators(shownFileName(path));
   if (result.skippedEntries > 0) {
     const bool one = result.skippedEntries == 1;
     const QString what = result.kind == InputKind::NetworkJson

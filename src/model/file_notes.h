@@ -12,6 +12,14 @@
 
 namespace kwel {
 
+// A file of a load that has something to say.
+struct NotedFile {
+  QString path;
+  FileReadResult result;
+};
+
+bool hasFileNotes(const FileReadResult& result);
+
 // E.g. "/data/frames.txt: 3 lines could not be read". Numbers as locale
 // writes them.
 QStringList fileNotes(const QString& path, const FileReadResult& result,

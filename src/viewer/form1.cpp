@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGroupBox>
@@ -20,14 +21,14 @@
 #include <QScrollBar>
 #include <QUrl>
 
-#include "viewer/app_icon.h"
 #include "model/configuration.h"
 #include "model/csv_export.h"
+#include "model/tlm_export.h"
+#include "viewer/app_icon.h"
 #include "viewer/history_chart.h"
 #include "viewer/info_dialog.h"
 #include "viewer/parameter_grid.h"
 #include "viewer/program_identity.h"
-#include "model/tlm_export.h"
 #include "viewer/window_layout.h"
 #include "viewer/window_screenshot.h"
 
@@ -92,7 +93,7 @@ Form1::Form1(const QLocale& locale, QWidget* parent)
 
   // The picture is of the client area, without "B" and "S".
   screenshot_ = new WindowScreenshot(client, {check1_, command1_}, this);
-  connect(screenshot_, &WindowScreenshot::statusChanged, text4_, &QLineEdit::setText);
+  connect(screenshot_, &WindowScreenshot::statusChanged, this, &Form1::showStatus);
 
   grid_->showNamesAndUnits(panel_);
   setAcceptDrops(true);
@@ -172,6 +173,10 @@ void Form1::startUp(const QString& executableFolder) {
   const StartupSettings settings = loadStartupSettings(executableFolder);
   imageFolder_ = settings.imageFolder;
   command1_->setVisible(settings.screenshotButtonVisible);
+  if (!settings.cutConfiguration.isEmpty())
+    showStatus(QStringLiteral("%1 is longer than %2 KiB: only its first %2 KiB were read")
+                   .arg(QDir::toNativeSeparators(settings.cutConfiguration),
+                        locale_.toString(kLongestConfiguration / 1024)));
 }
 
 void Form1::MenuFileExit() {
@@ -183,12 +188,12 @@ void Form1::MenuFileExit() {
 }
 
 void Form1::WriteCSVFile() {
-  text4_->setText(exportCsv(currentInputPath(), panelNames(panel_), store_, locale_));
+  showStatus(exportCsv(currentInputPath(), panelNames(panel_), store_, locale_));
 }
 
 void Form1::WriteTLMFile() {
   const std::vector<TlmRow> rows = tlmRows(panel_);
-  text4_->setText(exportTlm(currentInputPath(), rows));
+  showStatus(exportTlm(currentInputPath(), rows));
 }
 
 void Form1::MnuInfo() {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -13,10 +14,10 @@
 #include <QStringList>
 
 #include "decode/decode_listener.h"
-#include "model/file_selection.h"
-#include "viewer/info_dialog.h"
-#include "model/parameter_panel.h"
 #include "decode/record_store.h"
+#include "model/load_session.h"
+#include "model/parameter_panel.h"
+#include "viewer/info_dialog.h"
 #include "viewer/window_menus.h"
 
 class QCheckBox;
@@ -48,6 +49,8 @@ class Form1 : public QMainWindow, public DecodeListener {
   // Pending events are processed during a load at most this often, so that
   // the window stays responsive without slowing the reader down.
   static constexpr int kYieldIntervalMs = 16;
+  // A load keeps at most this many text messages, as it keeps beacons.
+  static constexpr int kMessageCapacity = RecordStore::kCapacity;
 
   explicit Form1(const QLocale& locale = QLocale(), QWidget* parent = nullptr);
   ~Form1() override;
@@ -75,10 +78,12 @@ class Form1 : public QMainWindow, public DecodeListener {
 
   bool isLoading() const { return loading_; }
   int selectedParameter() const { return selectedParameter_; }
-  const QString& currentInputPath() const { return selection_.currentInputPath(); }
+  const QString& currentInputPath() const { return session_.currentInputPath(); }
   const QString& imageFolder() const { return imageFolder_; }
   // List3, List1 and Text7, which lie outside the window and are held as data.
-  const QStringList& selectionList() const { return selection_.selection(); }
+  const QStringList& selectionList() const { return session_.selection(); }
+  // The messages of the loads so far, the newest last: at most
+  // kMessageCapacity of them, the first of each load.
   const QStringList& textMessages() const { return textMessages_; }
   const QString& hexDumpText() const { return hexDumpText_; }
 
@@ -100,6 +105,7 @@ class Form1 : public QMainWindow, public DecodeListener {
   // DecodeListener
   void onFileStarted() override;
   bool onFrameDone() override;
+  bool onBlockDone() override;
   void onStationStamp(std::string_view stampText) override;
   void onTextMessage(std::string_view text) override;
   void onLinkSummary(std::string_view summary) override;
@@ -119,14 +125,18 @@ class Form1 : public QMainWindow, public DecodeListener {
   // units again, no values, no records.
   void beginOpen();
   void loadSelection();
-  void reportLoadOutcome(const LoadOutcome& outcome);
+  void reportLoadOutcome();
   void showPendingLoadTexts();
+  // The end-of-file steps that draw: the chart of row 19, its mark and the
+  // record at the scroll position.
+  void showLoadedRecords();
+  void showStatus(const QString& text);
   void setBusy(bool busy);
 
   QLocale locale_;
-  RecordStore store_;
+  LoadSession session_;
+  RecordStore& store_ = session_.store();
   ParameterPanel panel_;
-  FileSelection selection_;
   QStringList textMessages_;
   QString hexDumpText_;
   QString imageFolder_;
@@ -137,9 +147,15 @@ class Form1 : public QMainWindow, public DecodeListener {
   bool stopRequested_ = false;
   bool busyCursor_ = false;
   QElapsedTimer sinceYield_;
-  QString pendingLinkSummary_;
+  QElapsedTimer sinceDrawn_;
+  bool drawPending_ = false;
+  // Kept as bytes until shown: a load brings millions of them.
+  std::string pendingStamp_;
+  std::string pendingLinkSummary_;
   bool stampPending_ = false;
   bool linkPending_ = false;
+  int messagesOfLoad_ = 0;
+  int messagesLeftOut_ = 0;
 
   WindowMenus menus_;
   ParameterGrid* grid_ = nullptr;

@@ -24,7 +24,9 @@ Bytes beaconWith(std::uint8_t temperatureByte) {
   return beacon;
 }
 
-Bytes stamp(std::string_view text) { return kissFrame(test::stationContent(text)); }
+Bytes stamp(std::string_view text) {
+  return kissFrame(test::stationContent(text));
+}
 
 class CaptureReaderTest : public ::testing::Test {
  protected:
@@ -51,18 +53,23 @@ TEST_F(CaptureReaderTest, Streams) {
       {"empty file", {}, 0, {}},
       {"doubly delimited", concat({stamp("1 UTC;1;2;3"), beacon, beacon}), 2, {"1 UTC"}},
       {"one FEND shared between frames",
-       concat({{kFend}, bare, {kFend}, bare, {kFend}, bare, {kFend}}), 3, {}},
+       concat({{kFend}, bare, {kFend}, bare, {kFend}, bare, {kFend}}),
+       3,
+       {}},
       {"CR LF between frames", concat({beacon, {0x0D, 0x0A}, beacon, beacon}), 3, {}},
       {"an empty frame after a beacon adds no copy", concat({beacon, {kFend, kFend}}), 1, {}},
       {"the last byte closes a beacon", concat({{0x0D}, beacon}), 1, {}},
       {"a beacon cut off by the end", concat({beacon, {kFend}, bare}), 1, {}},
       {"a stamp cut off by the end runs to the last byte",
-       concat({beacon, {kFend, 9}, test::bytesOf("2 UTC;4")}), 1, {"2 UTC"}},
+       concat({beacon, {kFend, 9}, test::bytesOf("2 UTC;4")}),
+       1,
+       {"2 UTC"}},
       // A short frame of the satellite after a beacon: its marker byte is
       // its own, the missing fields are not the beacon's.
       {"a short frame after a beacon is judged on its own bytes",
        concat({beacon, kissFrame(headOfBeacon)}),
-       1, {}},
+       1,
+       {}},
   };
   for (const StreamCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,8 +122,8 @@ TEST_F(CaptureReaderTest, AListenerCanStopTheFile) {
 
 TEST_F(CaptureReaderTest, BeaconsBeyondTheStoreAreCountedAndReadingGoesOn) {
   const int extra = 5;
-  decode(concat({repeat(kissFrame(beaconWith(1)), RecordStore::kCapacity + extra),
-                 stamp("late UTC;1;2;3")}));
+  decode(concat(
+      {repeat(kissFrame(beaconWith(1)), RecordStore::kCapacity + extra), stamp("late UTC;1;2;3")}));
   EXPECT_EQ(store.recordCount(), RecordStore::kCapacity);
   EXPECT_EQ(store.droppedCount(), extra);
   EXPECT_EQ(listener.of("stamp"), std::vector<std::string>{"late UTC"});
@@ -126,7 +133,8 @@ class CaptureFileTest : public CaptureReaderTest {
  protected:
   void SetUp() override {
     folder = std::filesystem::temp_directory_path() /
-             ("kwel-capture-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+             ("kwel-capture-" +
+              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::create_directories(folder);
   }
   void TearDown() override { std::filesystem::remove_all(folder); }
@@ -134,7 +142,8 @@ class CaptureFileTest : public CaptureReaderTest {
   std::filesystem::path write(const char* name, const Bytes& bytes) {
     const std::filesystem::path path = folder / name;
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
   }
 

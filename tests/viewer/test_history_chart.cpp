@@ -3,6 +3,7 @@
 #include "viewer/history_chart.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QTest>
 #include <QToolTip>
@@ -10,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "viewer/custom_plot.h"
 #include "model/display_formats.h"
+#include "viewer/custom_plot.h"
 
 namespace kwel {
 namespace {
@@ -67,7 +68,8 @@ void fillStore(RecordStore& store, int count, Value value, Stamped stamped) {
 }
 
 void fillStore(RecordStore& store, int count) {
-  fillStore(store, count, [](int i) { return i * 0.1; }, [](int) { return true; });
+  fillStore(
+      store, count, [](int i) { return i * 0.1; }, [](int) { return true; });
 }
 
 class HistoryChartTest : public ::testing::Test {
@@ -229,8 +231,7 @@ void expectLabelsApart(const QCustomPlot& plot, const HistoryChart& chart) {
     const double gap = plot.xAxis->coordToPixel(ticks[i]) - plot.xAxis->coordToPixel(ticks[i - 1]);
     const double halfWidths =
         (metrics.horizontalAdvance(labels[i - 1]) + metrics.horizontalAdvance(labels[i])) / 2.0;
-    EXPECT_GT(gap, halfWidths) << labels[i - 1].toStdString() << " and "
-                               << labels[i].toStdString();
+    EXPECT_GT(gap, halfWidths) << labels[i - 1].toStdString() << " and " << labels[i].toStdString();
   }
 }
 
@@ -296,7 +297,8 @@ TEST_F(HistoryChartTest, EveryPointIsDrawnEvenWhenNarrowerThanAPixel) {
     const QColor background = image.pixelColor(plotCentre().x(), top.y());
     ASSERT_EQ(background, QColor(Qt::white)) << "away from the spike the plot is empty there";
     bool marked = false;
-    for (int dx = -1; dx <= 1; ++dx) marked |= image.pixelColor(top.x() + dx, top.y()) != background;
+    for (int dx = -1; dx <= 1; ++dx)
+      marked |= image.pixelColor(top.x() + dx, top.y()) != background;
     EXPECT_TRUE(marked);
   }
 }
@@ -321,6 +323,51 @@ TEST_F(HistoryChartTest, ValueAxisFollowsTheVisiblePoints) {
   }
 }
 
+// A station stamp can hold any number a double can: the value axis holds
+// every value it draws, and the chart says which it cannot draw.
+TEST_F(HistoryChartTest, ValueAxisHoldsHugeAndTinyValuesOrSaysItCannot) {
+  const double largest = std::numeric_limits<double>::max();
+  struct Case {
+    const char* what;
+    std::vector<double> values;
+    int drawn;  // of the values, those the axis must hold; the rest are not drawn
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"near the largest double", {1.7e308, 5, -1.7e308}, 1, "2 values are too large to chart"},
+      {"the largest doubles alone", {largest, -largest}, 0, "2 values are too large to chart"},
+      {"one of them", {3, 1.7e308, 4}, 2, "1 value is too large to chart"},
+      {"large, but within what an axis takes", {1e249, -1e249, 7}, 3, ""},
+      {"tiny and close together", {1e-300, 2e-300, 3e-300}, 3, ""},
+  };
+  for (const Case& c : cases) {
+    for (bool bars : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (bars ? ", bars" : ", line"));
+      // A chart drawn before, whose axis must not simply stay.
+      fillStore(store, 8);
+      drawHistoryChart(chart, store, 19, bars);
+      const auto count = static_cast<int>(c.values.size());
+      fillStore(
+          store, count, [&](int i) { return c.values[static_cast<std::size_t>(i - 1)]; },
+          [](int) { return true; });
+      drawHistoryChart(chart, store, 100, bars);
+      replot();
+      ASSERT_EQ(chart.pointCount(), count);
+      EXPECT_EQ(chart.notice(), QString::fromLatin1(c.notice));
+      const QCPRange axis = plot()->yAxis->range();
+      int held = 0;
+      for (double v : c.values) held += axis.lower <= v && v <= axis.upper;
+      EXPECT_EQ(held, c.drawn) << axis.lower << " to " << axis.upper;
+      // The read-out still tells the value that is not drawn.
+      EXPECT_EQ(chart.valueAt(1), c.values[0]);
+    }
+  }
+  // A chart of ordinary values says nothing.
+  fillStore(store, 8);
+  drawHistoryChart(chart, store, 19, true);
+  EXPECT_TRUE(chart.notice().isEmpty());
+}
+
 TEST_F(HistoryChartTest, WheelZoomsDragPansAndDoubleClickResets) {
   fillStore(store, 1000);
   drawHistoryChart(chart, store, 19, true);
@@ -332,8 +379,8 @@ TEST_F(HistoryChartTest, WheelZoomsDragPansAndDoubleClickResets) {
   QWidget* surface = plot();
   const QPoint centre = plotCentre();
   for (int step = 0; step < 3; ++step) {
-    QWheelEvent wheel(centre, surface->mapToGlobal(centre), QPoint(), QPoint(0, 120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(centre, surface->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(surface, &wheel);
   }
   const QCPRange zoomed = keyRange();
@@ -420,9 +467,9 @@ TEST_F(HistoryChartTest, NumbersFollowTheLocale) {
   replot();
   const QVector<QString> values = plot()->yAxis->tickVectorLabels();
   ASSERT_FALSE(values.isEmpty());
-  EXPECT_TRUE(std::any_of(values.begin(), values.end(),
-                          [](const QString& label) { return label.contains(u','); }))
-      << values.join(u' ').toStdString();
+  EXPECT_TRUE(std::any_of(values.begin(), values.end(), [](const QString& label) {
+    return label.contains(u',');
+  })) << values.join(u' ').toStdString();
   plot()->xAxis->setRange(1230.5, 1240.5);
   replot();
   const QString text = chart.readoutAt(pointPixel(1234, chart.valueAt(1234)));

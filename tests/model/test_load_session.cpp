@@ -1,4 +1,5 @@
-// The selection list and the batch load of its files.
+// The load of capture files: the selection, the files read in order into one
+// store, and its problems worded for every outlet.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -6,8 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "frame_fixtures.h"
-#include "model/file_notes.h"
-#include "model/file_selection.h"
+#include "model/load_session.h"
 
 namespace kwel::test {
 namespace {
@@ -20,7 +20,7 @@ Bytes beacon() {
   return kissFrame(beaconContent());
 }
 
-class FileSelectionTest : public ::testing::Test {
+class LoadSessionTest : public ::testing::Test {
  protected:
   QString write(const QString& name, const Bytes& bytes) {
     const QString path = dir.filePath(name);
@@ -31,90 +31,118 @@ class FileSelectionTest : public ::testing::Test {
   }
 
   QTemporaryDir dir;
-  RecordStore store;
   RecordingListener listener;
-  FileSelection selection;
+  LoadSession session;
 };
 
-TEST_F(FileSelectionTest, ConfirmedChoiceReplacesAnEmptyOneKeeps) {
+TEST_F(LoadSessionTest, ConfirmedChoiceReplacesAnEmptyOneKeeps) {
   const QStringList first{QStringLiteral("/a.kss"), QStringLiteral("/b.kss")};
-  selection.replaceSelection(first);
-  EXPECT_EQ(selection.selection(), first);
-  selection.replaceSelection({});
-  EXPECT_EQ(selection.selection(), first);
-  selection.replaceSelection({QStringLiteral("/c.kss")});
-  EXPECT_EQ(selection.selection(), QStringList{QStringLiteral("/c.kss")});
-  EXPECT_TRUE(selection.currentInputPath().isEmpty());
+  session.replaceSelection(first);
+  EXPECT_EQ(session.selection(), first);
+  session.replaceSelection({});
+  EXPECT_EQ(session.selection(), first);
+  session.replaceSelection({QStringLiteral("/c.kss")});
+  EXPECT_EQ(session.selection(), QStringList{QStringLiteral("/c.kss")});
+  EXPECT_TRUE(session.currentInputPath().isEmpty());
 }
 
-TEST_F(FileSelectionTest, FilesAreReadInOrderAsOneLoad) {
+TEST_F(LoadSessionTest, FilesAreReadInOrderAsOneLoad) {
   const QStringList files{write(QStringLiteral("a.kss"), concat({stamp("first"), beacon()})),
                           write(QStringLiteral("b.kss"), concat({beacon(), beacon()})),
                           write(QStringLiteral("c.kss"), concat({stamp("third"), beacon()}))};
-  selection.replaceSelection(files);
+  session.replaceSelection(files);
   QStringList announced;
   QStringList currentWhenAnnounced;
-  const LoadOutcome outcome =
-      selection.loadSelectedFiles(store, listener, [&](const QString& path) {
-        announced.append(path);
-        currentWhenAnnounced.append(selection.currentInputPath());
-        return true;
-      });
+  const LoadOutcome outcome = session.load(listener, [&](const QString& path) {
+    announced.append(path);
+    currentWhenAnnounced.append(session.currentInputPath());
+    return true;
+  });
   EXPECT_FALSE(outcome.stopped);
   EXPECT_TRUE(outcome.unreadable.isEmpty());
   EXPECT_EQ(announced, files);
   EXPECT_EQ(currentWhenAnnounced, files);
-  EXPECT_EQ(selection.currentInputPath(), files[2]);
-  ASSERT_EQ(store.recordCount(), 4);
+  EXPECT_EQ(session.currentInputPath(), files[2]);
+  ASSERT_EQ(session.store().recordCount(), 4);
   // One load: the stamp of the first file still stands in the second.
-  EXPECT_EQ(store.recordAt(2)->utcStamp, "first UTC");
-  EXPECT_EQ(store.recordAt(4)->utcStamp, "third UTC");
+  EXPECT_EQ(session.store().recordAt(2)->utcStamp, "first UTC");
+  EXPECT_EQ(session.store().recordAt(4)->utcStamp, "third UTC");
   EXPECT_EQ(listener.of("stamp"), (std::vector<std::string>{"first UTC", "third UTC"}));
 }
 
-TEST_F(FileSelectionTest, UnreadableFileIsReportedAndTheNextOneIsRead) {
+TEST_F(LoadSessionTest, UnreadableFileIsReportedAndTheNextOneIsRead) {
   const QString missing = dir.filePath(QStringLiteral("missing.kss"));
   const QString present = write(QStringLiteral("present.kss"), beacon());
-  selection.replaceSelection({missing, present});
-  const LoadOutcome outcome = selection.loadSelectedFiles(store, listener, {});
+  session.replaceSelection({missing, present});
+  const LoadOutcome outcome = session.load(listener);
   ASSERT_EQ(outcome.unreadable.size(), 1);
   EXPECT_EQ(outcome.unreadable[0].path, missing);
   EXPECT_EQ(outcome.unreadable[0].reason, QStringLiteral("No such file or directory"));
-  EXPECT_EQ(store.recordCount(), 1);
+  EXPECT_EQ(outcome.filesRead, 1);
+  EXPECT_TRUE(outcome.lastFileRead);
+  EXPECT_EQ(session.problemTexts(QLocale::c()),
+            QStringList{missing + QStringLiteral(" could not be read: No such file or directory")});
+  EXPECT_EQ(session.store().recordCount(), 1);
   // Each file, readable or not, ends with the listener's end-of-file call.
   EXPECT_EQ(std::count(listener.events.begin(), listener.events.end(), "finished"), 2);
 }
 
-TEST_F(FileSelectionTest, StopsWhereTheCallerOrTheListenerSaysSo) {
+TEST_F(LoadSessionTest, StopsWhereTheCallerOrTheListenerSaysSo) {
   const Bytes twoBeacons = concat({beacon(), stamp("x"), beacon()});
   const QStringList files{write(QStringLiteral("a.kss"), twoBeacons),
                           write(QStringLiteral("b.kss"), twoBeacons)};
-  selection.replaceSelection(files);
+  session.replaceSelection(files);
 
   // The caller refuses the second file.
-  LoadOutcome outcome = selection.loadSelectedFiles(
-      store, listener, [&](const QString& path) { return path != files[1]; });
+  LoadOutcome outcome =
+      session.load(listener, [&](const QString& path) { return path != files[1]; });
   EXPECT_TRUE(outcome.stopped);
-  EXPECT_EQ(store.recordCount(), 2);
-  EXPECT_EQ(selection.currentInputPath(), files[1]);
+  EXPECT_EQ(session.store().recordCount(), 2);
+  EXPECT_EQ(session.currentInputPath(), files[1]);
 
   // The listener stops inside the first file; the second is never opened.
-  store.resetRecords();
   RecordingListener stopping;
   stopping.stopAfterFrames = 1;
-  outcome = selection.loadSelectedFiles(store, stopping, {});
+  outcome = session.load(stopping);
   EXPECT_TRUE(outcome.stopped);
-  EXPECT_EQ(store.recordCount(), 1);
+  EXPECT_EQ(session.store().recordCount(), 1);
   EXPECT_EQ(std::count(stopping.events.begin(), stopping.events.end(), "started"), 1);
 }
 
-TEST_F(FileSelectionTest, NamesBeyondAsciiAreFound) {
+TEST_F(LoadSessionTest, NamesBeyondAsciiAreFound) {
   const QString path = write(QStringLiteral("Überflug ä 2014.kss"), beacon());
   EXPECT_TRUE(std::filesystem::exists(toFilesystemPath(path)));
-  selection.replaceSelection({path});
-  const LoadOutcome outcome = selection.loadSelectedFiles(store, listener, {});
+  session.replaceSelection({path});
+  const LoadOutcome outcome = session.load(listener);
   EXPECT_TRUE(outcome.unreadable.isEmpty());
-  EXPECT_EQ(store.recordCount(), 1);
+  EXPECT_EQ(session.store().recordCount(), 1);
+}
+
+TEST_F(LoadSessionTest, EveryLoadStartsEmptyAndSaysHowManyBeaconsWereLeftOut) {
+  const Bytes one = beacon();
+  Bytes full;
+  for (int i = 0; i < RecordStore::kCapacity + 1; ++i)
+    full.insert(full.end(), one.begin(), one.end());
+  const QString path = write(QStringLiteral("full.kss"), full);
+  session.replaceSelection({path});
+  session.load(listener);
+  EXPECT_EQ(session.store().recordCount(), RecordStore::kCapacity);
+  EXPECT_EQ(session.problemTexts(QLocale::c()),
+            QStringList{QStringLiteral("1 beacon beyond the first 10000 was left out")});
+  session.load(listener);
+  EXPECT_EQ(session.store().droppedCount(), 1) << "not 2: a load starts empty";
+
+  struct Case {
+    int count;
+    QLocale locale;
+    QString text;
+  };
+  const Case cases[] = {
+      {2, QLocale::c(), QStringLiteral("2 beacons beyond the first 10000 were left out")},
+      {1234, QLocale(QLocale::German),
+       QStringLiteral("1.234 beacons beyond the first 10.000 were left out")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(leftOutText(c.count, LeftOut::Beacons, c.locale), c.text);
 }
 
 }  // namespace
@@ -124,8 +152,8 @@ namespace kwel::test {
 namespace {
 
 // Network text among captures: its beacons join the load, and what could not
-// be read of it is said once per file, with the file's name.
-TEST_F(FileSelectionTest, NetworkTextJoinsTheLoadAndItsProblemsAreNoted) {
+// be read of it is said once per finding, with the file's name.
+TEST_F(LoadSessionTest, NetworkTextJoinsTheLoadAndItsProblemsAreNoted) {
   const Bytes lines = bytesOf(networkLine("2014-01-19 10:54:15", beaconContent()) +
                               "2014-01-19 10:54:16|ABC\n2014-01-19 10:54:17|XY\n");
   const Bytes json = bytesOf("[{\"frame\": \"" + hexDigits(beaconContent(), 1) +
@@ -133,15 +161,15 @@ TEST_F(FileSelectionTest, NetworkTextJoinsTheLoadAndItsProblemsAreNoted) {
   const QStringList files{write(QStringLiteral("a.kss"), beacon()),
                           write(QStringLiteral("frames.txt"), lines),
                           write(QStringLiteral("frames.json"), json)};
-  selection.replaceSelection(files);
-  const LoadOutcome outcome =
-      selection.loadSelectedFiles(store, listener, {}, QLocale(QLocale::German));
+  session.replaceSelection(files);
+  const LoadOutcome& outcome = session.load(listener);
   EXPECT_TRUE(outcome.unreadable.isEmpty());
-  EXPECT_EQ(store.recordCount(), 3);
-  EXPECT_EQ(store.recordAt(3)->utcStamp, "2014-01-19 10:54:18.000 UTC");
+  EXPECT_EQ(outcome.filesRead, 3);
+  EXPECT_EQ(session.store().recordCount(), 3);
+  EXPECT_EQ(session.store().recordAt(3)->utcStamp, "2014-01-19 10:54:18.000 UTC");
   const QString txt = QDir::toNativeSeparators(files[1]);
   const QString js = QDir::toNativeSeparators(files[2]);
-  EXPECT_EQ(outcome.notes,
+  EXPECT_EQ(session.problemTexts(QLocale::c()),
             (QStringList{txt + QStringLiteral(": 2 lines could not be read"),
                          js + QStringLiteral(": 1 object could not be read"),
                          js + QStringLiteral(": the file ends inside its JSON array")}));
@@ -149,8 +177,10 @@ TEST_F(FileSelectionTest, NetworkTextJoinsTheLoadAndItsProblemsAreNoted) {
 
 TEST(FileNotes, OnePerFinding) {
   FileReadResult result;
+  EXPECT_FALSE(hasFileNotes(result));
   EXPECT_TRUE(fileNotes(QStringLiteral("c.kss"), result).isEmpty());
   result.networkTextWithFend = true;
+  EXPECT_TRUE(hasFileNotes(result));
   EXPECT_EQ(fileNotes(QStringLiteral("c.kss"), result),
             QStringList{QStringLiteral(
                 "c.kss: holds FEND bytes, so it was read as a capture, not as network text")});

@@ -1,0 +1,70 @@
+// The load shared by the window and kwel-decode.
+#include "model/load_session.h"
+
+#include <QDir>
+
+#include "decode/capture_reader.h"
+
+namespace kwel {
+
+QString unreadableText(const UnreadableFile& file) {
+  const QString path = QDir::toNativeSeparators(shownFileName(file.path));
+  return file.notRegularFile ? QStringLiteral("%1 is not a regular file").arg(path)
+                             : QStringLiteral("%1 could not be read: %2").arg(path, file.reason);
+}
+
+QString leftOutText(int count, LeftOut what, const QLocale& locale) {
+  const bool beacons = what == LeftOut::Beacons;
+  return QStringLiteral("%1 %2 beyond the first %3 %4 left out")
+      .arg(locale.toString(count),
+           count == 1 ? (beacons ? QStringLiteral("beacon") : QStringLiteral("message"))
+                      : (beacons ? QStringLiteral("beacons") : QStringLiteral("messages")),
+           locale.toString(RecordStore::kCapacity),
+           count == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+}
+
+void LoadSession::replaceSelection(const QStringList& paths) {
+  if (!paths.isEmpty()) selection_ = paths;
+}
+
+const LoadOutcome& LoadSession::load(DecodeListener& listener, const FileStarting& fileStarting,
+                                     FileKinds kinds) {
+  outcome_ = {};
+  store_.resetRecords();
+  CaptureLoad load(store_, listener);
+  // A copy: the list may be replaced while the files are read.
+  const QStringList paths = selection_;
+  for (const QString& path : paths) {
+    currentInputPath_ = path;
+    if (fileStarting && !fileStarting(path)) {
+      outcome_.stopped = true;
+      break;
+    }
+    const FileReadResult result = load.decodeCaptureFile(toFilesystemPath(path), kinds);
+    outcome_.lastFileRead = result.ok;
+    if (hasFileNotes(result)) outcome_.noted.append({path, result});
+    if (result.ok) {
+      ++outcome_.filesRead;
+    } else {
+      outcome_.unreadable.append(
+          {path, QString::fromLocal8Bit(result.error), result.notRegularFile});
+    }
+    if (result.stopped) {
+      outcome_.stopped = true;
+      break;
+    }
+  }
+  return outcome_;
+}
+
+QStringList LoadSession::problemTexts(const QLocale& locale) const {
+  QStringList texts;
+  for (const UnreadableFile& file : outcome_.unreadable) texts.append(unreadableText(file));
+  for (const NotedFile& file : outcome_.noted)
+    texts.append(fileNotes(file.path, file.result, locale));
+  if (store_.droppedCount() > 0)
+    texts.append(leftOutText(store_.droppedCount(), LeftOut::Beacons, locale));
+  return texts;
+}
+
+}  // namespace kwel
