@@ -26,6 +26,7 @@ class LoadState {
   // The stamp text lasts across the files of this load; the angles and the
   // illumination start at 0 with each file.
   StationValues station;
+  LoadCounts counts;
   std::array<std::uint8_t, 64 * 1024> block{};
 };
 
@@ -39,7 +40,9 @@ int openForReading(const std::filesystem::path& path) {
 long readSome(int fd, std::uint8_t* data, std::size_t size) {
   return ::_read(fd, data, static_cast<unsigned>(size));
 }
-void closeFile(int fd) { ::_close(fd); }
+void closeFile(int fd) {
+  ::_close(fd);
+}
 #else
 int openForReading(const std::filesystem::path& path) {
   return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -47,7 +50,9 @@ int openForReading(const std::filesystem::path& path) {
 long readSome(int fd, std::uint8_t* data, std::size_t size) {
   return static_cast<long>(::read(fd, data, size));
 }
-void closeFile(int fd) { ::close(fd); }
+void closeFile(int fd) {
+  ::close(fd);
+}
 #endif
 
 class FileHandle {
@@ -94,33 +99,51 @@ class FileSource {
   std::span<std::uint8_t> block_;
 };
 
+void classify(LoadState& state, bool atEndOfFile, RecordStore& store, DecodeListener& listener) {
+  ++state.counts.frames;
+  switch (classifyFrame(state.deframer.frame(), atEndOfFile, state.station, store, listener)) {
+    case FrameKind::Beacon: ++state.counts.beacons; break;
+    case FrameKind::BadTimeStamp: ++state.counts.badTimeStamps; break;
+    default: break;
+  }
+}
+
+// Takes one block; false when the listener asked to stop.
+bool feedBlock(std::span<const std::uint8_t> chunk, LoadState& state, RecordStore& store,
+               DecodeListener& listener) {
+  KissDeframer& deframer = state.deframer;
+  const std::uint8_t* cursor = chunk.data();
+  const std::uint8_t* const end = cursor + chunk.size();
+  for (;;) {
+    const KissDeframer::Event event = deframer.push(cursor, end);
+    if (event == KissDeframer::Event::NeedInput) return true;
+    if (event == KissDeframer::Event::FrameComplete) classify(state, false, store, listener);
+    if (event == KissDeframer::Event::FrameDropped) ++state.counts.overlongFrames;
+    if (!listener.onFrameDone()) return false;
+  }
+}
+
+// The end of the input; false when the listener asked to stop.
+bool finishBlocks(LoadState& state, RecordStore& store, DecodeListener& listener) {
+  const KissDeframer::Event last = state.deframer.finish();
+  if (last == KissDeframer::Event::FrameCutOff) classify(state, true, store, listener);
+  if (last == KissDeframer::Event::FrameDropped) ++state.counts.overlongFrames;
+  return last == KissDeframer::Event::NeedInput || listener.onFrameDone();
+}
+
 template <class Source>
 FileReadResult readFrames(Source& source, LoadState& state, RecordStore& store,
                           DecodeListener& listener) {
   FileReadResult result;
-  KissDeframer& deframer = state.deframer;
   for (;;) {
     const std::span<const std::uint8_t> chunk = source.next(result);
     if (chunk.empty()) break;
-    const std::uint8_t* cursor = chunk.data();
-    const std::uint8_t* const end = cursor + chunk.size();
-    for (;;) {
-      const KissDeframer::Event event = deframer.push(cursor, end);
-      if (event == KissDeframer::Event::NeedInput) break;
-      if (event == KissDeframer::Event::FrameComplete) {
-        classifyFrame(deframer.frame(), false, state.station, store, listener);
-      }
-      if (!listener.onFrameDone()) {
-        result.stopped = true;
-        return result;
-      }
+    if (!feedBlock(chunk, state, store, listener)) {
+      result.stopped = true;
+      return result;
     }
   }
-  const KissDeframer::Event last = deframer.finish();
-  if (last == KissDeframer::Event::FrameCutOff) {
-    classifyFrame(deframer.frame(), true, state.station, store, listener);
-  }
-  if (last != KissDeframer::Event::NeedInput && !listener.onFrameDone()) result.stopped = true;
+  if (!finishBlocks(state, store, listener)) result.stopped = true;
   return result;
 }
 
@@ -162,6 +185,24 @@ FileReadResult CaptureLoad::decodeCaptureBytes(std::span<const std::uint8_t> byt
   FileReadResult result = readFrames(source, *state_, store_, listener_);
   listener_.onFileFinished();
   return result;
+}
+
+void CaptureLoad::startStream() {
+  listener_.onFileStarted();
+  startFile(*state_);
+}
+
+bool CaptureLoad::feedStream(std::span<const std::uint8_t> bytes) {
+  return feedBlock(bytes, *state_, store_, listener_);
+}
+
+void CaptureLoad::finishStream() {
+  finishBlocks(*state_, store_, listener_);
+  listener_.onFileFinished();
+}
+
+const LoadCounts& CaptureLoad::counts() const {
+  return state_->counts;
 }
 
 }  // namespace kwel

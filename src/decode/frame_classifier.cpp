@@ -28,13 +28,32 @@ std::string_view positions(const FrameBuffer& frame, int first, int last) {
           static_cast<std::size_t>(last - first + 1)};
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
 
-void takeStationStamp(const FrameBuffer& frame, StationValues& station,
-                      DecodeListener& listener) {
+// SDR decoders send the reception time of each frame as command 9 with
+// eight bytes: milliseconds since 1970, big-endian.
+constexpr int kTimeStampLength = 1 + 8;
+
+FrameKind takeTimeStamp(const FrameBuffer& frame, StationValues& station,
+                        DecodeListener& listener) {
+  std::uint64_t unixMs = 0;
+  for (int p = 2; p <= kTimeStampLength; ++p) unixMs = unixMs << 8 | frame.at(p);
+  if (!formatReceptionTime(unixMs, station.stampText)) return FrameKind::BadTimeStamp;
+  listener.onStationStamp(station.stampText);
+  return FrameKind::TimeStamp;
+}
+
+FrameKind takeStationStamp(const FrameBuffer& frame, StationValues& station,
+                           DecodeListener& listener) {
   const std::string_view text = positions(frame, 2, frame.frameLength - 1);
+  const bool utc = text.find("UTC") != std::string_view::npos;
+  if (!utc && frame.dataLength() == kTimeStampLength) {
+    return takeTimeStamp(frame, station, listener);
+  }
   station.stampText.clear();
-  if (text.find("UTC") == std::string_view::npos) return;
+  if (!utc) return FrameKind::StationStamp;
 
   std::array<double*, 3> values{&station.az, &station.el, &station.illum};
   std::size_t start = 0;
@@ -50,11 +69,20 @@ void takeStationStamp(const FrameBuffer& frame, StationValues& station,
     start = semicolon + 1;
   }
   listener.onStationStamp(station.stampText);
+  return FrameKind::StationStamp;
+}
+
+// value in exactly width decimal digits, zeros in front.
+char* appendDigits(char* out, std::uint64_t value, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return out + width;
 }
 
 void sendTextMessage(const FrameBuffer& frame, DecodeListener& listener) {
-  const std::string_view bytes =
-      positions(frame, kTextMarkerPosition, frame.frameLength - 1);
+  const std::string_view bytes = positions(frame, kTextMarkerPosition, frame.frameLength - 1);
   std::array<char, kFrameCapacity> text;  // filled up to size only
   std::size_t size = 0;
   for (const char c : bytes) {
@@ -161,23 +189,64 @@ double stampNumber(std::string_view part) {
   return negative ? -value : value;
 }
 
-void classifyFrame(const FrameBuffer& frame, bool atEndOfFile, StationValues& station,
-                   RecordStore& store, DecodeListener& listener) {
-  if (frame.at(1) == kStationCommand) {
-    takeStationStamp(frame, station, listener);
-    return;
-  }
-  if (atEndOfFile) return;
+bool formatReceptionTime(std::uint64_t unixMs, std::string& out) {
+  constexpr std::uint64_t kMsPerDay = 86'400'000;
+  constexpr std::uint64_t kLastMs = 253'402'300'799'999;  // 9999-12-31 23:59:59.999
+  if (unixMs > kLastMs) return false;
+  // Days to a civil date in the proleptic Gregorian calendar, counted in eras
+  // of 400 years that begin on 1 March.
+  const std::uint64_t days = unixMs / kMsPerDay;
+  std::uint64_t msOfDay = unixMs % kMsPerDay;
+  const std::uint64_t z = days + 719'468;
+  const std::uint64_t era = z / 146'097;
+  const std::uint64_t dayOfEra = z - era * 146'097;
+  const std::uint64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36'524 - dayOfEra / 146'096) / 365;
+  const std::uint64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::uint64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+  const std::uint64_t day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
+  const std::uint64_t month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
+  const std::uint64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+
+  std::array<char, 27> text;
+  char* p = text.data();
+  p = appendDigits(p, year, 4);
+  *p++ = '-';
+  p = appendDigits(p, month, 2);
+  *p++ = '-';
+  p = appendDigits(p, day, 2);
+  *p++ = ' ';
+  p = appendDigits(p, msOfDay / 3'600'000, 2);
+  msOfDay %= 3'600'000;
+  *p++ = ':';
+  p = appendDigits(p, msOfDay / 60'000, 2);
+  msOfDay %= 60'000;
+  *p++ = ':';
+  p = appendDigits(p, msOfDay / 1000, 2);
+  *p++ = '.';
+  p = appendDigits(p, msOfDay % 1000, 3);
+  p = appendText(p, " UTC");
+  out.assign(text.data(), static_cast<std::size_t>(p - text.data()));
+  return true;
+}
+
+FrameKind classifyFrame(const FrameBuffer& frame, bool atEndOfFile, StationValues& station,
+                        RecordStore& store, DecodeListener& listener) {
+  if (frame.at(1) == kStationCommand) return takeStationStamp(frame, station, listener);
+  if (atEndOfFile) return FrameKind::Other;
   // Judged on the frame's own bytes only: the marker must lie inside the
   // frame, and a beacon must hold every field.
   const int dataLength = frame.dataLength();
-  const bool text = dataLength >= kTextMarkerPosition && frame.at(kTextMarkerPosition) == kTextMarker;
+  const bool text =
+      dataLength >= kTextMarkerPosition && frame.at(kTextMarkerPosition) == kTextMarker;
   const bool beacon =
       dataLength >= kLastBeaconFieldPosition && frame.at(kBeaconMarkerPosition) == kBeaconMarker;
-  if (!text && !beacon) return;
-  if (sourceCall(frame).find(kSatelliteCall) == std::string::npos) return;
+  if (!text && !beacon) return FrameKind::Other;
+  if (sourceCall(frame).find(kSatelliteCall) == std::string::npos) return FrameKind::Other;
   if (text) sendTextMessage(frame, listener);
-  if (beacon) acceptBeacon(frame, station, store, listener);
+  if (!beacon) return FrameKind::TextMessage;
+  acceptBeacon(frame, station, store, listener);
+  return FrameKind::Beacon;
 }
 
 }  // namespace kwel

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 
 #include "frame_fixtures.h"
 
@@ -24,7 +25,9 @@ Bytes beaconWith(std::uint8_t temperatureByte) {
   return beacon;
 }
 
-Bytes stamp(std::string_view text) { return kissFrame(test::stationContent(text)); }
+Bytes stamp(std::string_view text) {
+  return kissFrame(test::stationContent(text));
+}
 
 class CaptureReaderTest : public ::testing::Test {
  protected:
@@ -51,18 +54,23 @@ TEST_F(CaptureReaderTest, Streams) {
       {"empty file", {}, 0, {}},
       {"doubly delimited", concat({stamp("1 UTC;1;2;3"), beacon, beacon}), 2, {"1 UTC"}},
       {"one FEND shared between frames",
-       concat({{kFend}, bare, {kFend}, bare, {kFend}, bare, {kFend}}), 3, {}},
+       concat({{kFend}, bare, {kFend}, bare, {kFend}, bare, {kFend}}),
+       3,
+       {}},
       {"CR LF between frames", concat({beacon, {0x0D, 0x0A}, beacon, beacon}), 3, {}},
       {"an empty frame after a beacon adds no copy", concat({beacon, {kFend, kFend}}), 1, {}},
       {"the last byte closes a beacon", concat({{0x0D}, beacon}), 1, {}},
       {"a beacon cut off by the end", concat({beacon, {kFend}, bare}), 1, {}},
       {"a stamp cut off by the end runs to the last byte",
-       concat({beacon, {kFend, 9}, test::bytesOf("2 UTC;4")}), 1, {"2 UTC"}},
+       concat({beacon, {kFend, 9}, test::bytesOf("2 UTC;4")}),
+       1,
+       {"2 UTC"}},
       // A short frame of the satellite after a beacon: its marker byte is
       // its own, the missing fields are not the beacon's.
       {"a short frame after a beacon is judged on its own bytes",
        concat({beacon, kissFrame(headOfBeacon)}),
-       1, {}},
+       1,
+       {}},
   };
   for (const StreamCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,18 +123,143 @@ TEST_F(CaptureReaderTest, AListenerCanStopTheFile) {
 
 TEST_F(CaptureReaderTest, BeaconsBeyondTheStoreAreCountedAndReadingGoesOn) {
   const int extra = 5;
-  decode(concat({repeat(kissFrame(beaconWith(1)), RecordStore::kCapacity + extra),
-                 stamp("late UTC;1;2;3")}));
+  decode(concat(
+      {repeat(kissFrame(beaconWith(1)), RecordStore::kCapacity + extra), stamp("late UTC;1;2;3")}));
   EXPECT_EQ(store.recordCount(), RecordStore::kCapacity);
   EXPECT_EQ(store.droppedCount(), extra);
   EXPECT_EQ(listener.of("stamp"), std::vector<std::string>{"late UTC"});
+}
+
+TEST_F(CaptureReaderTest, ReceptionTimesStampTheBeaconsAfterThem) {
+  // 0xC0 and 0xDB among the time's bytes arrive escaped.
+  const std::uint64_t escapedTime = 0x0000'0143'C0DB'0000;
+  decode(concat({stamp("x UTC;100;20;87"), kissFrame(test::timeStampContent(1'390'134'896'789)),
+                 kissFrame(beaconWith(1)), kissFrame(test::timeStampContent(escapedTime)),
+                 kissFrame(beaconWith(2)), kissFrame(test::timeStampContent(253'402'300'800'000)),
+                 kissFrame(beaconWith(3))}));
+  ASSERT_EQ(store.recordCount(), 3);
+  EXPECT_EQ(store.recordAt(1)->utcStamp, "2014-01-19 12:34:56.789 UTC");
+  EXPECT_EQ(store.recordAt(1)->values[100], 100);  // the angles of the text stamp stay
+  EXPECT_EQ(store.recordAt(1)->values[102], 87);
+  EXPECT_EQ(store.recordAt(2)->utcStamp, "2014-01-23 20:46:54.464 UTC");
+  EXPECT_EQ(store.recordAt(3)->utcStamp, "2014-01-23 20:46:54.464 UTC");
+  EXPECT_EQ(load.counts().badTimeStamps, 1);
+  EXPECT_EQ(load.counts().beacons, 3);
+  EXPECT_EQ(load.counts().frames, 7);
+}
+
+TEST_F(CaptureReaderTest, FramesBeyond64KiBAreDroppedAndCounted) {
+  const Bytes overlong = concat({{kFend, 0x00}, Bytes(kMaxFrameBytes, 0x41), {kFend}});
+  // A beacon padded to the limit with its escapes.
+  const Bytes escapedBeacon = test::kissEscape(beaconWith(1));
+  const Bytes justFits =
+      concat({{kFend}, escapedBeacon, Bytes(kMaxFrameBytes - escapedBeacon.size(), 0x41), {kFend}});
+  // An overlong run of escapes is measured as it came, not as unescaped.
+  const Bytes escapes =
+      concat({{kFend, 0x00}, repeat({kFesc, kTfend}, kMaxFrameBytes / 2), {kFend}});
+  decode(concat({overlong, justFits, escapes, kissFrame(beaconWith(2)), overlong}));
+  EXPECT_EQ(load.counts().overlongFrames, 3);
+  EXPECT_EQ(store.recordCount(), 2);
+  // The last one, cut off by the end, is dropped as well.
+  decode(concat({kissFrame(beaconWith(1)), {kFend}, Bytes(kMaxFrameBytes + 1, 0x41)}));
+  EXPECT_EQ(load.counts().overlongFrames, 4);
+}
+
+// Notes what the listener hears, and the records, to compare two loads.
+struct LoadTrace {
+  std::vector<std::string> events;
+  std::vector<TelemetryRecord> records;
+  LoadCounts counts;
+};
+
+void expectSameLoad(const LoadTrace& fed, const LoadTrace& whole) {
+  EXPECT_EQ(fed.events, whole.events);
+  ASSERT_EQ(fed.records.size(), whole.records.size());
+  for (std::size_t i = 0; i < fed.records.size(); ++i) {
+    EXPECT_EQ(fed.records[i].values, whole.records[i].values) << i;
+    EXPECT_EQ(fed.records[i].frame, whole.records[i].frame) << i;
+    EXPECT_EQ(fed.records[i].utcStamp, whole.records[i].utcStamp) << i;
+  }
+  EXPECT_EQ(fed.counts.frames, whole.counts.frames);
+  EXPECT_EQ(fed.counts.beacons, whole.counts.beacons);
+  EXPECT_EQ(fed.counts.overlongFrames, whole.counts.overlongFrames);
+  EXPECT_EQ(fed.counts.badTimeStamps, whole.counts.badTimeStamps);
+}
+
+LoadTrace traceOf(const RecordStore& store, const test::RecordingListener& listener,
+                  const CaptureLoad& load) {
+  LoadTrace trace{listener.events, {}, load.counts()};
+  for (int n = 1; n <= store.recordCount(); ++n) trace.records.push_back(*store.recordAt(n));
+  return trace;
+}
+
+TEST(CaptureStream, AnyChunkingGivesTheRecordsOfTheWholeFile) {
+  const Bytes bare = test::kissEscape(beaconWith(9));
+  const Bytes stream = concat({
+      {0x0D, 0x0A},  // junk before the first FEND
+      stamp("1 UTC;10;20;30"),
+      kissFrame(beaconWith(1)),
+      kissFrame(test::timeStampContent(0x0000'0143'C0DB'DBC0)),
+      kissFrame(beaconWith(kFend)),
+      kissFrame(test::textContent("Thello")),
+      {0x55, 0x66},  // junk between frames
+      kissFrame(beaconWith(kFesc)),
+      {kFend},
+      bare,
+      {kFend},
+      bare,
+      {kFend},                                    // shared FENDs
+      {kFend, 0x00, kFesc, 0x41, kTfend, kFend},  // a protocol error
+      concat({{kFend, 0x00}, Bytes(kMaxFrameBytes + 3, 0x42), {kFend}}),
+      kissFrame(test::timeStampContent(~std::uint64_t{0})),
+      kissFrame(beaconWith(4)),
+      {kFend, 9},
+      test::bytesOf("cut UTC;5"),  // cut off by the end
+  });
+  RecordStore wholeStore;
+  test::RecordingListener wholeListener;
+  CaptureLoad whole(wholeStore, wholeListener);
+  whole.decodeCaptureBytes(stream);
+  const LoadTrace expected = traceOf(wholeStore, wholeListener, whole);
+  ASSERT_EQ(expected.records.size(), 6u);
+
+  std::mt19937 random(11);
+  for (int round = 0; round < 200; ++round) {
+    // Mostly small pieces, so that every escape and FEND is cut somewhere.
+    const std::size_t largest = round % 4 == 0 ? 70000 : (round % 2 == 0 ? 3 : 300);
+    std::uniform_int_distribution<std::size_t> pieceSize(1, largest);
+    RecordStore store;
+    test::RecordingListener listener;
+    CaptureLoad load(store, listener);
+    load.startStream();
+    for (std::size_t start = 0; start < stream.size();) {
+      const std::size_t size = std::min(pieceSize(random), stream.size() - start);
+      ASSERT_TRUE(load.feedStream(std::span(stream).subspan(start, size)));
+      start += size;
+    }
+    load.finishStream();
+    SCOPED_TRACE(round);
+    expectSameLoad(traceOf(store, listener, load), expected);
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+TEST(CaptureStream, AListenerCanStopAStream) {
+  RecordStore store;
+  test::RecordingListener listener;
+  listener.stopAfterFrames = 2;
+  CaptureLoad load(store, listener);
+  load.startStream();
+  EXPECT_FALSE(load.feedStream(repeat(kissFrame(beaconWith(1)), 5)));
+  EXPECT_EQ(store.recordCount(), 2);
 }
 
 class CaptureFileTest : public CaptureReaderTest {
  protected:
   void SetUp() override {
     folder = std::filesystem::temp_directory_path() /
-             ("kwel-capture-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+             ("kwel-capture-" +
+              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::create_directories(folder);
   }
   void TearDown() override { std::filesystem::remove_all(folder); }
@@ -134,7 +267,8 @@ class CaptureFileTest : public CaptureReaderTest {
   std::filesystem::path write(const char* name, const Bytes& bytes) {
     const std::filesystem::path path = folder / name;
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
   }
 
