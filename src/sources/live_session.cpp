@@ -128,6 +128,7 @@ void LiveSession::openDevice() {
                      : raw->errorString());
     });
     updateStatus();
+    announceLink();
     raw->connectToHost(source_.host, source_.port, QIODevice::ReadOnly);
     return;
   }
@@ -159,6 +160,7 @@ void LiveSession::onConnected() {
   retryDelay_ = 1;
   sinceBytes_.start();
   updateStatus();
+  announceLink();
   drain();
 }
 
@@ -181,6 +183,7 @@ void LiveSession::onLinkDown(const QString& reason) {
   retryLeft_ = retryDelay_;
   retryDelay_ = std::min(retryDelay_ * 2, kMaxRetrySeconds);
   updateStatus();
+  announceLink();
 }
 
 bool LiveSession::takeBlock(qint64 limit) {
@@ -223,9 +226,12 @@ void LiveSession::drain() {
 void LiveSession::stop() {
   if (!isRunning()) return;
   if (device_) {
-    while (takeBlock(kBlockSize)) {
-    }
+    // Also what the system holds and the device has not yet read.
     device_->disconnect(this);
+    do {
+      while (takeBlock(kBlockSize)) {
+      }
+    } while (device_->isOpen() && device_->waitForReadyRead(0));
     device_->close();
     device_.reset();
   }
@@ -243,6 +249,7 @@ void LiveSession::end() {
     recording_->close();
   }
   updateStatus();
+  announceLink();
   Q_EMIT finished();
 }
 
@@ -314,6 +321,10 @@ QString LiveSession::statusText() const {
       break;
   }
   return text + problemsText();
+}
+
+void LiveSession::announceLink() {
+  Q_EMIT linkChanged(statusText());
 }
 
 void LiveSession::updateStatus() {

@@ -85,6 +85,9 @@ class LiveSession : public QObject {
 
  Q_SIGNALS:
   void statusChanged(const QString& text);
+  // Only when the link changes (connecting, connected, lost, ended), with
+  // the status of that moment: for a log.
+  void linkChanged(const QString& text);
   // After every block of bytes taken.
   void bytesTaken();
   // The recording failed; the session goes on.
@@ -104,6 +107,7 @@ class LiveSession : public QObject {
   void end();
   void tick();
   void updateStatus();
+  void announceLink();
   QString problemsText() const;
 
   LiveSource source_;
