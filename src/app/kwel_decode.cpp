@@ -9,9 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <string>
 #include <variant>
-#include <vector>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -24,12 +22,11 @@
 #include <signal.h>
 #endif
 
-#include "decode/capture_reader.h"
 #include "model/csv_export.h"
 #include "model/display_formats.h"
 #include "model/export_file.h"
-#include "model/file_selection.h"
-#include "model/local_path.h"
+#include "model/file_names.h"
+#include "model/load_session.h"
 #include "model/parameter_panel.h"
 #include "model/tlm_export.h"
 #include "sources/capture_recording.h"
@@ -254,14 +251,6 @@ std::variant<Options, int> parseArguments(const QCoreApplication& app,
   return options;
 }
 
-// Plain numbers: the tool's messages are read by scripts too.
-QString leftOutText(int dropped) {
-  const QLocale locale = QLocale::c();
-  return (dropped == 1 ? QStringLiteral("%1 beacon beyond the first %2 was left out")
-                       : QStringLiteral("%1 beacons beyond the first %2 were left out"))
-      .arg(locale.toString(dropped), locale.toString(RecordStore::kCapacity));
-}
-
 // An output path that names one of the captures would destroy what is read.
 std::optional<QString> outputThatIsAnInput(const QStringList& outputs,
                                            const QStringList& captures) {
@@ -431,30 +420,20 @@ int run(const QCoreApplication& app, const QStringList& arguments) {
                           .arg(QDir::toNativeSeparators(*clash)));
 
   int exitCode = kExitOk;
-  RecordStore store;
+  LoadSession session;
+  session.replaceSelection(options.captures);
   MessagePrinter printer(options.messages);
-  CaptureLoad load(store, printer);
-  int capturesRead = 0;
-  bool lastCaptureRead = false;
-  for (const QString& capture : options.captures) {
-    const FileReadResult result = load.decodeCaptureFile(toFilesystemPath(capture));
-    if (result.stopped) break;
-    lastCaptureRead = result.ok;
-    if (result.ok) {
-      ++capturesRead;
-    } else {
-      printError(QStringLiteral("%1 could not be read: %2")
-                     .arg(capture, QString::fromLocal8Bit(result.error)));
-      exitCode = kExitFailure;
-    }
-  }
+  const LoadOutcome& outcome = session.load(printer);
+  const RecordStore& store = session.store();
+  if (!outcome.unreadable.isEmpty()) exitCode = kExitFailure;
   const bool messagesPrinted = printer.finish();
   if (interrupted()) {
     printError(QStringLiteral("interrupted; nothing was written"));
     return 128 + static_cast<int>(interruptSignal);
   }
   if (!messagesPrinted) exitCode = kExitFailure;
-  if (store.droppedCount() > 0) printError(leftOutText(store.droppedCount()));
+  // Plain numbers: the tool's messages are read by scripts too.
+  for (const QString& problem : session.problemTexts(QLocale::c())) printError(problem);
   if (options.tlmPath && options.record > store.recordCount()) {
     const QString missing = QStringLiteral("beacon %1 is not in this load, which has %2")
                                 .arg(options.record)
@@ -474,11 +453,12 @@ int run(const QCoreApplication& app, const QStringList& arguments) {
   // A file made from nothing would only replace a good one.
   const auto mayWrite = [&](const QString& path, bool besideLastCapture) {
     if (path == kStandardOutput) return true;
-    if (capturesRead == 0 || (besideLastCapture && !lastCaptureRead)) {
+    if (outcome.filesRead == 0 || (besideLastCapture && !outcome.lastFileRead)) {
       printError(QStringLiteral("%1 was not written: %2")
                      .arg(QDir::toNativeSeparators(path),
-                          capturesRead == 0 ? QStringLiteral("no capture could be read")
-                                            : QStringLiteral("its capture could not be read")));
+                          outcome.filesRead == 0
+                              ? QStringLiteral("no capture could be read")
+                              : QStringLiteral("its capture could not be read")));
       return false;
     }
     return true;
@@ -502,7 +482,7 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationVersion(QStringLiteral(KWEL_VERSION));
   // From argv, not app.arguments(): file names keep bytes that are not UTF-8.
   QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments.append(kwel::pathFromLocalBytes(QByteArray(argv[i])));
+  for (int i = 0; i < argc; ++i) arguments.append(kwel::decodeFileName(QByteArray(argv[i])));
   kwel::catchInterrupts();
   return kwel::run(app, arguments);
 }

@@ -1,8 +1,30 @@
-// The path beside the capture and the all-or-nothing write of an export.
+// The path beside the capture and the safe write of an export: replace a
+// regular file whole, write a device or a pipe in place, follow links.
 #include "model/export_file.h"
 
 #include <QDir>
+
+#include "model/file_names.h"
+
+#ifdef _WIN32
 #include <QSaveFile>
+#else
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifdef __linux__
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
+
+#include <QRandomGenerator>
+#endif
 
 namespace kwel {
 namespace {
@@ -11,6 +33,181 @@ bool isSeparator(QChar c) {
   // Qt paths use "/" everywhere; Windows also knows "\".
   return c == u'/' || (QDir::separator() == u'\\' && c == u'\\');
 }
+
+#ifndef _WIN32
+
+// As many as the kernel follows before it gives up with ELOOP.
+constexpr int kMaxLinks = 40;
+// Of the target's name in the temporary's, so that it stays within NAME_MAX.
+constexpr qsizetype kNameBytesInTemporary = 200;
+constexpr int kTemporaryNameAttempts = 100;
+
+struct Target {
+  QByteArray path;  // where the data lives, after the links
+  bool exists = false;
+  bool procLink = false;  // path is a link in /proc: only the kernel can follow it
+  struct stat status {};
+};
+
+// /dev/stdout and /dev/fd/N end in /proc/self/fd, whose links name an open
+// file ("pipe:[1234]", a file since deleted) rather than a path.
+bool isInProc([[maybe_unused]] const QByteArray& link) {
+#ifdef __linux__
+  const qsizetype slash = link.lastIndexOf('/');
+  const QByteArray folder = slash >= 0 ? link.left(slash + 1) : QByteArrayLiteral(".");
+  struct statfs fileSystem {};
+  return ::statfs(folder.constData(), &fileSystem) == 0 && fileSystem.f_type == PROC_SUPER_MAGIC;
+#else
+  return false;
+#endif
+}
+
+// errno, or 0 with the link's text in link.
+int readLink(const QByteArray& path, QByteArray& link) {
+  QByteArray buffer(256, Qt::Uninitialized);
+  for (;;) {
+    const ssize_t length =
+        ::readlink(path.constData(), buffer.data(), static_cast<std::size_t>(buffer.size()));
+    if (length < 0) return errno;
+    if (length < buffer.size()) {
+      link = buffer.left(length);
+      return 0;
+    }
+    if (buffer.size() >= 65536) return ENAMETOOLONG;
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+// errno, or 0 with target filled in. A link is read relative to its own
+// folder; one that points nowhere gives the name to create.
+int followLinks(QByteArray path, Target& target) {
+  for (int hop = 0;; ++hop) {
+    if (::lstat(path.constData(), &target.status) != 0) {
+      if (errno != ENOENT) return errno;
+      target.path = path;
+      target.exists = false;
+      return 0;
+    }
+    if (!S_ISLNK(target.status.st_mode)) {
+      target.path = path;
+      target.exists = true;
+      return 0;
+    }
+    if (hop == kMaxLinks) return ELOOP;
+    if (isInProc(path)) {
+      target.path = path;
+      target.procLink = true;
+      return 0;
+    }
+    QByteArray link;
+    if (const int error = readLink(path, link); error != 0) return error;
+    if (!link.startsWith('/')) link.prepend(path.left(path.lastIndexOf('/') + 1));
+    path = link;
+  }
+}
+
+int writeAll(int fd, const QByteArray& bytes) {
+  const char* data = bytes.constData();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t written = ::write(fd, data, static_cast<std::size_t>(left));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (written == 0) return EIO;
+    data += written;
+    left -= written;
+  }
+  return 0;
+}
+
+// While it lives, a pipe whose reader has gone gives EPIPE instead of ending
+// the program; the SIGPIPE that the write raised is taken back afterwards.
+class PipeSignalHeld {
+ public:
+  PipeSignalHeld() {
+    sigemptyset(&pipeSignal_);
+    sigaddset(&pipeSignal_, SIGPIPE);
+    sigset_t pending;
+    sigemptyset(&pending);
+    pendingBefore_ = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipeSignal_, &saved_);
+  }
+  ~PipeSignalHeld() {
+    if (raised_ && !pendingBefore_) {
+      const timespec now{};
+      while (sigtimedwait(&pipeSignal_, nullptr, &now) < 0 && errno == EINTR) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+  }
+  PipeSignalHeld(const PipeSignalHeld&) = delete;
+  PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+  void noteError(int error) { raised_ = raised_ || error == EPIPE; }
+
+ private:
+  sigset_t pipeSignal_;
+  sigset_t saved_;
+  bool pendingBefore_ = false;
+  bool raised_ = false;
+};
+
+// Devices, FIFOs and terminals: their data is not ours to replace. extraFlags
+// is O_TRUNC for a file that is opened as the shell's ">" would open it.
+int writeInPlace(const QByteArray& path, const QByteArray& bytes, int extraFlags = 0) {
+  PipeSignalHeld held;
+  int fd = -1;
+  do {
+    // A terminal written to must not become the program's controlling one.
+    fd = ::open(path.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | extraFlags);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  int error = writeAll(fd, bytes);
+  held.noteError(error);
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
+int replaceFile(const Target& target, const QByteArray& bytes) {
+  // A read-only file is not replaced behind its owner's back.
+  if (target.exists && ::faccessat(AT_FDCWD, target.path.constData(), W_OK, AT_EACCESS) != 0)
+    return errno;
+  const qsizetype slash = target.path.lastIndexOf('/');
+  const QByteArray folder = target.path.left(slash + 1);
+  const QByteArray name = target.path.mid(slash + 1).left(kNameBytesInTemporary);
+  const mode_t mode = target.exists ? (target.status.st_mode & 0777) : 0666;
+
+  // Beside the target, so that the rename replaces it in one step.
+  QByteArray temporary;
+  int fd = -1;
+  for (int attempt = 1; fd < 0; ++attempt) {
+    temporary = folder + '.' + name + '.' +
+                QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".part";
+    fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0 && (errno != EEXIST || attempt == kTemporaryNameAttempts)) return errno;
+  }
+
+  if (target.exists) {
+    // Both as far as the system allows: only root gives a file to another
+    // owner, and some file systems keep no modes.
+    if (target.status.st_uid != ::geteuid() || target.status.st_gid != ::getegid()) {
+      if (::fchown(fd, target.status.st_uid, target.status.st_gid) != 0) {
+      }
+    }
+    ::fchmod(fd, mode);  // the umask may have taken bits away
+  }
+  int error = writeAll(fd, bytes);
+  // EINVAL: a file system that cannot sync; the data went through write().
+  if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temporary.constData(), target.path.constData()) != 0) error = errno;
+  if (error != 0) ::unlink(temporary.constData());
+  return error;
+}
+
+#endif
 
 }  // namespace
 
@@ -22,12 +219,41 @@ QString exportPath(const QString& inputPath, const QString& extension) {
   return QDir::toNativeSeparators(base + extension);
 }
 
-ExportResult writeExportFile(const QString& path, const QByteArray& bytes) {
-  const QString shownPath = QDir::toNativeSeparators(path);
+#ifdef _WIN32
+QString writeFileBytes(const QString& path, const QByteArray& bytes) {
   QSaveFile file(path);
   if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-    return {true, shownPath + QStringLiteral(" has been written")};
-  return {false, shownPath + QStringLiteral(" could not be written: ") + file.errorString()};
+    return {};
+  return file.errorString();
+}
+#else
+QString writeFileBytes(const QString& path, const QByteArray& bytes) {
+  const QByteArray name = encodeFileName(path);
+  int error = 0;
+  struct stat followed {};
+  if (::stat(name.constData(), &followed) == 0 && !S_ISREG(followed.st_mode)) {
+    error = writeInPlace(name, bytes);
+  } else {
+    Target target;
+    error = followLinks(name, target);
+    if (error == 0) {
+      if (target.procLink)  // standard output sent to a file, say
+        error = writeInPlace(target.path, bytes, O_TRUNC);
+      else if (target.exists && !S_ISREG(target.status.st_mode))
+        error = writeInPlace(target.path, bytes);
+      else
+        error = replaceFile(target, bytes);
+    }
+  }
+  return error == 0 ? QString() : qt_error_string(error);
+}
+#endif
+
+ExportResult writeExportFile(const QString& path, const QByteArray& bytes) {
+  const QString shownPath = QDir::toNativeSeparators(shownFileName(path));
+  const QString reason = writeFileBytes(path, bytes);
+  if (reason.isEmpty()) return {true, shownPath + QStringLiteral(" has been written")};
+  return {false, shownPath + QStringLiteral(" could not be written: ") + reason};
 }
 
 }  // namespace kwel

@@ -15,13 +15,24 @@ inline constexpr QStringView kNoInputFile = u"no input file";
 // "." gets the extension appended. In the platform's separators.
 QString exportPath(const QString& inputPath, const QString& extension);
 
+// Writes bytes to path, which is spelled as decodeFileName spells it:
+// - a regular file, or a name not yet taken, gets a temporary file in its
+//   folder that is renamed over it only when every byte is on disk; an old
+//   file keeps its permissions;
+// - a symbolic link is followed (chains and relative links too) and the file
+//   it ends at is replaced that way, the link staying a link;
+// - anything else that exists (a device, a FIFO, a terminal) is written in
+//   place and never replaced.
+// On failure nothing is left behind and an old file is kept byte for byte.
+// Returns the system's reason ("No space left on device"), empty when written.
+QString writeFileBytes(const QString& path, const QByteArray& bytes);
+
 struct ExportResult {
   bool ok = false;
   QString status;  // "<path> has been written" or "<path> could not be written: <reason>"
 };
 
-// Writes bytes to path through a temporary file that replaces the old one
-// only when everything was written.
+// writeFileBytes with the status for the status line or the terminal.
 ExportResult writeExportFile(const QString& path, const QByteArray& bytes);
 
 }  // namespace kwel

@@ -13,10 +13,10 @@
 #include <QStringList>
 
 #include "decode/decode_listener.h"
-#include "model/file_selection.h"
-#include "viewer/info_dialog.h"
-#include "model/parameter_panel.h"
 #include "decode/record_store.h"
+#include "model/load_session.h"
+#include "model/parameter_panel.h"
+#include "viewer/info_dialog.h"
 #include "viewer/window_menus.h"
 
 class QCheckBox;
@@ -75,10 +75,10 @@ class Form1 : public QMainWindow, public DecodeListener {
 
   bool isLoading() const { return loading_; }
   int selectedParameter() const { return selectedParameter_; }
-  const QString& currentInputPath() const { return selection_.currentInputPath(); }
+  const QString& currentInputPath() const { return session_.currentInputPath(); }
   const QString& imageFolder() const { return imageFolder_; }
   // List3, List1 and Text7, which lie outside the window and are held as data.
-  const QStringList& selectionList() const { return selection_.selection(); }
+  const QStringList& selectionList() const { return session_.selection(); }
   const QStringList& textMessages() const { return textMessages_; }
   const QString& hexDumpText() const { return hexDumpText_; }
 
@@ -119,14 +119,14 @@ class Form1 : public QMainWindow, public DecodeListener {
   // units again, no values, no records.
   void beginOpen();
   void loadSelection();
-  void reportLoadOutcome(const LoadOutcome& outcome);
+  void reportLoadOutcome();
   void showPendingLoadTexts();
   void setBusy(bool busy);
 
   QLocale locale_;
-  RecordStore store_;
+  LoadSession session_;
+  RecordStore& store_ = session_.store();
   ParameterPanel panel_;
-  FileSelection selection_;
   QStringList textMessages_;
   QString hexDumpText_;
   QString imageFolder_;

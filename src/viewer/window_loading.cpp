@@ -44,41 +44,33 @@ void Form1::MenuFileOpen() {
   beginOpen();
   const OpenDialog& dialog = openDialog_ ? openDialog_ : OpenDialog(chooseCaptureFiles);
   // A cancelled dialog keeps the selection, which is then decoded again.
-  if (const std::optional<QStringList> chosen = dialog(this)) selection_.replaceSelection(*chosen);
+  if (const std::optional<QStringList> chosen = dialog(this)) session_.replaceSelection(*chosen);
   loadSelection();
 }
 
 void Form1::loadFiles(const QStringList& paths) {
   if (loading_ || paths.isEmpty()) return;
   beginOpen();
-  selection_.replaceSelection(paths);
+  session_.replaceSelection(paths);
   loadSelection();
 }
 
 void Form1::loadSelection() {
   stopRequested_ = false;
-  const LoadOutcome outcome =
-      selection_.loadSelectedFiles(store_, *this, [this](const QString& path) {
-        // Shown as the system writes paths; the dialog gives them with "/".
-        text4_->setText(QDir::toNativeSeparators(path));
-        QCoreApplication::processEvents();
-        sinceYield_.start();
-        return !stopRequested_;
-      });
+  const LoadOutcome& outcome = session_.load(*this, [this](const QString& path) {
+    // Shown as the system writes paths; the dialog gives them with "/".
+    text4_->setText(QDir::toNativeSeparators(path));
+    QCoreApplication::processEvents();
+    sinceYield_.start();
+    return !stopRequested_;
+  });
   loading_ = false;
   menus_.menuFileOpen->setEnabled(true);
-  if (!outcome.stopped) reportLoadOutcome(outcome);
+  if (!outcome.stopped) reportLoadOutcome();
 }
 
-void Form1::reportLoadOutcome(const LoadOutcome& outcome) {
-  QStringList problems;
-  for (const UnreadableFile& file : outcome.unreadable)
-    problems.append(QStringLiteral("%1 could not be read: %2")
-                        .arg(QDir::toNativeSeparators(file.path), file.reason));
-  if (store_.droppedCount() > 0)
-    problems.append(QStringLiteral("%1 beacons beyond the first %2 were left out")
-                        .arg(locale_.toString(store_.droppedCount()),
-                             locale_.toString(RecordStore::kCapacity)));
+void Form1::reportLoadOutcome() {
+  const QStringList problems = session_.problemTexts(locale_);
   if (!problems.isEmpty()) text4_->setText(problems.join(u"; "));
 }
 

@@ -2,6 +2,7 @@
 // screenshot controls, the BMP, and the converter run that makes the PNG.
 #include "viewer/window_screenshot.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
@@ -11,8 +12,9 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
+
+#include "model/export_file.h"
 
 namespace kwel {
 
@@ -26,17 +28,15 @@ QString nameWithoutExtension(const QString& path) {
   return dot >= 0 ? name.left(dot) : name;
 }
 
-// The system's reason, or nothing when the file was written.
+// The system's reason, or nothing when the file was written. Encoded in
+// memory first, so that the file is written as every export is.
 QString writeBmp(const QImage& image, const QString& path) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-  QImageWriter writer(&file, "bmp");
-  if (!writer.write(image)) {
-    file.cancelWriting();
-    return writer.errorString();
-  }
-  if (!file.commit()) return file.errorString();
-  return {};
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "bmp");
+  if (!writer.write(image)) return writer.errorString();
+  return writeFileBytes(path, bytes);
 }
 
 QString conversionFailure(QProcess& process, int exitCode, QProcess::ExitStatus status) {

@@ -11,7 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "file_fixtures.h"
+
 namespace {
+
+using kwel::testing_support::entryNames;
+using kwel::testing_support::fileKind;
 
 const QString kDecoder = QStringLiteral(KWEL_BINARY_DIR "/src/app/kwel-decode");
 const QString kOnePass = QStringLiteral(KWEL_SAMPLES_DIR "/one-pass.kss");
@@ -213,6 +218,126 @@ TEST(KwelDecode, AStandardOutputThatCannotBeWrittenFails) {
     EXPECT_TRUE(run.err.contains("standard output could not be written: No space left on device"))
         << run.err.toStdString();
   }
+}
+
+// A device is written, never replaced by a regular file (as root, --csv
+// /dev/null once turned the machine's /dev/null into one); so is a link to it.
+TEST(KwelDecode, WritesDevicesInPlaceAndThroughLinks) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString device = dir.filePath(QStringLiteral("nulldev"));
+  const QString reason = kwel::testing_support::makeNullDevice(device);
+  if (!reason.isEmpty()) GTEST_SKIP() << reason.toStdString();
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("out")));
+  const QString link = dir.filePath(QStringLiteral("out/link.csv"));
+  ASSERT_TRUE(QFile::link(QStringLiteral("../nulldev"), link));
+
+  for (const QString& output : {device, link}) {
+    for (const QString& option : {QStringLiteral("--csv"), QStringLiteral("--tlm")}) {
+      SCOPED_TRACE((option + u' ' + output).toStdString());
+      const ProcessRun run = decode({option, output, kOnePass});
+      EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+      EXPECT_EQ(
+          run.err,
+          (QDir::toNativeSeparators(output) + QStringLiteral(" has been written\n")).toLocal8Bit());
+      EXPECT_EQ(fileKind(device), QStringLiteral("character special file"));
+      EXPECT_EQ(fileKind(link), QStringLiteral("symbolic link"));
+    }
+  }
+  EXPECT_EQ(entryNames(dir.path()), (QList<QByteArray>{"nulldev", "out"}));
+}
+
+// /dev/stdout is the standard output, whether it goes to a pipe or to a file.
+TEST(KwelDecode, WritesStandardOutputByItsDeviceName) {
+  const QString device = QStringLiteral("/dev/stdout");
+  if (fileKind(device) == QStringLiteral("missing")) GTEST_SKIP() << "no /dev/stdout here";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString redirected = dir.filePath(QStringLiteral("out.csv"));
+  const QByteArray expected = decode({QStringLiteral("--csv"), QStringLiteral("-"), kOnePass}).out;
+  for (const QString& outputFile : {QString(), redirected}) {
+    SCOPED_TRACE(outputFile.toStdString());
+    const ProcessRun run = decode({QStringLiteral("--csv"), device, kOnePass}, {}, outputFile);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(outputFile.isEmpty() ? run.out : fileContents(outputFile), expected);
+  }
+  EXPECT_EQ(fileKind(device), QStringLiteral("symbolic link"));
+}
+
+// The file a link ends at is replaced; the link keeps pointing at it.
+TEST(KwelDecode, ALinkToAFileStaysALinkAndItsTargetIsReplaced) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("out")));
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("data")));
+  struct Case {
+    const char* option;
+    const char* name;
+  };
+  for (const Case& c : {Case{"--csv", "link.csv"}, Case{"--tlm", "link.tlm"}}) {
+    SCOPED_TRACE(c.option);
+    const QString name = QLatin1StringView(c.name);
+    const QString target = dir.filePath(QStringLiteral("data/") + name);
+    const QString link = dir.filePath(QStringLiteral("out/") + name);
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("OLD\n") == 4);
+    old.close();
+    ASSERT_TRUE(QFile::link(QStringLiteral("../data/") + name, link));
+
+    const QString option = QLatin1StringView(c.option);
+    const ProcessRun run = decode({option, link, kOnePass});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(fileKind(link), QStringLiteral("symbolic link"));
+    EXPECT_EQ(QFile::symLinkTarget(link), target);
+    EXPECT_EQ(fileContents(target), decode({option, QStringLiteral("-"), kOnePass}).out);
+  }
+  EXPECT_EQ(entryNames(dir.filePath(QStringLiteral("data"))),
+            (QList<QByteArray>{"link.csv", "link.tlm"}));
+}
+
+// A FIFO is written in place for whoever reads it.
+TEST(KwelDecode, WritesIntoAFifo) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString fifo = dir.filePath(QStringLiteral("pipe.csv"));
+  kwel::testing_support::FifoReader reader(fifo);
+  if (!reader.failure().isEmpty()) GTEST_SKIP() << reader.failure().toStdString();
+  const ProcessRun run = decode({QStringLiteral("--csv"), fifo, kOnePass});
+  const QByteArray read = reader.finish();
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(read, decode({QStringLiteral("--csv"), QStringLiteral("-"), kOnePass}).out);
+  EXPECT_EQ(fileKind(fifo), QStringLiteral("fifo"));
+}
+
+// On a full disk the writes fail: exit 1 with the system's reason, the old
+// files byte for byte, no temporary file left.
+TEST(KwelDecode, AFullDiskFailsAndKeepsTheOldFiles) {
+  kwel::testing_support::SmallDisk disk;
+  if (!disk.failure().isEmpty()) GTEST_SKIP() << disk.failure().toStdString();
+  const QString tlm = disk.path(QStringLiteral("k.tlm"));
+  const QString csv = disk.path(QStringLiteral("k.csv"));
+  for (const QString& path : {tlm, csv}) {
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("OLD\n") == 4);
+  }
+  ASSERT_EQ(disk.fill(), QString());
+
+  const QStringList cases[] = {
+      {QStringLiteral("--tlm"), tlm, kOnePass},
+      {QStringLiteral("--csv"), csv, kOnePass},
+  };
+  for (const QStringList& arguments : cases) {
+    SCOPED_TRACE(arguments.join(u' ').toStdString());
+    const ProcessRun run = decode(arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(arguments[1].toLocal8Bit() +
+                                 " could not be written: No space left on device\n"))
+        << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("has been written")) << run.err.toStdString();
+  }
+  EXPECT_EQ(fileContents(tlm), "OLD\n");
+  EXPECT_EQ(fileContents(csv), "OLD\n");
+  EXPECT_EQ(entryNames(disk.path({})), (QList<QByteArray>{"filler", "k.csv", "k.tlm"}));
 }
 
 TEST(KwelDecode, TlmTableOfTheChosenRecord) {

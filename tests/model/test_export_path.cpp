@@ -1,9 +1,12 @@
-// Export file names beside the capture, and the all-or-nothing write.
+// Export file names beside the capture, and the all-or-nothing write: links,
+// pipes, permissions, full disks and names that are not UTF-8.
 #include "model/export_file.h"
 
 #include <csignal>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -11,12 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include "file_fixtures.h"
+#include "model/file_names.h"
 #include "text_lines.h"
 
 namespace kwel {
 namespace {
 
+using testing_support::entryNames;
 using testing_support::fileContents;
+using testing_support::fileKind;
 
 TEST(ExportPath, ReplacesOnlyTheFileNamesExtension) {
   struct Case {
@@ -90,6 +97,136 @@ TEST(WriteExportFile, AFailedWriteLeavesTheOldFileAlone) {
   EXPECT_EQ(fileContents(path), "old contents\r\n");
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("orbit.csv")})
       << "no temporary file is left behind";
+}
+
+// The link stays as it was, with its own text; the file it ends at gets the
+// bytes, made anew when the link pointed nowhere.
+TEST(WriteExportFile, FollowsSymbolicLinksAndKeepsThem) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QDir root(dir.path());
+  ASSERT_TRUE(root.mkdir(QStringLiteral("out")) && root.mkdir(QStringLiteral("data")));
+  const QString real = dir.filePath(QStringLiteral("data/real.csv"));
+  const QString absolute = dir.filePath(QStringLiteral("out/absolute.csv"));
+  const QString relative = dir.filePath(QStringLiteral("out/relative.csv"));
+  const QString chained = dir.filePath(QStringLiteral("out/chained.csv"));
+  const QString dangling = dir.filePath(QStringLiteral("out/dangling.csv"));
+  const QString linkTexts[][2] = {
+      {absolute, real},
+      {relative, QStringLiteral("../data/real.csv")},
+      {chained, QStringLiteral("relative.csv")},
+      {dangling, QStringLiteral("../data/new.csv")},
+  };
+  for (const auto& [link, text] : linkTexts) ASSERT_TRUE(QFile::link(text, link));
+
+  const QString writtenThrough[][2] = {
+      {absolute, real},
+      {relative, real},
+      {chained, real},
+      {dangling, dir.filePath(QStringLiteral("data/new.csv"))},
+  };
+  for (const auto& [link, target] : writtenThrough) {
+    SCOPED_TRACE(link.toStdString());
+    const QByteArray bytes = "through " + link.toUtf8() + "\r\n";
+    const ExportResult result = writeExportFile(link, bytes);
+    EXPECT_TRUE(result.ok) << result.status.toStdString();
+    EXPECT_EQ(result.status, QDir::toNativeSeparators(link) + QStringLiteral(" has been written"));
+    EXPECT_EQ(fileContents(target), bytes);
+    EXPECT_EQ(fileKind(target), QStringLiteral("regular file"));
+  }
+  for (const auto& [link, text] : linkTexts) {
+    EXPECT_EQ(fileKind(link), QStringLiteral("symbolic link")) << link.toStdString();
+    EXPECT_EQ(QFile::symLinkTarget(link),
+              QFileInfo(QFileInfo(link).path(), text).absoluteFilePath());
+  }
+  EXPECT_EQ(entryNames(dir.filePath(QStringLiteral("data"))),
+            (QList<QByteArray>{"new.csv", "real.csv"}))
+      << "no temporary file is left beside the targets";
+
+  const QString loop = dir.filePath(QStringLiteral("out/loop.csv"));
+  ASSERT_TRUE(QFile::link(loop, loop));
+  const ExportResult looped = writeExportFile(loop, "text");
+  EXPECT_FALSE(looped.ok);
+  EXPECT_TRUE(looped.status.endsWith(u"could not be written: Too many levels of symbolic links"))
+      << looped.status.toStdString();
+}
+
+// The replacement keeps the old file's mode, whatever the umask says.
+TEST(WriteExportFile, KeepsTheOldFilesPermissions) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0755}, mode_t{0666}}) {
+    SCOPED_TRACE(mode);
+    const QString path = dir.filePath(QStringLiteral("orbit.csv"));
+    ASSERT_TRUE(writeExportFile(path, "old\r\n").ok);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    ASSERT_TRUE(writeExportFile(path, "new\r\n").ok);
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, mode);
+  }
+}
+
+// A reader that closes its end early gets the program an EPIPE, not a SIGPIPE
+// that would end it; the FIFO stays a FIFO.
+TEST(WriteExportFile, AFifoWhoseReaderLeavesEarlyFailsWithTheReason) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString fifo = dir.filePath(QStringLiteral("pipe.csv"));
+  testing_support::FifoReader reader(fifo, 1);
+  if (!reader.failure().isEmpty()) GTEST_SKIP() << reader.failure().toStdString();
+  // More than the pipe holds, so that the write goes on after the reader left.
+  const ExportResult result = writeExportFile(fifo, QByteArray(4 << 20, 'x'));
+  EXPECT_EQ(reader.finish(), "x");
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.status, fifo + QStringLiteral(" could not be written: Broken pipe"));
+  EXPECT_EQ(fileKind(fifo), QStringLiteral("fifo"));
+}
+
+// No room for the first byte, and room for only part of the file: the old
+// file is kept byte for byte and no temporary file is left.
+TEST(WriteExportFile, AFullDiskKeepsTheOldFile) {
+  struct Case {
+    bool filled;
+    qsizetype size;
+  };
+  const Case cases[] = {{true, 100}, {false, qsizetype{2} << 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    testing_support::SmallDisk disk;
+    if (!disk.failure().isEmpty()) GTEST_SKIP() << disk.failure().toStdString();
+    const QString path = disk.path(QStringLiteral("orbit.csv"));
+    ASSERT_TRUE(writeExportFile(path, "OLD\n").ok);
+    if (c.filled) {
+      ASSERT_EQ(disk.fill(), QString());
+    }
+    const QList<QByteArray> before = entryNames(disk.path({}));
+
+    const ExportResult result = writeExportFile(path, QByteArray(c.size, 'x'));
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.status,
+              path + QStringLiteral(" could not be written: No space left on device"));
+    EXPECT_EQ(fileContents(path), "OLD\n");
+    EXPECT_EQ(entryNames(disk.path({})), before);
+  }
+}
+
+// The name reaches the disk as its bytes and is shown with U+FFFD.
+TEST(WriteExportFile, ANameThatIsNotUtf8IsWrittenAsItsBytes) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray name = testing_support::kNonUtf8Name;
+  const QString path = dir.filePath(decodeFileName(name));
+  for (const QByteArray& bytes : {QByteArray("first\r\n"), QByteArray("second\r\n")}) {
+    const ExportResult result = writeExportFile(path, bytes);
+    EXPECT_TRUE(result.ok) << result.status.toStdString();
+    EXPECT_EQ(result.status, QDir::toNativeSeparators(dir.filePath(QString::fromUtf8(name))) +
+                                 QStringLiteral(" has been written"));
+    EXPECT_EQ(entryNames(dir.path()), QList<QByteArray>{name});
+    EXPECT_EQ(testing_support::contentsOf(QFile::encodeName(dir.path()) + '/' + name), bytes);
+  }
+  // QTemporaryDir cannot name it.
+  ::unlink((QFile::encodeName(dir.path()) + '/' + name).constData());
 }
 
 }  // namespace

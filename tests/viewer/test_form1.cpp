@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include "viewer/custom_plot.h"
+#include "file_fixtures.h"
 #include "window_fixtures.h"
 #include "viewer/window_layout.h"
 
@@ -514,6 +515,40 @@ TEST_F(Form1Test, MenuExportsReportInTheStatusLine) {
     EXPECT_EQ(form->statusLine()->text(), written + QStringLiteral(" has been written"));
     EXPECT_TRUE(QFile::exists(written));
   }
+}
+
+// On a full disk the status line says why, and the old files stay as they were.
+TEST_F(Form1Test, MenuExportsOnAFullDiskSayWhyAndKeepTheOldFiles) {
+  testing_support::SmallDisk disk;
+  if (!disk.failure().isEmpty()) GTEST_SKIP() << disk.failure().toStdString();
+  const QString capturePath = disk.path(QStringLiteral("orbit.kss"));
+  writeBytes(capturePath, captureBytes(3));
+  struct Case {
+    QAction* action;
+    QString path;
+  };
+  const Case cases[] = {{form->menus().writeCsvFile, disk.path(QStringLiteral("orbit.csv"))},
+                        {form->menus().writeTlmFile, disk.path(QStringLiteral("orbit.tlm"))}};
+  for (const Case& c : cases) {
+    QFile old(c.path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("OLD\r\n") == 5);
+  }
+  ASSERT_EQ(disk.fill(), QString());
+  open({capturePath});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    c.action->trigger();
+    EXPECT_EQ(form->statusLine()->text(),
+              QDir::toNativeSeparators(c.path) +
+                  QStringLiteral(" could not be written: No space left on device"));
+    QFile kept(c.path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "OLD\r\n");
+  }
+  EXPECT_EQ(QDir(disk.path({})).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{QStringLiteral("filler"), QStringLiteral("orbit.csv"),
+                         QStringLiteral("orbit.kss"), QStringLiteral("orbit.tlm")}));
 }
 
 }  // namespace

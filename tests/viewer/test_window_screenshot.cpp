@@ -1,5 +1,6 @@
 // Window screenshots: file names, the picture without its controls, the
-// converter's outcomes, a missing converter and a BMP that cannot be written.
+// converter's outcomes, a missing converter and a BMP that cannot be written
+// (a full disk among the causes).
 #include "viewer/window_screenshot.h"
 
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "file_fixtures.h"
 
 namespace kwel {
 namespace {
@@ -292,6 +295,28 @@ TEST_F(WindowScreenshotTest, BmpThatCannotBeWrittenStartsNoConverter) {
     EXPECT_TRUE(box.isVisible());
   }
   EXPECT_FALSE(QFile::exists(argsFile()));
+}
+
+// A full disk: the reason in the status line, the old BMP kept, no converter.
+TEST_F(WindowScreenshotTest, BmpOnAFullDiskKeepsTheOldOneAndSaysWhy) {
+  testing_support::SmallDisk disk;
+  if (!disk.failure().isEmpty()) GTEST_SKIP() << disk.failure().toStdString();
+  installConverter(0);
+  const QString bmp = disk.path(QStringLiteral("kwel_orbit.bmp"));
+  QFile old(bmp);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("OLD") == 3);
+  old.close();
+  ASSERT_EQ(disk.fill(), QString());
+
+  QSignalSpy spy(&screenshot, &WindowScreenshot::statusChanged);
+  screenshot.saveScreenshot(disk.path({}) + u'/', QStringLiteral("/data/orbit.kss"));
+  ASSERT_EQ(spy.count(), 1);
+  EXPECT_EQ(status(spy, 0), bmp + QStringLiteral(" could not be saved: No space left on device"));
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), "OLD");
+  EXPECT_EQ(QDir(disk.path({})).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{QStringLiteral("filler"), QStringLiteral("kwel_orbit.bmp")}));
+  EXPECT_TRUE(screenshot.findChildren<QProcess*>().isEmpty()) << "no converter started";
 }
 
 }  // namespace

@@ -1,0 +1,66 @@
+// One load: the capture files of one Open (or of one kwel-decode run), the
+// store they are decoded into, and what went wrong, worded once for the
+// window and the command line alike.
+#pragma once
+
+#include <functional>
+
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include "decode/decode_listener.h"
+#include "decode/record_store.h"
+#include "model/file_names.h"
+
+namespace kwel {
+
+struct UnreadableFile {
+  QString path;
+  QString reason;  // the system's words, e.g. "No such file or directory"
+};
+
+struct LoadOutcome {
+  int filesRead = 0;          // files read to their end
+  bool lastFileRead = false;  // the last file handed to the reader was read
+  QList<UnreadableFile> unreadable;
+  bool stopped = false;  // the listener or the caller asked to stop
+};
+
+// "<path> could not be read: <reason>", the path as the system writes it.
+QString unreadableText(const UnreadableFile& file);
+// "N beacons beyond the first 10000 were left out" (one beacon: singular).
+QString leftOutText(int count, const QLocale& locale);
+
+class LoadSession {
+ public:
+  // Told each path before its file is read; returning false stops the load
+  // there (the program is closing).
+  using FileStarting = std::function<bool(const QString& path)>;
+
+  RecordStore& store() { return store_; }
+  const RecordStore& store() const { return store_; }
+
+  // A confirmed choice replaces the list; an empty one leaves it as it is.
+  void replaceSelection(const QStringList& paths);
+  const QStringList& selection() const { return selection_; }
+  // The file most recently handed to the reader; empty until the first load.
+  const QString& currentInputPath() const { return currentInputPath_; }
+
+  // Empties the store and decodes every file of the selection, in order, as
+  // one load.
+  const LoadOutcome& load(DecodeListener& listener, const FileStarting& fileStarting = {});
+  const LoadOutcome& outcome() const { return outcome_; }
+  // The last load's problems, one text each: unreadable files in their
+  // order, then the beacons left out.
+  QStringList problemTexts(const QLocale& locale) const;
+
+ private:
+  RecordStore store_;
+  QStringList selection_;
+  QString currentInputPath_;
+  LoadOutcome outcome_;
+};
+
+}  // namespace kwel

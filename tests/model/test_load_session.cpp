@@ -1,0 +1,149 @@
+// The load of capture files: the selection, the files read in order into one
+// store, and its problems worded for every outlet.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "frame_fixtures.h"
+#include "model/load_session.h"
+
+namespace kwel::test {
+namespace {
+
+Bytes stamp(std::string_view time) {
+  return kissFrame(stationContent(std::string(time) + " UTC;1;2;3"));
+}
+
+Bytes beacon() {
+  return kissFrame(beaconContent());
+}
+
+class LoadSessionTest : public ::testing::Test {
+ protected:
+  QString write(const QString& name, const Bytes& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    return path;
+  }
+
+  QTemporaryDir dir;
+  RecordingListener listener;
+  LoadSession session;
+};
+
+TEST_F(LoadSessionTest, ConfirmedChoiceReplacesAnEmptyOneKeeps) {
+  const QStringList first{QStringLiteral("/a.kss"), QStringLiteral("/b.kss")};
+  session.replaceSelection(first);
+  EXPECT_EQ(session.selection(), first);
+  session.replaceSelection({});
+  EXPECT_EQ(session.selection(), first);
+  session.replaceSelection({QStringLiteral("/c.kss")});
+  EXPECT_EQ(session.selection(), QStringList{QStringLiteral("/c.kss")});
+  EXPECT_TRUE(session.currentInputPath().isEmpty());
+}
+
+TEST_F(LoadSessionTest, FilesAreReadInOrderAsOneLoad) {
+  const QStringList files{write(QStringLiteral("a.kss"), concat({stamp("first"), beacon()})),
+                          write(QStringLiteral("b.kss"), concat({beacon(), beacon()})),
+                          write(QStringLiteral("c.kss"), concat({stamp("third"), beacon()}))};
+  session.replaceSelection(files);
+  QStringList announced;
+  QStringList currentWhenAnnounced;
+  const LoadOutcome outcome = session.load(listener, [&](const QString& path) {
+    announced.append(path);
+    currentWhenAnnounced.append(session.currentInputPath());
+    return true;
+  });
+  EXPECT_FALSE(outcome.stopped);
+  EXPECT_TRUE(outcome.unreadable.isEmpty());
+  EXPECT_EQ(announced, files);
+  EXPECT_EQ(currentWhenAnnounced, files);
+  EXPECT_EQ(session.currentInputPath(), files[2]);
+  ASSERT_EQ(session.store().recordCount(), 4);
+  // One load: the stamp of the first file still stands in the second.
+  EXPECT_EQ(session.store().recordAt(2)->utcStamp, "first UTC");
+  EXPECT_EQ(session.store().recordAt(4)->utcStamp, "third UTC");
+  EXPECT_EQ(listener.of("stamp"), (std::vector<std::string>{"first UTC", "third UTC"}));
+}
+
+TEST_F(LoadSessionTest, UnreadableFileIsReportedAndTheNextOneIsRead) {
+  const QString missing = dir.filePath(QStringLiteral("missing.kss"));
+  const QString present = write(QStringLiteral("present.kss"), beacon());
+  session.replaceSelection({missing, present});
+  const LoadOutcome outcome = session.load(listener);
+  ASSERT_EQ(outcome.unreadable.size(), 1);
+  EXPECT_EQ(outcome.unreadable[0].path, missing);
+  EXPECT_EQ(outcome.unreadable[0].reason, QStringLiteral("No such file or directory"));
+  EXPECT_EQ(outcome.filesRead, 1);
+  EXPECT_TRUE(outcome.lastFileRead);
+  EXPECT_EQ(session.problemTexts(QLocale::c()),
+            QStringList{missing + QStringLiteral(" could not be read: No such file or directory")});
+  EXPECT_EQ(session.store().recordCount(), 1);
+  // Each file, readable or not, ends with the listener's end-of-file call.
+  EXPECT_EQ(std::count(listener.events.begin(), listener.events.end(), "finished"), 2);
+}
+
+TEST_F(LoadSessionTest, StopsWhereTheCallerOrTheListenerSaysSo) {
+  const Bytes twoBeacons = concat({beacon(), stamp("x"), beacon()});
+  const QStringList files{write(QStringLiteral("a.kss"), twoBeacons),
+                          write(QStringLiteral("b.kss"), twoBeacons)};
+  session.replaceSelection(files);
+
+  // The caller refuses the second file.
+  LoadOutcome outcome =
+      session.load(listener, [&](const QString& path) { return path != files[1]; });
+  EXPECT_TRUE(outcome.stopped);
+  EXPECT_EQ(session.store().recordCount(), 2);
+  EXPECT_EQ(session.currentInputPath(), files[1]);
+
+  // The listener stops inside the first file; the second is never opened.
+  RecordingListener stopping;
+  stopping.stopAfterFrames = 1;
+  outcome = session.load(stopping);
+  EXPECT_TRUE(outcome.stopped);
+  EXPECT_EQ(session.store().recordCount(), 1);
+  EXPECT_EQ(std::count(stopping.events.begin(), stopping.events.end(), "started"), 1);
+}
+
+TEST_F(LoadSessionTest, NamesBeyondAsciiAreFound) {
+  const QString path = write(QStringLiteral("Überflug ä 2014.kss"), beacon());
+  EXPECT_TRUE(std::filesystem::exists(toFilesystemPath(path)));
+  session.replaceSelection({path});
+  const LoadOutcome outcome = session.load(listener);
+  EXPECT_TRUE(outcome.unreadable.isEmpty());
+  EXPECT_EQ(session.store().recordCount(), 1);
+}
+
+TEST_F(LoadSessionTest, EveryLoadStartsEmptyAndSaysHowManyBeaconsWereLeftOut) {
+  const Bytes one = beacon();
+  Bytes full;
+  for (int i = 0; i < RecordStore::kCapacity + 1; ++i)
+    full.insert(full.end(), one.begin(), one.end());
+  const QString path = write(QStringLiteral("full.kss"), full);
+  session.replaceSelection({path});
+  session.load(listener);
+  EXPECT_EQ(session.store().recordCount(), RecordStore::kCapacity);
+  EXPECT_EQ(session.problemTexts(QLocale::c()),
+            QStringList{QStringLiteral("1 beacon beyond the first 10000 was left out")});
+  session.load(listener);
+  EXPECT_EQ(session.store().droppedCount(), 1) << "not 2: a load starts empty";
+
+  struct Case {
+    int count;
+    QLocale locale;
+    QString text;
+  };
+  const Case cases[] = {
+      {2, QLocale::c(), QStringLiteral("2 beacons beyond the first 10000 were left out")},
+      {1234, QLocale(QLocale::German),
+       QStringLiteral("1.234 beacons beyond the first 10.000 were left out")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(leftOutText(c.count, c.locale), c.text);
+}
+
+}  // namespace
+}  // namespace kwel::test
