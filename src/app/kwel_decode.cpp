@@ -351,7 +351,7 @@ int runLive(const Options& options) {
   if (csvPath == kStandardOutput) {
     csvFile = stdout;
   } else if (!csvPath.isEmpty()) {
-    csvFile = std::fopen(localPathBytes(csvPath).constData(), "wb");
+    csvFile = std::fopen(encodeFileName(csvPath).constData(), "wb");
     if (csvFile == nullptr) {
       printError(QStringLiteral("%1 could not be written: %2")
                      .arg(QDir::toNativeSeparators(csvPath),

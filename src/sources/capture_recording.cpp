@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "model/local_path.h"
+#include "model/file_names.h"
 
 namespace kwel {
 namespace {
