@@ -1,6 +1,7 @@
 // kwel-make-capture: writes a sample capture file made by the generator.
 //
 //   kwel-make-capture --preset one-pass|one-day|stress [--frames N] [--seed S] --out FILE
+//   kwel-make-capture --preset ... --wav FILE [--passes N] [--real-time]
 //
 // Exit status 0 when written, 2 for a usage error, 1 when the file cannot be
 // written. The file appears only when complete: it is written beside its
@@ -18,6 +19,7 @@
 #include <system_error>
 #include <vector>
 
+#include "afsk_audio.h"
 #include "capture_generator.h"
 
 namespace {
@@ -26,14 +28,20 @@ namespace gen = kwel::generator;
 
 constexpr std::string_view kUsage =
     "Usage: kwel-make-capture --preset one-pass|one-day|stress [--frames N] [--seed S] --out FILE\n"
+    "       kwel-make-capture --preset ... --wav FILE [--passes N] [--real-time]\n"
     "\n"
-    "Writes a deterministic sample capture (.kss) of the KWEL satellite.\n"
+    "Writes a deterministic sample capture (.kss) of the KWEL satellite, or the\n"
+    "sound of its radio frames as a 1200-baud packet modem sends them.\n"
     "  --preset NAME  one-pass: one pass of about 10 minutes;\n"
     "                 one-day: the passes of one day;\n"
     "                 stress: exactly N frames, about half of them beacons\n"
     "  --frames N     the frame count of the stress preset (default 100000)\n"
     "  --seed S       any other seed gives another capture (default 20140119)\n"
     "  --out FILE     where the capture goes\n"
+    "  --wav FILE     where the audio goes: Bell 202 AFSK, 48 kHz 16-bit mono WAV\n"
+    "  --passes N     the audio of the first N passes only\n"
+    "  --real-time    frames in the audio as far apart as when they were heard\n"
+    "                 (otherwise 0.15 s apart)\n"
     "  --help         this text\n";
 
 struct Arguments {
@@ -41,6 +49,9 @@ struct Arguments {
   std::optional<std::int64_t> frames;
   std::uint64_t seed = gen::kDefaultSeed;
   std::string out;
+  std::string wav;
+  int passes = 0;
+  bool realTime = false;
   bool help = false;
 };
 
@@ -66,6 +77,10 @@ Arguments parseArguments(const std::vector<std::string_view>& args) {
       parsed.help = true;
       continue;
     }
+    if (arg == "--real-time") {
+      parsed.realTime = true;
+      continue;
+    }
     // --option value or --option=value
     std::string_view name = arg;
     std::optional<std::string_view> value;
@@ -73,7 +88,8 @@ Arguments parseArguments(const std::vector<std::string_view>& args) {
       name = arg.substr(0, eq);
       value = arg.substr(eq + 1);
     }
-    if (name != "--preset" && name != "--frames" && name != "--seed" && name != "--out")
+    if (name != "--preset" && name != "--frames" && name != "--seed" && name != "--out" &&
+        name != "--wav" && name != "--passes")
       throw UsageError{"unknown argument '" + std::string(arg) + "'"};
     if (!value) {
       if (i + 1 >= args.size()) throw UsageError{std::string(name) + " needs a value"};
@@ -86,13 +102,22 @@ Arguments parseArguments(const std::vector<std::string_view>& args) {
       parsed.frames = parseNumber<std::int64_t>(name, *value);
     } else if (name == "--seed") {
       parsed.seed = parseNumber<std::uint64_t>(name, *value);
+    } else if (name == "--wav") {
+      parsed.wav = std::string(*value);
+    } else if (name == "--passes") {
+      parsed.passes = parseNumber<int>(name, *value);
+      if (parsed.passes < 1) throw UsageError{"--passes needs a number from 1 on"};
     } else {
       parsed.out = std::string(*value);
     }
   }
   if (parsed.help) return parsed;
   if (!parsed.preset) throw UsageError{"--preset is required"};
-  if (parsed.out.empty()) throw UsageError{"--out is required"};
+  if (parsed.out.empty() && parsed.wav.empty()) throw UsageError{"--out or --wav is required"};
+  if (!parsed.out.empty() && !parsed.wav.empty())
+    throw UsageError{"--out and --wav are written one at a time"};
+  if (parsed.wav.empty() && (parsed.passes != 0 || parsed.realTime))
+    throw UsageError{"--passes and --real-time go with --wav"};
   if (parsed.frames) {
     if (*parsed.preset != gen::CapturePreset::Stress)
       throw UsageError{"--frames applies only to the stress preset"};
@@ -154,6 +179,39 @@ std::string writeCapture(const Arguments& args, gen::CaptureSummary& summary) {
   return {};
 }
 
+// The audio goes beside its name too, renamed over it when complete.
+std::string writeAudio(const Arguments& args, double& seconds, std::int64_t& frames) {
+  const std::filesystem::path target(args.wav);
+  std::filesystem::path temporary = target;
+  temporary += ".partial";
+  gen::WavWriter wav;
+  if (!wav.open(temporary.string())) return std::strerror(errno);
+  gen::RadioAudioSink sink(wav, args.realTime, args.passes);
+  gen::CaptureOptions options;
+  options.preset = *args.preset;
+  options.seed = args.seed;
+  if (args.frames) options.frames = *args.frames;
+  std::string problem;
+  try {
+    gen::generateCapture(options, sink);
+  } catch (const std::exception& error) {
+    problem = "generator failure: " + std::string(error.what());
+  }
+  errno = 0;
+  const bool written = sink.finish() && wav.close();
+  if (problem.empty() && !written) problem = std::strerror(errno != 0 ? errno : EIO);
+  std::error_code ec;
+  if (problem.empty()) std::filesystem::rename(temporary, target, ec);
+  if (!problem.empty() || ec) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return problem.empty() ? ec.message() : problem;
+  }
+  seconds = sink.seconds();
+  frames = sink.framesWritten();
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,6 +225,18 @@ int main(int argc, char** argv) {
   }
   if (parsed.help) {
     std::cout << kUsage;
+    return 0;
+  }
+  if (!parsed.wav.empty()) {
+    double seconds = 0;
+    std::int64_t frames = 0;
+    const std::string error = writeAudio(parsed, seconds, frames);
+    if (!error.empty()) {
+      std::cerr << "kwel-make-capture: " << parsed.wav << " could not be written: " << error
+                << "\n";
+      return 1;
+    }
+    std::cout << parsed.wav << ": " << frames << " radio frames, " << seconds << " s of audio\n";
     return 0;
   }
   gen::CaptureSummary summary;
