@@ -142,6 +142,14 @@ class FileSink : public gen::CaptureSink {
   int failed_ = 0;
 };
 
+gen::CaptureOptions captureOptions(const Arguments& args) {
+  gen::CaptureOptions options;
+  options.preset = *args.preset;
+  options.seed = args.seed;
+  if (args.frames) options.frames = *args.frames;
+  return options;
+}
+
 // Writes to a temporary name beside the target and renames it over the
 // target, so an interrupted run never leaves half a capture under its name.
 // Returns an error text, empty when written.
@@ -152,10 +160,7 @@ std::string writeCapture(const Arguments& args, gen::CaptureSummary& summary) {
   std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
   if (file == nullptr) return std::strerror(errno);
   FileSink sink(file);
-  gen::CaptureOptions options;
-  options.preset = *args.preset;
-  options.seed = args.seed;
-  if (args.frames) options.frames = *args.frames;
+  const gen::CaptureOptions options = captureOptions(args);
   std::string internalError;
   try {
     summary = gen::generateCapture(options, sink);
@@ -187,10 +192,7 @@ std::string writeAudio(const Arguments& args, double& seconds, std::int64_t& fra
   gen::WavWriter wav;
   if (!wav.open(temporary.string())) return std::strerror(errno);
   gen::RadioAudioSink sink(wav, args.realTime, args.passes);
-  gen::CaptureOptions options;
-  options.preset = *args.preset;
-  options.seed = args.seed;
-  if (args.frames) options.frames = *args.frames;
+  const gen::CaptureOptions options = captureOptions(args);
   std::string problem;
   try {
     gen::generateCapture(options, sink);
