@@ -8,38 +8,52 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
 SAMPLE     ?= samples/one-pass.kss
 
-.PHONY: all deps build run test bench fuzz samples clean
+# The project's own builds treat warnings as errors; a plain `cmake` does not.
+RELEASE_CONFIG = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DKWEL_WERROR=ON
+# Every C++ file of the project, for format-check.
+CXX_SOURCES = $(shell find src tests tools bench fuzz -name '*.cpp' -o -name '*.h' | sort)
+
+.PHONY: all deps build run test package bench fuzz samples icons format-check clean
 
 all: build
 
 deps:
 	@scripts/install-deps
 
-$(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
-
-build: deps $(BUILD)/CMakeCache.txt
+build: deps
+	cmake -S . -B $(BUILD) $(RELEASE_CONFIG)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	$(BUILD)/src/app/kwel-viewer $(SAMPLE)
 
+# The Debian package of the release build, e.g. build/kwel-viewer_0.4.0_amd64.deb.
+package: build
+	rm -f $(BUILD)/kwel-viewer_*.deb
+	cd $(BUILD) && cpack -G DEB
+
 # Tests build with AddressSanitizer and UndefinedBehaviorSanitizer, off-screen.
-test: deps
-	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKWEL_SANITIZE=ON -DKWEL_BENCH=OFF
+# The package test installs the release build's package into a temporary root.
+test: deps package
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKWEL_SANITIZE=ON -DKWEL_WERROR=ON \
+	  -DKWEL_TEST_PACKAGE_DIR=$(abspath $(BUILD))
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS)
 
-bench: build
+bench: deps
+	cmake -S . -B $(BUILD) $(RELEASE_CONFIG) -DKWEL_BENCH=ON
+	cmake --build $(BUILD) -j $(JOBS)
 	bench/run-benchmarks $(BUILD)
 
 # The capture reader under libFuzzer for FUZZ_SECONDS (clang only). New inputs
 # and any crash go to the fuzz build; fuzz/seeds and the samples (when there
 # are any) are read-only seeds.
 fuzz: deps
-	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKWEL_FUZZ=ON
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKWEL_FUZZ=ON \
+	  -DKWEL_WERROR=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_capture_reader
 	mkdir -p $(FUZZ_BUILD)/corpus
 	$(FUZZ_BUILD)/fuzz/fuzz_capture_reader -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
@@ -49,6 +63,13 @@ fuzz: deps
 samples: build
 	$(BUILD)/tools/kwel-make-capture --preset one-pass --out samples/one-pass.kss
 	$(BUILD)/tools/kwel-make-capture --preset one-day --out samples/one-day.kss
+
+# Renders the installed icon files again from the drawing in src/viewer/app_icon.cpp.
+icons: build
+	QT_QPA_PLATFORM=offscreen $(BUILD)/tools/kwel-render-icons data/icons
+
+format-check: deps
+	@clang-format --dry-run --Werror $(CXX_SOURCES) && echo "format-check: $(words $(CXX_SOURCES)) files formatted"
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(FUZZ_BUILD)

@@ -48,7 +48,11 @@ void BM_DrawHistoryChart(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * store.recordCount());
 }
-BENCHMARK(BM_DrawHistoryChart)->ArgName("bars")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_DrawHistoryChart)
+    ->ArgName("bars")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 }  // namespace

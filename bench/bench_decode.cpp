@@ -22,7 +22,9 @@ class CountingListener : public kwel::DecodeListener {
   std::int64_t frames = 0;
 };
 
-const char* capturePath() { return std::getenv("KWEL_BENCH_CAPTURE"); }
+const char* capturePath() {
+  return std::getenv("KWEL_BENCH_CAPTURE");
+}
 
 // The capture's bytes; empty, with the benchmark marked skipped, without one.
 std::vector<std::uint8_t> readCapture(benchmark::State& state) {
@@ -71,7 +73,8 @@ void BM_DecodeCaptureFile(benchmark::State& state) {
   const std::vector<std::uint8_t> bytes = readCapture(state);
   if (bytes.empty()) return;
   runLoads(state, bytes, [&](kwel::CaptureLoad& load) {
-    if (!load.decodeCaptureFile(capturePath()).ok) state.SkipWithError("the capture could not be read");
+    if (!load.decodeCaptureFile(capturePath()).ok)
+      state.SkipWithError("the capture could not be read");
   });
 }
 

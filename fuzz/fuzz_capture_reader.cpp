@@ -58,7 +58,8 @@ std::vector<Frame> deframe(std::span<const std::uint8_t> data, std::size_t piece
     frames.push_back({frame.frameLength, {frame.bytes.begin(), frame.bytes.end()}});
   };
   for (std::size_t start = 0; start < data.size(); start += piece) {
-    const std::span<const std::uint8_t> chunk = data.subspan(start, std::min(piece, data.size() - start));
+    const std::span<const std::uint8_t> chunk =
+        data.subspan(start, std::min(piece, data.size() - start));
     const std::uint8_t* cursor = chunk.data();
     const std::uint8_t* const end = cursor + chunk.size();
     for (;;) {

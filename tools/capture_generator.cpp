@@ -199,13 +199,19 @@ class CaptureRun {
       const std::int64_t t = before(6, 9);
       satellite.advanceTo(t);
       const KnownStation& s = stations_[random_.below(stations_.size())];
+      // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict for
+      // a literal + std::string.
       std::string info;
       if (random_.chance(0.8)) {
-        info = "=" + formatAprsAngle(s.latitude, 2, 'N', 'S') + "/" +
-               formatAprsAngle(s.longitude, 3, 'E', 'W') + "-" + std::string(s.comment);
+        info += '=';
+        info += formatAprsAngle(s.latitude, 2, 'N', 'S');
+        info += '/';
+        info += formatAprsAngle(s.longitude, 3, 'E', 'W');
+        info += '-';
       } else {
-        info = ">" + std::string(s.comment);
+        info += '>';
       }
+      info += s.comment;
       buildAprsFrame(s.call, s.ssid, info, frame_);
       satellite.hear(s.call, -88 - static_cast<int>(random_.below(30)), t, true, frame_.size());
       if (!emit()) return;

@@ -22,6 +22,7 @@
 #include <signal.h>
 #endif
 
+#include "kwel/version.h"
 #include "model/csv_export.h"
 #include "model/display_formats.h"
 #include "model/export_file.h"
@@ -479,7 +480,7 @@ int run(const QCoreApplication& app, const QStringList& arguments) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("kwel-decode"));
-  QCoreApplication::setApplicationVersion(QStringLiteral(KWEL_VERSION));
+  QCoreApplication::setApplicationVersion(QLatin1StringView(kwel::build::kVersion));
   // From argv, not app.arguments(): file names keep bytes that are not UTF-8.
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments.append(kwel::decodeFileName(QByteArray(argv[i])));

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include "kwel/version.h"
 #include "viewer/app_icon.h"
 #include "viewer/form1.h"
 #include "viewer/program_identity.h"
@@ -12,7 +13,8 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(kwel::kProgramName.toString());
-  QApplication::setApplicationVersion(kwel::kProgramVersion.toString());
+  QApplication::setApplicationVersion(QLatin1StringView(kwel::build::kVersion));
+  QApplication::setDesktopFileName(QLatin1StringView(kwel::build::kDesktopId));
   QApplication::setWindowIcon(kwel::appIcon());
 
   QCommandLineParser parser;

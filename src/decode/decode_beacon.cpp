@@ -50,9 +50,7 @@ void decodeBeacon(const FrameBuffer& frame, const StationValues& station, Teleme
       case FieldReader::Station:
         record.values[slot] = stationValue(station, def.stationField);
         break;
-      default:
-        record.values[slot] = convert(def.conversion, readRaw(frame, def));
-        break;
+      default: record.values[slot] = convert(def.conversion, readRaw(frame, def)); break;
     }
   }
 }

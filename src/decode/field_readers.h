@@ -35,7 +35,9 @@ double readBigEndian(const FrameBuffer& frame, int position) {
 }  // namespace field_detail
 
 // Inline: decodeBeacon calls them a hundred times per beacon.
-inline int readU8(const FrameBuffer& frame, int position) { return frame.at(position); }
+inline int readU8(const FrameBuffer& frame, int position) {
+  return frame.at(position);
+}
 
 // Two's complement.
 inline int readS8(const FrameBuffer& frame, int position) {

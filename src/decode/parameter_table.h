@@ -31,14 +31,14 @@ enum class FieldReader : std::uint8_t { U8, S8, U16, U32, Text, Station };
 // raw -> stored value. All of them are exact in a double.
 enum class Conversion : std::uint8_t {
   Raw,
-  Half,          // raw / 2
-  Div32,         // raw / 32
-  Div128,        // raw / 128
-  Div1024,       // raw / 1024
-  Temperature,   // raw / 2 - 75
-  Heartbeat,     // raw + 720896 (0x000B0000)
-  Times10,       // raw * 10
-  None,          // text rows: nothing is stored in values
+  Half,         // raw / 2
+  Div32,        // raw / 32
+  Div128,       // raw / 128
+  Div1024,      // raw / 1024
+  Temperature,  // raw / 2 - 75
+  Heartbeat,    // raw + 720896 (0x000B0000)
+  Times10,      // raw * 10
+  None,         // text rows: nothing is stored in values
 };
 
 enum class DisplayClass : std::uint8_t { TwoDecimals, WholeNumber, MinuteDate, PlainNumber };
@@ -52,9 +52,9 @@ enum class StationField : std::uint8_t { None, Az, El, Illum };
 struct ParameterDef {
   int index;
   std::string_view name;
-  bool hasUnit;            // rows 62..70 have no unit field at all
-  std::string_view unit;   // empty for most counters
-  int position;            // first frame position; 0 for the station rows 100..102
+  bool hasUnit;           // rows 62..70 have no unit field at all
+  std::string_view unit;  // empty for most counters
+  int position;           // first frame position; 0 for the station rows 100..102
   FieldReader reader;
   Conversion conversion;
   DisplayClass display;

@@ -3,7 +3,9 @@
 
 namespace kwel {
 
-RecordStore::RecordStore() { records_.reserve(kCapacity); }
+RecordStore::RecordStore() {
+  records_.reserve(kCapacity);
+}
 
 void RecordStore::resetRecords() {
   records_.clear();

@@ -127,8 +127,7 @@ QString pathFromLocalFileUrl(const QUrl& url) {
   if (!url.isLocalFile()) return {};
   // The percent-encoded form still holds the name's bytes; toLocalFile()
   // would have read them as UTF-8 already.
-  return decodeFileName(
-      QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+  return decodeFileName(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 #endif
 }
 

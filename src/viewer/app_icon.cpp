@@ -8,10 +8,7 @@
 
 namespace kwel {
 
-QImage drawAppIcon() {
-  QImage image(kAppIconSize, kAppIconSize, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
+void paintAppIcon(QPainter& painter) {
   painter.setRenderHint(QPainter::Antialiasing);
 
   // Ground.
@@ -41,12 +38,22 @@ QImage drawAppIcon() {
     const QRectF arc(32 - r, 15 - r, 2 * r, 2 * r);
     painter.drawArc(arc, 30 * 16, 120 * 16);
   }
+
+  // The name as outlines, so that the scalable copy needs no font.
   QFont font = painter.font();
   font.setPixelSize(12);
   font.setBold(true);
-  painter.setFont(font);
-  painter.setPen(Qt::white);
-  painter.drawText(QRectF(2, 42, 60, 18), Qt::AlignCenter, QStringLiteral("KWEL"));
+  QPainterPath name;
+  name.addText(0, 0, font, QStringLiteral("KWEL"));
+  name.translate(QRectF(2, 42, 60, 18).center() - name.boundingRect().center());
+  painter.fillPath(name, Qt::white);
+}
+
+QImage drawAppIcon() {
+  QImage image(kAppIconSize, kAppIconSize, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  paintAppIcon(painter);
   return image;
 }
 

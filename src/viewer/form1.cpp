@@ -20,14 +20,14 @@
 #include <QScrollBar>
 #include <QUrl>
 
-#include "viewer/app_icon.h"
 #include "model/configuration.h"
 #include "model/csv_export.h"
+#include "model/tlm_export.h"
+#include "viewer/app_icon.h"
 #include "viewer/history_chart.h"
 #include "viewer/info_dialog.h"
 #include "viewer/parameter_grid.h"
 #include "viewer/program_identity.h"
-#include "model/tlm_export.h"
 #include "viewer/window_layout.h"
 #include "viewer/window_screenshot.h"
 

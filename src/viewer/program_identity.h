@@ -2,12 +2,17 @@
 // application object show them.
 #pragma once
 
+#include <QLatin1StringView>
 #include <QStringView>
+
+#include "kwel/version.h"
 
 namespace kwel {
 
 inline constexpr QStringView kProgramName = u"KWEL Telemetry Decoder";
-inline constexpr QStringView kProgramVersion = u"0.4";
+// The about box shows the major and minor version.
+inline constexpr QLatin1StringView kProgramVersion{build::kVersionMajorMinor,
+                                                   sizeof build::kVersionMajorMinor - 1};
 inline constexpr QStringView kMainWindowCaption = u"KWEL Telemetry Decoder (TALIX)";
 
 inline constexpr QStringView kReleaseDateText = u"19 January 2014";

@@ -41,9 +41,10 @@ QString writeBmp(const QImage& image, const QString& path) {
 
 QString conversionFailure(QProcess& process, int exitCode, QProcess::ExitStatus status) {
   if (status == QProcess::CrashExit) return process.errorString();
-  QString reason = QStringLiteral("nconvert ended with exit code %1").arg(QLocale().toString(exitCode));
-  const QStringList said = QString::fromLocal8Bit(process.readAllStandardError())
-                               .split(u'\n', Qt::SkipEmptyParts);
+  QString reason =
+      QStringLiteral("nconvert ended with exit code %1").arg(QLocale().toString(exitCode));
+  const QStringList said =
+      QString::fromLocal8Bit(process.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
   if (!said.isEmpty() && !said.back().trimmed().isEmpty())
     reason += QStringLiteral(" (%1)").arg(said.back().trimmed());
   return reason;
@@ -53,7 +54,8 @@ QString conversionFailure(QProcess& process, int exitCode, QProcess::ExitStatus 
 
 ScreenshotPaths screenshotPaths(const QString& imageFolder, const QString& currentInputPath) {
   // The folder is used as configured, with nothing added or rewritten.
-  const QString stem = imageFolder + QStringLiteral("kwel_") + nameWithoutExtension(currentInputPath);
+  const QString stem =
+      imageFolder + QStringLiteral("kwel_") + nameWithoutExtension(currentInputPath);
   return {stem + QStringLiteral(".bmp"), stem + QStringLiteral(".png")};
 }
 
@@ -85,8 +87,9 @@ void WindowScreenshot::saveScreenshot(const QString& imageFolder, const QString&
   const QImage picture = clientArea_->grab().toImage().convertToFormat(QImage::Format_RGB888);
   const QString error = writeBmp(picture, paths.bmp);
 
-  Q_EMIT statusChanged(error.isEmpty() ? paths.bmp + QStringLiteral(" saved")
-                                       : paths.bmp + QStringLiteral(" could not be saved: ") + error);
+  Q_EMIT statusChanged(error.isEmpty()
+                           ? paths.bmp + QStringLiteral(" saved")
+                           : paths.bmp + QStringLiteral(" could not be saved: ") + error);
   for (const QPointer<QWidget>& control : std::as_const(hiddenNow)) {
     if (control) control->show();
   }
@@ -117,11 +120,11 @@ void WindowScreenshot::startConverter(const ScreenshotPaths& paths) {
             process->deleteLater();
           });
   // One argument per entry: a path with spaces reaches the converter whole.
-  process->start(program, {QStringLiteral("-out"), QStringLiteral("png"),
-                           QStringLiteral("-transpcolor"), QStringLiteral("240"),
-                           QStringLiteral("240"), QStringLiteral("240"), QStringLiteral("-colors"),
-                           QStringLiteral("256"), QStringLiteral("-quiet"), QStringLiteral("-D"),
-                           paths.bmp});
+  process->start(program,
+                 {QStringLiteral("-out"), QStringLiteral("png"), QStringLiteral("-transpcolor"),
+                  QStringLiteral("240"), QStringLiteral("240"), QStringLiteral("240"),
+                  QStringLiteral("-colors"), QStringLiteral("256"), QStringLiteral("-quiet"),
+                  QStringLiteral("-D"), paths.bmp});
 }
 
 void WindowScreenshot::showConverterMissing() {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "file_fixtures.h"
+#include "kwel/version.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST(KwelDecode, HelpAndVersion) {
 
   const ProcessRun version = decode({QStringLiteral("--version")});
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out, "kwel-decode 0.4\n");
+  EXPECT_EQ(version.out, QByteArray("kwel-decode ") + kwel::build::kVersion + '\n');
 }
 
 TEST(KwelDecode, CsvToStandardOutput) {
@@ -453,7 +454,9 @@ TEST(KwelDecode, FileNamesThatAreNotUtf8AreReadAsTheyAre) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QByteArray folder = QFile::encodeName(dir.path());
-  const QByteArray capture = folder + "/a\xff" "b.kss";
+  const QByteArray capture = folder +
+                             "/a\xff"
+                             "b.kss";
   QFile source(kOnePass);
   ASSERT_TRUE(source.open(QIODevice::ReadOnly));
   const QByteArray bytes = source.readAll();
@@ -480,11 +483,15 @@ TEST(KwelDecode, FileNamesThatAreNotUtf8AreReadAsTheyAre) {
   EXPECT_EQ(process.readAllStandardOutput().count('\n'), 1 + beaconCount(kOnePass));
 
   // Its default CSV lands beside it with the same odd byte in its name.
-  process.start(QStringLiteral("/bin/sh"),
-                {QStringLiteral("-c"), QStringLiteral("\"$KWEL_DECODER\" \"$(printf 'a\\377b.kss')\"")});
+  process.start(
+      QStringLiteral("/bin/sh"),
+      {QStringLiteral("-c"), QStringLiteral("\"$KWEL_DECODER\" \"$(printf 'a\\377b.kss')\"")});
   ASSERT_TRUE(process.waitForFinished(-1));
   EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-  std::FILE* csv = std::fopen((folder + "/a\xff" "b.csv").constData(), "rb");
+  std::FILE* csv = std::fopen((folder + "/a\xff"
+                                        "b.csv")
+                                  .constData(),
+                              "rb");
   EXPECT_NE(csv, nullptr) << "the CSV beside the capture";
   if (csv != nullptr) std::fclose(csv);
 }

@@ -16,7 +16,9 @@ namespace kwel::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline Bytes bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
+inline Bytes bytesOf(std::string_view text) {
+  return {text.begin(), text.end()};
+}
 
 inline Bytes concat(std::initializer_list<Bytes> parts) {
   Bytes all;
@@ -94,8 +96,7 @@ inline Bytes beaconContent(std::string_view source = "QB7TRW", int ssid = 1) {
 }
 
 // A text message: the header, one UDP byte, then the text from position 39.
-inline Bytes textContent(std::string_view text, std::string_view source = "QB7TRW",
-                         int ssid = 1) {
+inline Bytes textContent(std::string_view text, std::string_view source = "QB7TRW", int ssid = 1) {
   Bytes frame = radioHeader(source, ssid);
   frame.resize(38, 0);
   const Bytes body = bytesOf(text);
@@ -103,7 +104,9 @@ inline Bytes textContent(std::string_view text, std::string_view source = "QB7TR
   return frame;
 }
 
-inline Bytes stationContent(std::string_view text) { return concat({{9}, bytesOf(text)}); }
+inline Bytes stationContent(std::string_view text) {
+  return concat({{9}, bytesOf(text)});
+}
 
 // An SDR decoder's reception time: command 9, then milliseconds since 1970 in
 // eight big-endian bytes.
@@ -118,7 +121,8 @@ inline Bytes timeStampContent(std::uint64_t unixMs) {
 // closing FEND, or nothing for a frame cut off by the end of its file.
 inline FrameBuffer frameOf(const Bytes& content, bool closed = true) {
   FrameBuffer frame;
-  for (std::size_t i = 0; i < content.size() && i < frame.bytes.size(); ++i) frame.bytes[i] = content[i];
+  for (std::size_t i = 0; i < content.size() && i < frame.bytes.size(); ++i)
+    frame.bytes[i] = content[i];
   frame.frameLength = static_cast<int>(content.size()) + 1;
   if (closed && content.size() < frame.bytes.size()) frame.bytes[content.size()] = kFend;
   return frame;
@@ -144,7 +148,8 @@ class RecordingListener : public DecodeListener {
   std::vector<std::string> of(std::string_view kind) const {
     std::vector<std::string> texts;
     for (const std::string& event : events) {
-      if (event.starts_with(std::string(kind) + ":")) texts.push_back(event.substr(kind.size() + 1));
+      if (event.starts_with(std::string(kind) + ":"))
+        texts.push_back(event.substr(kind.size() + 1));
     }
     return texts;
   }

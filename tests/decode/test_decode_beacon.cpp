@@ -200,7 +200,8 @@ TEST(ParameterTable, EveryRowMatchesTheBeaconLayout) {
     for (const Bytes& pattern : patterns) {
       Bytes beacon = test::beaconContent();
       const Bytes field(pattern.begin(), pattern.begin() + (row.last - row.first + 1));
-      for (std::size_t i = 0; i < field.size(); ++i) beacon[static_cast<std::size_t>(row.first - 1) + i] = field[i];
+      for (std::size_t i = 0; i < field.size(); ++i)
+        beacon[static_cast<std::size_t>(row.first - 1) + i] = field[i];
       const TelemetryRecord record = decoded(beacon);
 
       for (const ExpectedRow& other : kLayout) {
@@ -208,14 +209,16 @@ TEST(ParameterTable, EveryRowMatchesTheBeaconLayout) {
         if (other.index != row.index) {
           EXPECT_EQ(record.values[slot], zero.values[slot]) << "row " << other.index << " moved";
         }
-        if (const std::string* call = callOf(record, other.index); call && other.index != row.index) {
+        if (const std::string* call = callOf(record, other.index);
+            call && other.index != row.index) {
           EXPECT_EQ(*call, *callOf(zero, other.index)) << "row " << other.index << " moved";
         }
       }
       const auto slot = static_cast<std::size_t>(row.index);
       if (row.reader == "readText") {
         std::string text;
-        for (const std::uint8_t byte : field) text += byte >= 32 && byte <= 126 ? static_cast<char>(byte) : '.';
+        for (const std::uint8_t byte : field)
+          text += byte >= 32 && byte <= 126 ? static_cast<char>(byte) : '.';
         EXPECT_EQ(*callOf(record, row.index), text);
         EXPECT_EQ(record.values[slot], 0);
       } else {
@@ -233,11 +236,19 @@ TEST(ParameterTable, DocumentedValues) {
     double value;
   };
   const ValueCase cases[] = {
-      {0, {0}, -75},          {0, {150}, 0},           {0, {255}, 52.5},
-      {93, {255}, 52.5},      {4, {0xFF}, -0.0078125}, {6, {0xFF}, 1.9921875},
-      {17, {0xFF}, -0.03125}, {18, {0x04, 0x00}, 1},   {71, {0, 0}, 720896},
-      {71, {0xFF, 0xFF}, 720896 + 65535},              {76, {0, 1}, 10},
-      {46, {0, 0, 0x30, 0x39}, 6172.5},                {34, {0xFF, 0xFF, 0xFF, 0xFF}, 4294967295.0},
+      {0, {0}, -75},
+      {0, {150}, 0},
+      {0, {255}, 52.5},
+      {93, {255}, 52.5},
+      {4, {0xFF}, -0.0078125},
+      {6, {0xFF}, 1.9921875},
+      {17, {0xFF}, -0.03125},
+      {18, {0x04, 0x00}, 1},
+      {71, {0, 0}, 720896},
+      {71, {0xFF, 0xFF}, 720896 + 65535},
+      {76, {0, 1}, 10},
+      {46, {0, 0, 0x30, 0x39}, 6172.5},
+      {34, {0xFF, 0xFF, 0xFF, 0xFF}, 4294967295.0},
       {61, {0xB5}, -75},
   };
   for (const ValueCase& c : cases) {

@@ -23,8 +23,8 @@ struct NumberCase {
   Bytes bytes;
   int u8;
   int s8;
-  std::int32_t u16;       // of the first two bytes
-  std::uint32_t u32;      // of all four
+  std::int32_t u16;   // of the first two bytes
+  std::uint32_t u32;  // of all four
 };
 
 TEST(FieldReaders, NumbersAreBigEndianAndUnsignedButReadS8) {

@@ -62,12 +62,10 @@ TEST(StampNumber, ReadsTheLeadingNumberWhateverTheLocale) {
     double value;
   };
   const NumberCase cases[] = {
-      {"123.4", 123.4},  {" 12.5 ", 12.5}, {"1", 1},       {"-1.5e2", -150},
-      {"+7", 7},         {"2E+2", 200},    {"1 2 3", 123}, {"\t4\n", 4},
-      {"- 5", -5},       {".5", 0.5},      {"5.", 5},      {"12abc", 12},
-      {"1.2.3", 1.2},    {"3,5", 3},       {"1e", 1},      {"abc", 0},
-      {"", 0},           {"-", 0},         {".", 0},       {"\r5", 0},
-      {"1e999", 0},  // beyond a double: no usable number
+      {"123.4", 123.4}, {" 12.5 ", 12.5}, {"1", 1},     {"-1.5e2", -150}, {"+7", 7}, {"2E+2", 200},
+      {"1 2 3", 123},   {"\t4\n", 4},     {"- 5", -5},  {".5", 0.5},      {"5.", 5}, {"12abc", 12},
+      {"1.2.3", 1.2},   {"3,5", 3},       {"1e", 1},    {"abc", 0},       {"", 0},   {"-", 0},
+      {".", 0},         {"\r5", 0},       {"1e999", 0},  // beyond a double: no usable number
   };
   for (const NumberCase& c : cases) {
     EXPECT_EQ(stampNumber(c.part), c.value) << '"' << c.part << '"';
@@ -84,6 +82,8 @@ struct StampCase {
 };
 
 TEST_F(FrameClassifierTest, StationStamps) {
+  // Laid out by hand: clang-format would give every value of a case its own line.
+  // clang-format off
   const StampCase cases[] = {
       {"a full stamp",
        test::stationContent("2014-01-19 12:34:56.789 UTC;123.4;12.5;1"), false,
@@ -113,6 +113,7 @@ TEST_F(FrameClassifierTest, StationStamps) {
        }(),
        false, "", 10, 20, 30, {}},
   };
+  // clang-format on
   for (const StampCase& c : cases) {
     SCOPED_TRACE(c.name);
     station = {"earlier", 10, 20, 30};
@@ -247,18 +248,22 @@ TEST_F(FrameClassifierTest, OnlyWholeBeaconsOfTheSatelliteAreRecorded) {
     bool atEndOfFile;
   };
   const BeaconCase rejected[] = {
-      {"one field byte short", [] {
+      {"one field byte short",
+       [] {
          Bytes b = test::beaconContent();
          b.pop_back();
          return b;
-       }(), false},
+       }(),
+       false},
       {"cut off by the end of the file", test::beaconContent(), true},
       {"from another station", test::beaconContent("QZ4M", 1), false},
-      {"marker other than 1", [] {
+      {"marker other than 1",
+       [] {
          Bytes b = test::beaconContent();
          b[45] = 2;
          return b;
-       }(), false},
+       }(),
+       false},
   };
   for (const BeaconCase& c : rejected) {
     SCOPED_TRACE(c.name);

@@ -35,7 +35,9 @@ struct Deframed {
 Frame closed(const Bytes& content) {
   return {concat({content, {kFend}}), static_cast<int>(content.size()) + 1, false};
 }
-Frame cutOff(const Bytes& content) { return {content, static_cast<int>(content.size()) + 1, true}; }
+Frame cutOff(const Bytes& content) {
+  return {content, static_cast<int>(content.size()) + 1, true};
+}
 
 // Feeds input in pieces of `piece` bytes, as the reader's blocks would.
 Deframed deframe(const Bytes& input, std::size_t piece) {
@@ -47,7 +49,8 @@ Deframed deframe(const Bytes& input, std::size_t piece) {
     const auto stored = static_cast<std::size_t>(
         std::min(wasCutOff ? frame.dataLength() : frame.frameLength, kFrameCapacity));
     out.frames.push_back({{frame.bytes.begin(), frame.bytes.begin() + static_cast<long>(stored)},
-                          frame.frameLength, wasCutOff});
+                          frame.frameLength,
+                          wasCutOff});
     // Past the frame's end the buffer must read 0, whatever came before.
     for (int p = frame.frameLength + 1; p <= kFrameCapacity; ++p) ASSERT_EQ(frame.at(p), 0) << p;
   };
@@ -89,9 +92,13 @@ const FramingCase kFramingCases[] = {
      concat({{0xC0}, kA, {0xC0, 0x0D, 0x0A, 0xC0}, kB, {0xC0, 0xC0}, kC, {0xC0}}),
      {closed(kA), closed({0x0D, 0x0A}), closed(kB), closed(kC)}},
     {"bytes before the first FEND are one skipped stretch",
-     concat({{0x0D, 0x0A, 0x55}, {0xC0}, kA, {0xC0}}), {closed(kA)}, 1},
+     concat({{0x0D, 0x0A, 0x55}, {0xC0}, kA, {0xC0}}),
+     {closed(kA)},
+     1},
     {"only bytes without a FEND", {0x01, 0x02, 0x03}, {}, 1},
-    {"runs of FENDs are no frames", concat({{0xC0, 0xC0, 0xC0}, kA, {0xC0, 0xC0, 0xC0}}), {closed(kA)}},
+    {"runs of FENDs are no frames",
+     concat({{0xC0, 0xC0, 0xC0}, kA, {0xC0, 0xC0, 0xC0}}),
+     {closed(kA)}},
     {"FESC TFEND and FESC TFESC stand for one byte each",
      {0xC0, 0x01, 0xDB, 0xDC, 0x02, 0xDB, 0xDD, 0x03, 0xC0},
      {closed({0x01, 0xC0, 0x02, 0xDB, 0x03})}},
@@ -105,7 +112,8 @@ const FramingCase kFramingCases[] = {
     {"a FEND clears a pending escape",
      {0xC0, 0x01, 0xDB, 0xC0, 0xDC, 0xC0},
      {closed({0x01, 0x00}), closed({0xDC})}},
-    {"a frame cut off by the end", concat({{0xC0}, kA, {0xC0, 0xC0, 0x09, 0x41, 0x42}}),
+    {"a frame cut off by the end",
+     concat({{0xC0}, kA, {0xC0, 0xC0, 0x09, 0x41, 0x42}}),
      {closed(kA), cutOff({0x09, 0x41, 0x42})}},
     {"the end right after a FEND adds no frame", concat({{0xC0}, kA, {0xC0, 0xC0}}), {closed(kA)}},
     {"a lone FEND", {0xC0}, {}},
@@ -138,7 +146,8 @@ TEST(KissDeframer, LongFramesKeepTheirFirst512PositionsAndCountOn) {
 TEST(KissDeframer, NoPositionKeepsAByteOfAnEarlierFrame) {
   const Bytes longFrame = test::kissFrame(Bytes(300, 0xAA));
   // The short frame's FESC takes position 2 without a completed escape.
-  const Bytes input = concat({longFrame, {0xC0, 0x01, 0xDB, 0x41, 0xC0}, longFrame, {0xC0, 0x02, 0xC0}});
+  const Bytes input =
+      concat({longFrame, {0xC0, 0x01, 0xDB, 0x41, 0xC0}, longFrame, {0xC0, 0x02, 0xC0}});
   const Deframed out = deframe(input, input.size());
   ASSERT_EQ(out.frames.size(), 4u);
   EXPECT_EQ(out.frames[1], closed({0x01, 0x00, 0x41}));

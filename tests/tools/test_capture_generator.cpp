@@ -14,9 +14,9 @@
 
 #include "capture_generator.h"
 #include "decode/capture_reader.h"
-#include "kiss_writer.h"
 #include "decode/parameter_table.h"
 #include "decode/record_store.h"
+#include "kiss_writer.h"
 
 namespace kwel {
 namespace {

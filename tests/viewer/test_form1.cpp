@@ -4,21 +4,21 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QGroupBox>
-#include <QLineEdit>
-#include <QStyle>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QUrl>
 
-#include "viewer/custom_plot.h"
 #include "file_fixtures.h"
-#include "window_fixtures.h"
+#include "viewer/custom_plot.h"
 #include "viewer/window_layout.h"
+#include "window_fixtures.h"
 
 namespace kwel::test {
 namespace {

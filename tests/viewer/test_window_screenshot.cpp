@@ -217,11 +217,17 @@ TEST_F(WindowScreenshotTest, ConverterOutcomeArrivesWithoutBlocking) {
               folder + QStringLiteral("kwel_orbit pass.png") + QString::fromUtf8(c.statusEnd));
     QFile args(argsFile());
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
-    const QStringList expected = {
-        QStringLiteral("-out"),   QStringLiteral("png"),    QStringLiteral("-transpcolor"),
-        QStringLiteral("240"),    QStringLiteral("240"),    QStringLiteral("240"),
-        QStringLiteral("-colors"), QStringLiteral("256"),   QStringLiteral("-quiet"),
-        QStringLiteral("-D"),     folder + QStringLiteral("kwel_orbit pass.bmp")};
+    const QStringList expected = {QStringLiteral("-out"),
+                                  QStringLiteral("png"),
+                                  QStringLiteral("-transpcolor"),
+                                  QStringLiteral("240"),
+                                  QStringLiteral("240"),
+                                  QStringLiteral("240"),
+                                  QStringLiteral("-colors"),
+                                  QStringLiteral("256"),
+                                  QStringLiteral("-quiet"),
+                                  QStringLiteral("-D"),
+                                  folder + QStringLiteral("kwel_orbit pass.bmp")};
     EXPECT_EQ(QString::fromUtf8(args.readAll()).split(u'\n', Qt::SkipEmptyParts), expected);
     EXPECT_EQ(openMessageBox(), nullptr);
   }

@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "viewer/form1.h"
 #include "frame_fixtures.h"
+#include "viewer/form1.h"
 #include "viewer/history_chart.h"
 #include "viewer/parameter_grid.h"
 
