@@ -23,6 +23,7 @@
 #include "model/configuration.h"
 #include "model/csv_export.h"
 #include "model/tlm_export.h"
+#include "sources/live_session.h"
 #include "viewer/app_icon.h"
 #include "viewer/history_chart.h"
 #include "viewer/info_dialog.h"
@@ -104,6 +105,8 @@ Form1::Form1(const QLocale& locale, QWidget* parent)
 }
 
 Form1::~Form1() {
+  if (live_) live_->disconnect(this);
+  endLiveSession();
   setBusy(false);
   delete info_.data();
 }
@@ -160,6 +163,8 @@ void Form1::buildBottomStrip(QWidget* client) {
 
 void Form1::connectMenus() {
   connect(menus_.menuFileOpen, &QAction::triggered, this, &Form1::MenuFileOpen);
+  connect(menus_.menuFileConnect, &QAction::triggered, this, &Form1::MenuFileConnect);
+  connect(menus_.menuFileDisconnect, &QAction::triggered, this, &Form1::MenuFileDisconnect);
   connect(menus_.menuFileExit, &QAction::triggered, this, &Form1::MenuFileExit);
   connect(menus_.writeCsvFile, &QAction::triggered, this, &Form1::WriteCSVFile);
   connect(menus_.writeTlmFile, &QAction::triggered, this, &Form1::WriteTLMFile);
@@ -175,8 +180,10 @@ void Form1::startUp(const QString& executableFolder) {
 }
 
 void Form1::MenuFileExit() {
-  // Ends the program at once: a running load stops at its next frame.
+  // Ends the program at once: a running load stops at its next frame, a
+  // live session ends with its recording complete.
   stopRequested_ = true;
+  endLiveSession();
   if (info_) info_->close();
   close();
   QCoreApplication::quit();
@@ -225,6 +232,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 
 void Form1::closeEvent(QCloseEvent* event) {
   if (loading_) stopRequested_ = true;
+  endLiveSession();
   event->accept();
 }
 

@@ -30,6 +30,8 @@ std::optional<QStringList> chooseCaptureFiles(QWidget* parent) {
 }  // namespace
 
 void Form1::beginOpen() {
+  endLiveSession();
+  liveInput_ = false;
   loading_ = true;
   menus_.menuFileOpen->setEnabled(false);
   panel_.resetParameterPanel();

@@ -1,13 +1,19 @@
 // End to end with a real TNC: generator -> audio -> direwolf -> KISS over
 // TCP -> kwel-decode --live. Every beacon arrives with the values of the
 // capture file, and the recording reads back as seen live.
+#include <QAction>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "decode/capture_reader.h"
 #include "direwolf_tnc.h"
+#include "sources/live_session.h"
+#include "viewer/connect_dialog.h"
+#include "viewer/form1.h"
 
 namespace kwel {
 namespace {
@@ -81,6 +87,42 @@ TEST(DirewolfLive, EveryBeaconArrivesWithTheValuesOfTheCaptureFile) {
   EXPECT_EQ(leadingFields(live, 100), leadingFields(file, 100));
   // Reopened, the recording gives the same records, reception stamps included.
   EXPECT_EQ(csvOf(recording), live);
+}
+
+TEST(DirewolfLive, TheWindowShowsEveryBeaconOfTheCaptureFile) {
+  if (const QString why = test::isolateNetwork(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString wav = folder.filePath(QStringLiteral("pass.wav"));
+  ASSERT_TRUE(test::makeAudio(wav));
+  const std::vector<TelemetryRecord> file = test::recordsOfFile(test::onePassCapture());
+
+  DirewolfTnc tnc(folder);
+  ASSERT_TRUE(tnc.listening());
+  Form1 form(QLocale::c());
+  form.show();
+  LiveChoice choice;
+  choice.source.host = QStringLiteral("127.0.0.1");
+  choice.source.port = DirewolfTnc::kKissPort;
+  choice.recordingPath = folder.filePath(QStringLiteral("window.kss"));
+  form.connectLive(choice);
+  ASSERT_TRUE(waitUntil([&] { return form.liveSession()->isConnected(); }));
+  tnc.play(fileContents(wav));
+  ASSERT_TRUE(tnc.finished());
+  ASSERT_TRUE(waitUntil([&] { return !form.liveSession()->isConnected(); }));
+  form.menus().menuFileDisconnect->trigger();
+
+  ASSERT_EQ(static_cast<std::size_t>(form.store().recordCount()), file.size());
+  for (int n = 1; n <= form.store().recordCount(); ++n) {
+    const TelemetryRecord& live = *form.store().recordAt(n);
+    const TelemetryRecord& expected = file[static_cast<std::size_t>(n - 1)];
+    // The beacon's own values; the station's angles come with no TNC.
+    EXPECT_TRUE(std::equal(live.values.begin(), live.values.begin() + 100, expected.values.begin()))
+        << "beacon " << n;
+    EXPECT_EQ(live.call1, expected.call1);
+    EXPECT_TRUE(live.utcStamp.ends_with(" UTC")) << live.utcStamp;
+  }
+  EXPECT_EQ(form.counter()->text(), QStringLiteral("#%1 / %1").arg(file.size()));
 }
 
 }  // namespace
