@@ -48,16 +48,21 @@ bench: deps
 	cmake --build $(BUILD) -j $(JOBS)
 	bench/run-benchmarks $(BUILD)
 
-# The capture reader under libFuzzer for FUZZ_SECONDS (clang only). New inputs
-# and any crash go to the fuzz build; fuzz/seeds and the samples (when there
+# Each parser of outside input under libFuzzer for FUZZ_SECONDS (clang only):
+# FUZZ_TARGETS names them, one after the other. New inputs and any crash go to
+# the fuzz build, a corpus per target; fuzz/seeds and the samples (when there
 # are any) are read-only seeds.
+FUZZ_TARGETS ?= fuzz_capture_reader fuzz_live_stream
 fuzz: deps
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKWEL_FUZZ=ON \
 	  -DKWEL_WERROR=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_capture_reader
-	mkdir -p $(FUZZ_BUILD)/corpus
-	$(FUZZ_BUILD)/fuzz/fuzz_capture_reader -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
-	  -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus fuzz/seeds $(wildcard samples)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
+	set -e; for target in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$target; \
+	  $(FUZZ_BUILD)/fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
+	    -artifact_prefix=$(FUZZ_BUILD)/$$target- $(FUZZ_BUILD)/corpus/$$target fuzz/seeds \
+	    $(wildcard samples); \
+	done
 
 # Rewrites the bundled sample captures with the generator.
 samples: build
