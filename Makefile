@@ -13,7 +13,7 @@ RELEASE_CONFIG = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DKWEL_WE
 # Every C++ file of the project, for format-check.
 CXX_SOURCES = $(shell find src tests tools bench fuzz -name '*.cpp' -o -name '*.h' | sort)
 
-.PHONY: all deps build run test package bench fuzz samples icons format-check clean
+.PHONY: all deps build run test package bench fuzz live-demo samples icons format-check clean
 
 all: build
 
@@ -63,6 +63,11 @@ fuzz: deps
 	    -artifact_prefix=$(FUZZ_BUILD)/$$target- $(FUZZ_BUILD)/corpus/$$target fuzz/seeds \
 	    $(wildcard samples); \
 	done
+
+# The first pass of the one-day sample through the software TNC direwolf at
+# the radio's real speed, and the viewer connected to it (scripts/live-demo).
+live-demo: build
+	scripts/live-demo $(BUILD)
 
 # Rewrites the bundled sample captures with the generator.
 samples: build

@@ -181,7 +181,7 @@ void LiveSession::onLinkDown(const QString& reason) {
   stream_.dropFrameInProgress();
   state_ = State::Waiting;
   retryLeft_ = retryDelay_;
-  retryDelay_ = std::min(retryDelay_ * 2, kMaxRetrySeconds);
+  retryDelay_ = nextRetryDelay(retryDelay_);
   updateStatus();
   announceLink();
 }
@@ -304,7 +304,7 @@ QString LiveSession::statusText() const {
                                QStringLiteral("beacons"), locale_));
       }
       const qint64 quiet = sinceBytes_.elapsed() / 1000;
-      if (quiet >= kQuietSeconds)
+      if (quiet >= quietSeconds_)
         text +=
             QStringLiteral("; waiting, nothing received for %1").arg(secondsText(quiet, locale_));
       break;

@@ -2,6 +2,7 @@
 // they arrive and recorded, with reconnection and a status for people.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,6 +55,9 @@ class LiveSession : public QObject {
   // so that a flood keeps the window responsive.
   static constexpr qint64 kBytesPerTurn = 1 << 20;
 
+  // The wait after one of `seconds`: twice as long, up to kMaxRetrySeconds.
+  static int nextRetryDelay(int seconds) { return std::min(seconds * 2, kMaxRetrySeconds); }
+
   // Milliseconds since 1970, UTC: when a frame arrived.
   using Clock = std::function<qint64()>;
 
@@ -67,6 +71,7 @@ class LiveSession : public QObject {
   void setReconnect(bool reconnect) { reconnect_ = reconnect; }
   void setClock(Clock clock) { clock_ = std::move(clock); }
   void setLocale(const QLocale& locale) { locale_ = locale; }
+  void setQuietSeconds(int seconds) { quietSeconds_ = seconds; }
 
   void start();
   // Ends the session: what has arrived is decoded, a frame left open is
@@ -118,6 +123,7 @@ class LiveSession : public QObject {
   Clock clock_;
   QLocale locale_;
   bool reconnect_ = false;
+  int quietSeconds_ = kQuietSeconds;
 
   State state_ = State::Idle;
   bool everConnected_ = false;  // the current attempt got through

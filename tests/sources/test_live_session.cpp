@@ -113,6 +113,22 @@ TEST_F(LiveSessionTest, ALostConnectionIsTakenUpAgainAndNothingIsLost) {
   test::expectSameRecords(test::recordsOfFile(fileBytes(recording)), test::recordsOf(store));
 }
 
+TEST_F(LiveSessionTest, ASilentSourceIsWaitedForAndSaidSo) {
+  test::LiveServer server;
+  LiveSession session(loopback(server.port()), store, quiet);
+  session.setQuietSeconds(1);
+  session.start();
+  ASSERT_TRUE(waitUntil([&] { return server.hasClient(); }));
+  server.send(test::onePassCapture(), 100000);
+  ASSERT_TRUE(waitUntil([&] {
+    return session.statusText().contains(QStringLiteral("; waiting, nothing received for"));
+  }));
+  EXPECT_TRUE(session.statusText().startsWith(
+      QStringLiteral("Connected to 127.0.0.1:%1: ").arg(server.port())));
+  EXPECT_TRUE(session.isConnected());
+  session.stop();
+}
+
 TEST_F(LiveSessionTest, ReconnectionWaitsLongerEachTimeUpToHalfAMinute) {
   quint16 closedPort = 0;
   {
@@ -131,6 +147,9 @@ TEST_F(LiveSessionTest, ReconnectionWaitsLongerEachTimeUpToHalfAMinute) {
   ASSERT_TRUE(waitUntil([&] { return statuses.contains(refused.arg(closedPort).arg(2)); }));
   EXPECT_TRUE(statuses.contains(refused.arg(closedPort).arg(1)));
   EXPECT_TRUE(session.isRunning());
+  std::vector<int> waits{1};
+  while (waits.size() < 8) waits.push_back(LiveSession::nextRetryDelay(waits.back()));
+  EXPECT_EQ(waits, (std::vector<int>{1, 2, 4, 8, 16, 30, 30, 30}));
   session.stop();
   EXPECT_FALSE(session.isRunning());
 }
