@@ -11,8 +11,8 @@
 #include <QSvgGenerator>
 #include <cstdio>
 
-#include "app_icon.h"
 #include "kwel/version.h"
+#include "viewer/app_icon.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app_icon.h"
 #include "kwel/version.h"
+#include "viewer/app_icon.h"
 
 namespace {
 
