@@ -144,8 +144,7 @@ void BM_LiveTcpStressCapture(benchmark::State& state) {
       const kwel::LiveSession& session = *form.liveSession();
       return session.stream().framesReceived() == 100000 &&
              form.counter()->text() == kwel::counterText(form.store().recordCount(),
-                                                         form.store().recordCount(),
-                                                         QLocale::c());
+                                                         form.store().recordCount(), QLocale::c());
     });
     form.repaint();
     const auto end = Clock::now();
@@ -200,7 +199,8 @@ void BM_LiveBeaconToScreen(benchmark::State& state) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(seconds);
     latencies.push_back(seconds * 1000);
-    if (form.store().recordCount() == kwel::RecordStore::kCapacity) state.SkipWithError("store full");
+    if (form.store().recordCount() == kwel::RecordStore::kCapacity)
+      state.SkipWithError("store full");
   }
   std::sort(latencies.begin(), latencies.end());
   if (!latencies.empty()) {

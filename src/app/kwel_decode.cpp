@@ -93,8 +93,11 @@ class MessagePrinter : public DecodeListener {
         QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())).toUtf8();
     line += '\n';
     errno = 0;
+    // Flushed a line at a time: a reader of a pipe that stays open sees each
+    // message as it is decoded, not when the buffer fills.
     if (std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout) !=
-        static_cast<std::size_t>(line.size())) {
+            static_cast<std::size_t>(line.size()) ||
+        std::fflush(stdout) != 0) {
       failed_ = true;
       error_ = errno != 0 ? errno : EIO;
     }

@@ -122,7 +122,8 @@ TEST_F(Form1Test, MenusHoldTheirCommands) {
     return items;
   };
   EXPECT_EQ(texts(form->menus().mnuFile),
-            (QStringList{QStringLiteral("Open"), QStringLiteral("Exit")}));
+            (QStringList{QStringLiteral("Open"), QStringLiteral("Connect..."),
+                         QStringLiteral("Disconnect"), QStringLiteral("Exit")}));
   EXPECT_EQ(texts(form->menus().mnuSettings),
             (QStringList{QStringLiteral("Write CSV File"), QStringLiteral("Write TLM File")}));
   // "Info" is a command of the bar itself.

@@ -43,11 +43,7 @@ class WindowLiveTest : public test::WindowTest {
   test::LiveServer server;
 };
 
-TEST_F(WindowLiveTest, ConnectAndDisconnectStandBetweenOpenAndExit) {
-  QStringList texts;
-  for (const QAction* action : form->menus().mnuFile->actions()) texts.append(action->text());
-  EXPECT_EQ(texts, (QStringList{QStringLiteral("Open"), QStringLiteral("Connect..."),
-                                QStringLiteral("Disconnect"), QStringLiteral("Exit")}));
+TEST_F(WindowLiveTest, DisconnectIsOffUntilASessionRuns) {
   EXPECT_TRUE(form->menus().menuFileConnect->isEnabled());
   EXPECT_FALSE(form->menus().menuFileDisconnect->isEnabled());
 }
