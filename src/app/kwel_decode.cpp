@@ -94,6 +94,16 @@ class MessagePrinter : public DecodeListener {
     }
   }
   bool onFrameDone() override { return !interrupted(); }
+  // Once a block: messages reach a reader of a pipe while the capture is
+  // still coming, at the cost of one write per block at most.
+  bool onBlockDone() override {
+    errno = 0;
+    if (print_ && !failed_ && std::fflush(stdout) != 0) {
+      failed_ = true;
+      error_ = errno != 0 ? errno : EIO;
+    }
+    return !interrupted();
+  }
   // True when every message reached standard output.
   bool finish() {
     if (!print_) return true;

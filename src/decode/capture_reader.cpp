@@ -41,19 +41,30 @@ class MemorySource {
 // Reads a file in large blocks; a failed read ends the file where it failed.
 class FileSource {
  public:
-  FileSource(InputFile& file, std::span<std::uint8_t> block) : file_(file), block_(block) {}
+  FileSource(InputFile& file, std::span<std::uint8_t> block, DecodeListener& listener)
+      : file_(file), block_(block), listener_(listener) {}
   std::span<const std::uint8_t> next(FileReadResult& result) {
-    const std::span<const std::uint8_t> bytes = file_.read(block_);
-    if (bytes.empty() && !file_.error().empty()) {
-      result.ok = false;
-      result.error = file_.error();
+    for (;;) {
+      const std::span<const std::uint8_t> bytes = file_.read(block_);
+      if (!bytes.empty() || !file_.interrupted()) {
+        if (bytes.empty() && !file_.error().empty()) {
+          result.ok = false;
+          result.error = file_.error();
+        }
+        return bytes;
+      }
+      // A signal while a pipe keeps us waiting (Ctrl+C): the listener decides.
+      if (!listener_.onBlockDone()) {
+        result.stopped = true;
+        return {};
+      }
     }
-    return bytes;
   }
 
  private:
   InputFile& file_;
   std::span<std::uint8_t> block_;
+  DecodeListener& listener_;
 };
 
 template <class Source>
@@ -63,6 +74,7 @@ FileReadResult readFrames(Source& source, LoadState& state, RecordStore& store,
   KissDeframer& deframer = state.deframer;
   for (;;) {
     const std::span<const std::uint8_t> chunk = source.next(result);
+    if (result.stopped) return result;
     if (chunk.empty()) break;
     const std::uint8_t* cursor = chunk.data();
     const std::uint8_t* const end = cursor + chunk.size();
@@ -114,7 +126,7 @@ FileReadResult CaptureLoad::decodeCaptureFile(const std::filesystem::path& path,
       result.notRegularFile = file.notRegularFile();
       result.error = file.error();
     } else {
-      FileSource source(file, state_->block);
+      FileSource source(file, state_->block, listener_);
       result = readFrames(source, *state_, store_, listener_);
     }
   }
