@@ -2,10 +2,12 @@
 // are loaded once the window is up, as an Open that chose them would.
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFileInfo>
+#include <QDir>
 #include <QTimer>
 
 #include "kwel/version.h"
+#include "model/configuration.h"
+#include "model/file_names.h"
 #include "viewer/app_icon.h"
 #include "viewer/form1.h"
 #include "viewer/program_identity.h"
@@ -24,14 +26,18 @@ int main(int argc, char** argv) {
   parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Capture files to load."),
                                QStringLiteral("[FILE...]"));
-  parser.process(app);
+
+  // From argv, not app.arguments(): file names keep bytes that are not UTF-8.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments.append(kwel::decodeFileName(QByteArray(argv[i])));
+  parser.process(arguments);
 
   QStringList files;
   for (const QString& file : parser.positionalArguments())
-    files.append(QFileInfo(file).absoluteFilePath());
+    files.append(QDir::cleanPath(QDir::current().absoluteFilePath(file)));
 
   kwel::Form1 form;
-  form.startUp(QCoreApplication::applicationDirPath());
+  form.startUp(QCoreApplication::applicationDirPath(), kwel::userConfigFolder());
   form.show();
   if (!files.isEmpty()) QTimer::singleShot(0, &form, [&form, files] { form.loadFiles(files); });
   return QApplication::exec();

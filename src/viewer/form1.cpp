@@ -53,7 +53,7 @@ QStringList localFiles(const QMimeData* mime) {
   QStringList paths;
   if (!mime || !mime->hasUrls()) return paths;
   for (const QUrl& url : mime->urls())
-    if (url.isLocalFile()) paths.append(url.toLocalFile());
+    if (url.isLocalFile()) paths.append(pathFromLocalFileUrl(url));
   return paths;
 }
 
@@ -167,10 +167,10 @@ void Form1::connectMenus() {
   connect(menus_.mnuInfo, &QAction::triggered, this, &Form1::MnuInfo);
 }
 
-void Form1::startUp(const QString& executableFolder) {
+void Form1::startUp(const QString& executableFolder, const QString& userConfigFolder) {
   panel_.resetParameterPanel();
   grid_->showNamesAndUnits(panel_);
-  const StartupSettings settings = loadStartupSettings(executableFolder);
+  const StartupSettings settings = loadStartupSettings(executableFolder, userConfigFolder);
   imageFolder_ = settings.imageFolder;
   command1_->setVisible(settings.screenshotButtonVisible);
   if (!settings.cutConfiguration.isEmpty())
@@ -188,10 +188,12 @@ void Form1::MenuFileExit() {
 }
 
 void Form1::WriteCSVFile() {
+  if (loading_) return;
   showStatus(exportCsv(currentInputPath(), panelNames(panel_), store_, locale_));
 }
 
 void Form1::WriteTLMFile() {
+  if (loading_) return;
   const std::vector<TlmRow> rows = tlmRows(panel_);
   showStatus(exportTlm(currentInputPath(), rows));
 }
@@ -210,6 +212,7 @@ void Form1::MnuInfo() {
 }
 
 void Form1::Command1_Click() {
+  if (loading_) return;
   screenshot_->saveScreenshot(imageFolder_, currentInputPath());
 }
 

@@ -57,7 +57,7 @@ class Form1 : public QMainWindow, public DecodeListener {
 
   // Run once before the window is first shown: names and units, then the
   // screenshot folder and button from conf.ini in the executable's folder.
-  void startUp(const QString& executableFolder);
+  void startUp(const QString& executableFolder, const QString& userConfigFolder = {});
 
   void setOpenDialog(OpenDialog dialog) { openDialog_ = std::move(dialog); }
 
@@ -126,6 +126,7 @@ class Form1 : public QMainWindow, public DecodeListener {
   void beginOpen();
   void loadSelection();
   void reportLoadOutcome();
+  void enableCommandsAfterLoad(bool enabled);
   void showPendingLoadTexts();
   // The end-of-file steps that draw: the chart of row 19, its mark and the
   // record at the scroll position.
