@@ -93,16 +93,23 @@ class MessagePrinter : public DecodeListener {
         QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())).toUtf8();
     line += '\n';
     errno = 0;
-    // Flushed a line at a time: a reader of a pipe that stays open sees each
-    // message as it is decoded, not when the buffer fills.
     if (std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout) !=
-            static_cast<std::size_t>(line.size()) ||
-        std::fflush(stdout) != 0) {
+        static_cast<std::size_t>(line.size())) {
       failed_ = true;
       error_ = errno != 0 ? errno : EIO;
     }
   }
   bool onFrameDone() override { return !interrupted(); }
+  // Once a block: messages reach a reader of a pipe while the capture is
+  // still coming, at the cost of one write per block at most.
+  bool onBlockDone() override {
+    errno = 0;
+    if (print_ && !failed_ && std::fflush(stdout) != 0) {
+      failed_ = true;
+      error_ = errno != 0 ? errno : EIO;
+    }
+    return !interrupted();
+  }
   // True when every message reached standard output.
   bool finish() {
     if (!print_) return true;

@@ -6,10 +6,12 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFileInfo>
+#include <QDir>
 #include <QTimer>
 
 #include "kwel/version.h"
+#include "model/configuration.h"
+#include "model/file_names.h"
 #include "viewer/app_icon.h"
 #include "viewer/connect_dialog.h"
 #include "viewer/form1.h"
@@ -37,7 +39,11 @@ int main(int argc, char** argv) {
   parser.addOptions({live, save});
   parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Capture files to load."),
                                QStringLiteral("[FILE...]"));
-  parser.process(app);
+
+  // From argv, not app.arguments(): file names keep bytes that are not UTF-8.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments.append(kwel::decodeFileName(QByteArray(argv[i])));
+  parser.process(arguments);
   std::optional<kwel::LiveChoice> liveChoice;
   if (parser.isSet(live)) {
     QString error;
@@ -51,10 +57,10 @@ int main(int argc, char** argv) {
 
   QStringList files;
   for (const QString& file : parser.positionalArguments())
-    files.append(QFileInfo(file).absoluteFilePath());
+    files.append(QDir::cleanPath(QDir::current().absoluteFilePath(file)));
 
   kwel::Form1 form;
-  form.startUp(QCoreApplication::applicationDirPath());
+  form.startUp(QCoreApplication::applicationDirPath(), kwel::userConfigFolder());
   form.show();
   if (liveChoice) {
     QTimer::singleShot(0, &form, [&form, &liveChoice] { form.connectLive(*liveChoice); });

@@ -1,17 +1,8 @@
 // Reads capture files: KISS deframing, then classification of every frame.
 #include "decode/capture_reader.h"
 
-#include <fcntl.h>
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
+#include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <utility>
 
 #include "decode/frame_classifier.h"
 #include "decode/kiss_deframer.h"
@@ -27,53 +18,22 @@ class LoadState {
   // illumination start at 0 with each file.
   StationValues station;
   LoadCounts counts;
-  std::array<std::uint8_t, 64 * 1024> block{};
+  std::array<std::uint8_t, kReadBlockSize> block{};
 };
 
 namespace {
 
-#if defined(_WIN32)
-// Wide paths, and no newline translation.
-int openForReading(const std::filesystem::path& path) {
-  return ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY);
-}
-long readSome(int fd, std::uint8_t* data, std::size_t size) {
-  return ::_read(fd, data, static_cast<unsigned>(size));
-}
-void closeFile(int fd) {
-  ::_close(fd);
-}
-#else
-int openForReading(const std::filesystem::path& path) {
-  return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-}
-long readSome(int fd, std::uint8_t* data, std::size_t size) {
-  return static_cast<long>(::read(fd, data, size));
-}
-void closeFile(int fd) {
-  ::close(fd);
-}
-#endif
-
-class FileHandle {
- public:
-  explicit FileHandle(const std::filesystem::path& path) : fd_(openForReading(path)) {}
-  ~FileHandle() {
-    if (fd_ >= 0) closeFile(fd_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-// Hands the whole of a memory block over once.
+// Hands a memory block over in pieces of the size a file is read in, so
+// that the listener hears of progress as it does for a file.
 class MemorySource {
  public:
   explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-  std::span<const std::uint8_t> next(FileReadResult&) { return std::exchange(bytes_, {}); }
+  std::span<const std::uint8_t> next(FileReadResult&) {
+    const std::span<const std::uint8_t> piece =
+        bytes_.first(std::min(bytes_.size(), kReadBlockSize));
+    bytes_ = bytes_.subspan(piece.size());
+    return piece;
+  }
 
  private:
   std::span<const std::uint8_t> bytes_;
@@ -82,21 +42,30 @@ class MemorySource {
 // Reads a file in large blocks; a failed read ends the file where it failed.
 class FileSource {
  public:
-  FileSource(int fd, std::span<std::uint8_t> block) : fd_(fd), block_(block) {}
+  FileSource(InputFile& file, std::span<std::uint8_t> block, DecodeListener& listener)
+      : file_(file), block_(block), listener_(listener) {}
   std::span<const std::uint8_t> next(FileReadResult& result) {
     for (;;) {
-      const long count = readSome(fd_, block_.data(), block_.size());
-      if (count >= 0) return block_.first(static_cast<std::size_t>(count));
-      if (errno == EINTR) continue;
-      result.ok = false;
-      result.error = std::strerror(errno);
-      return {};
+      const std::span<const std::uint8_t> bytes = file_.read(block_);
+      if (!bytes.empty() || !file_.interrupted()) {
+        if (bytes.empty() && !file_.error().empty()) {
+          result.ok = false;
+          result.error = file_.error();
+        }
+        return bytes;
+      }
+      // A signal while a pipe keeps us waiting (Ctrl+C): the listener decides.
+      if (!listener_.onBlockDone()) {
+        result.stopped = true;
+        return {};
+      }
     }
   }
 
  private:
-  int fd_;
+  InputFile& file_;
   std::span<std::uint8_t> block_;
+  DecodeListener& listener_;
 };
 
 void classify(LoadState& state, bool atEndOfFile, RecordStore& store, DecodeListener& listener) {
@@ -137,8 +106,13 @@ FileReadResult readFrames(Source& source, LoadState& state, RecordStore& store,
   FileReadResult result;
   for (;;) {
     const std::span<const std::uint8_t> chunk = source.next(result);
+    if (result.stopped) return result;
     if (chunk.empty()) break;
     if (!feedBlock(chunk, state, store, listener)) {
+      result.stopped = true;
+      return result;
+    }
+    if (!listener.onBlockDone()) {
       result.stopped = true;
       return result;
     }
@@ -160,17 +134,18 @@ CaptureLoad::CaptureLoad(RecordStore& store, DecodeListener& listener)
     : store_(store), listener_(listener), state_(std::make_unique<LoadState>()) {}
 CaptureLoad::~CaptureLoad() = default;
 
-FileReadResult CaptureLoad::decodeCaptureFile(const std::filesystem::path& path) {
+FileReadResult CaptureLoad::decodeCaptureFile(const std::filesystem::path& path, FileKinds kinds) {
   listener_.onFileStarted();
   startFile(*state_);
   FileReadResult result;
   {
-    const FileHandle file(path);
-    if (file.fd() < 0) {
+    InputFile file(path, kinds);
+    if (!file.isOpen()) {
       result.ok = false;
-      result.error = std::strerror(errno);
+      result.notRegularFile = file.notRegularFile();
+      result.error = file.error();
     } else {
-      FileSource source(file.fd(), state_->block);
+      FileSource source(file, state_->block, listener_);
       result = readFrames(source, *state_, store_, listener_);
     }
   }
@@ -193,7 +168,7 @@ void CaptureLoad::startStream() {
 }
 
 bool CaptureLoad::feedStream(std::span<const std::uint8_t> bytes) {
-  return feedBlock(bytes, *state_, store_, listener_);
+  return feedBlock(bytes, *state_, store_, listener_) && listener_.onBlockDone();
 }
 
 void CaptureLoad::finishStream() {

@@ -9,14 +9,19 @@
 #include <string_view>
 
 #include "decode/decode_listener.h"
+#include "decode/input_file.h"
 #include "decode/record_store.h"
 
 namespace kwel {
 
+// Files are read in blocks of this many bytes; the listener hears of each.
+inline constexpr std::size_t kReadBlockSize = 64 * 1024;
+
 struct FileReadResult {
-  bool ok = true;        // opened and read without error (to its end unless stopped)
-  bool stopped = false;  // the listener asked to stop before the end
-  std::string error;     // the system's reason when !ok, e.g. "No such file or directory"
+  bool ok = true;               // opened and read without error (to its end unless stopped)
+  bool stopped = false;         // the listener asked to stop before the end
+  bool notRegularFile = false;  // !ok: refused under FileKinds::RegularOnly, never opened
+  std::string error;  // the system's reason when !ok otherwise, e.g. "No such file or directory"
 };
 
 // What a load has met so far, over all its files and streams.
@@ -39,16 +44,17 @@ class CaptureLoad {
   CaptureLoad& operator=(const CaptureLoad&) = delete;
 
   // Sends onFileStarted, reads the file, sends onFileFinished (also when the
-  // file cannot be opened).
-  FileReadResult decodeCaptureFile(const std::filesystem::path& path);
+  // file cannot be opened or is refused).
+  FileReadResult decodeCaptureFile(const std::filesystem::path& path,
+                                   FileKinds kinds = FileKinds::Any);
   // The same for a file holding exactly these bytes (tests, fuzzing).
   FileReadResult decodeCaptureBytes(std::span<const std::uint8_t> bytes);
 
   // A stream taken as it arrives (a TNC's TCP port, a serial line): the same
   // frames and records as a file of the same bytes, however they are cut.
   // startStream sends onFileStarted; finishStream treats the frame left open
-  // as a file's end does and sends onFileFinished. feedStream returns false
-  // when the listener asked to stop.
+  // as a file's end does and sends onFileFinished. feedStream ends with
+  // onBlockDone, and returns false when the listener asked to stop.
   void startStream();
   bool feedStream(std::span<const std::uint8_t> bytes);
   void finishStream();

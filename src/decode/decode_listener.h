@@ -13,6 +13,10 @@ class DecodeListener {
   // After every frame and every skipped stretch. Returning false stops the
   // file where it is (the program is closing); the load then reports stopped.
   virtual bool onFrameDone() { return true; }
+  // After every block of the file (kReadBlockSize bytes at most) has been
+  // decoded, whatever it held: input without a frame in it, such as zeros
+  // or a long run of FENDs, comes here too. Returning false stops as above.
+  virtual bool onBlockDone() { return true; }
   virtual void onStationStamp(std::string_view /*stampText*/) {}
   virtual void onTextMessage(std::string_view /*text*/) {}
   virtual void onLinkSummary(std::string_view /*summary*/) {}

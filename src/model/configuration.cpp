@@ -2,7 +2,12 @@
 #include "model/configuration.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringDecoder>
+
+#include "decode/input_file.h"
+#include "model/file_names.h"
 
 namespace kwel {
 namespace {
@@ -41,30 +46,58 @@ ConfigurationUpdate readConfiguration(const QStringList& lines) {
   return update;
 }
 
-std::optional<QStringList> readConfigurationLines(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) return std::nullopt;
-  QStringList lines;
-  if (bytes.isEmpty()) return lines;
-  QList<QByteArray> rawLines = bytes.split('\n');
-  if (bytes.endsWith('\n')) rawLines.removeLast();  // the last line end opens no line
-  for (QByteArray& line : rawLines) {
-    if (line.endsWith('\r')) line.chop(1);
-    lines.append(QString::fromLatin1(line));
+std::optional<ConfigurationLines> readConfigurationLines(const QString& path) {
+  InputFile file(toFilesystemPath(path), FileKinds::RegularOnly);
+  if (!file.isOpen()) return std::nullopt;
+  // One byte beyond the limit tells a longer file from one of exactly 64 KiB.
+  QByteArray bytes(kLongestConfiguration + 1, Qt::Uninitialized);
+  qsizetype filled = 0;
+  while (filled < bytes.size()) {
+    const std::span<const std::uint8_t> got =
+        file.read({reinterpret_cast<std::uint8_t*>(bytes.data()) + filled,
+                   static_cast<std::size_t>(bytes.size() - filled)});
+    if (got.empty()) break;
+    filled += static_cast<qsizetype>(got.size());
   }
-  return lines;
+  if (!file.error().empty()) return std::nullopt;
+  bytes.truncate(filled);
+
+  ConfigurationLines result;
+  if (bytes.size() > kLongestConfiguration) {
+    result.cut = true;
+    // Half a line is left out: a path cut short must not become the folder.
+    bytes.truncate(bytes.lastIndexOf('\n', kLongestConfiguration - 1) + 1);
+  }
+  if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+  QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+  QString text = utf8.decode(bytes);
+  if (utf8.hasError()) text = QString::fromLatin1(bytes);
+
+  if (text.isEmpty()) return result;
+  result.lines = text.split(u'\n');
+  if (text.endsWith(u'\n')) result.lines.removeLast();  // the last line end opens no line
+  for (QString& line : result.lines) {
+    if (line.endsWith(u'\r')) line.chop(1);
+  }
+  return result;
 }
 
-StartupSettings loadStartupSettings(const QString& applicationDir) {
+QString userConfigFolder() {
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+      .filePath(QStringLiteral("kwel"));
+}
+
+StartupSettings loadStartupSettings(const QString& applicationDir, const QString& userConfigDir) {
   StartupSettings settings;
   settings.imageFolder = QDir::toNativeSeparators(
       endsWithSeparator(applicationDir) ? applicationDir : applicationDir + u'/');
-  const std::optional<QStringList> lines =
-      readConfigurationLines(QDir(applicationDir).filePath(QStringLiteral("conf.ini")));
-  if (!lines) return settings;
-  const ConfigurationUpdate update = readConfiguration(*lines);
+  QString path = QDir(applicationDir).filePath(QStringLiteral("conf.ini"));
+  if (!userConfigDir.isEmpty() && !QFileInfo::exists(path))
+    path = QDir(userConfigDir).filePath(QStringLiteral("conf.ini"));
+  const std::optional<ConfigurationLines> read = readConfigurationLines(path);
+  if (!read) return settings;
+  if (read->cut) settings.cutConfiguration = path;
+  const ConfigurationUpdate update = readConfiguration(read->lines);
   if (update.imageFolder) settings.imageFolder = *update.imageFolder;
   if (update.screenshotButtonVisible)
     settings.screenshotButtonVisible = *update.screenshotButtonVisible;

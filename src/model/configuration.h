@@ -23,18 +23,37 @@ struct ConfigurationUpdate {
 // a final separator when it is not empty and has none.
 ConfigurationUpdate readConfiguration(const QStringList& lines);
 
-// The lines of a conf.ini file read as Latin-1, with CR LF or LF line ends;
-// nothing when it cannot be read.
-std::optional<QStringList> readConfigurationLines(const QString& path);
+// conf.ini is read only this far; nobody writes a longer one by hand.
+inline constexpr qsizetype kLongestConfiguration = 64 * 1024;
+
+struct ConfigurationLines {
+  QStringList lines;
+  // The file is longer than kLongestConfiguration: the lines are those that
+  // end within it.
+  bool cut = false;
+};
+
+// The lines of a conf.ini file, with CR LF or LF line ends, read as UTF-8
+// (a byte-order mark at the start skipped), or as Latin-1 when they are not
+// valid UTF-8. Nothing when it cannot be read or is not a regular file (a
+// FIFO, or a link to a device, is never opened).
+std::optional<ConfigurationLines> readConfigurationLines(const QString& path);
 
 struct StartupSettings {
   QString imageFolder;  // prefix of screenshot file names, ends with a separator unless empty
   bool screenshotButtonVisible = true;
+  QString cutConfiguration;  // the path of conf.ini when it was cut; empty otherwise
 };
 
 // The defaults (the executable's folder, the button shown) with
-// <applicationDir>/conf.ini applied; applicationDir is normally
-// QCoreApplication::applicationDirPath().
-StartupSettings loadStartupSettings(const QString& applicationDir);
+// <applicationDir>/conf.ini applied, or, when there is none there (an
+// installed program in /usr/bin), <userConfigDir>/conf.ini. applicationDir
+// is normally QCoreApplication::applicationDirPath(), userConfigDir
+// userConfigFolder().
+StartupSettings loadStartupSettings(const QString& applicationDir,
+                                    const QString& userConfigDir = {});
+
+// The user's configuration folder of the program, e.g. ~/.config/kwel.
+QString userConfigFolder();
 
 }  // namespace kwel

@@ -8,21 +8,27 @@
 namespace kwel {
 
 QString unreadableText(const UnreadableFile& file) {
-  return QStringLiteral("%1 could not be read: %2")
-      .arg(QDir::toNativeSeparators(shownFileName(file.path)), file.reason);
+  const QString path = QDir::toNativeSeparators(shownFileName(file.path));
+  return file.notRegularFile ? QStringLiteral("%1 is not a regular file").arg(path)
+                             : QStringLiteral("%1 could not be read: %2").arg(path, file.reason);
 }
 
-QString leftOutText(int count, const QLocale& locale) {
-  return (count == 1 ? QStringLiteral("%1 beacon beyond the first %2 was left out")
-                     : QStringLiteral("%1 beacons beyond the first %2 were left out"))
-      .arg(locale.toString(count), locale.toString(RecordStore::kCapacity));
+QString leftOutText(int count, LeftOut what, const QLocale& locale) {
+  const bool beacons = what == LeftOut::Beacons;
+  return QStringLiteral("%1 %2 beyond the first %3 %4 left out")
+      .arg(locale.toString(count),
+           count == 1 ? (beacons ? QStringLiteral("beacon") : QStringLiteral("message"))
+                      : (beacons ? QStringLiteral("beacons") : QStringLiteral("messages")),
+           locale.toString(RecordStore::kCapacity),
+           count == 1 ? QStringLiteral("was") : QStringLiteral("were"));
 }
 
 void LoadSession::replaceSelection(const QStringList& paths) {
   if (!paths.isEmpty()) selection_ = paths;
 }
 
-const LoadOutcome& LoadSession::load(DecodeListener& listener, const FileStarting& fileStarting) {
+const LoadOutcome& LoadSession::load(DecodeListener& listener, const FileStarting& fileStarting,
+                                     FileKinds kinds) {
   outcome_ = {};
   store_.resetRecords();
   CaptureLoad load(store_, listener);
@@ -34,12 +40,13 @@ const LoadOutcome& LoadSession::load(DecodeListener& listener, const FileStartin
       outcome_.stopped = true;
       break;
     }
-    const FileReadResult result = load.decodeCaptureFile(toFilesystemPath(path));
+    const FileReadResult result = load.decodeCaptureFile(toFilesystemPath(path), kinds);
     outcome_.lastFileRead = result.ok;
     if (result.ok) {
       ++outcome_.filesRead;
     } else {
-      outcome_.unreadable.append({path, QString::fromLocal8Bit(result.error)});
+      outcome_.unreadable.append(
+          {path, QString::fromLocal8Bit(result.error), result.notRegularFile});
     }
     if (result.stopped) {
       outcome_.stopped = true;
@@ -52,7 +59,8 @@ const LoadOutcome& LoadSession::load(DecodeListener& listener, const FileStartin
 QStringList LoadSession::problemTexts(const QLocale& locale) const {
   QStringList texts;
   for (const UnreadableFile& file : outcome_.unreadable) texts.append(unreadableText(file));
-  if (store_.droppedCount() > 0) texts.append(leftOutText(store_.droppedCount(), locale));
+  if (store_.droppedCount() > 0)
+    texts.append(leftOutText(store_.droppedCount(), LeftOut::Beacons, locale));
   return texts;
 }
 

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "decode/decode_listener.h"
+#include "decode/input_file.h"
 #include "decode/record_store.h"
 #include "model/file_names.h"
 
@@ -18,7 +19,8 @@ namespace kwel {
 
 struct UnreadableFile {
   QString path;
-  QString reason;  // the system's words, e.g. "No such file or directory"
+  QString reason;               // the system's words, e.g. "No such file or directory"
+  bool notRegularFile = false;  // refused unopened; no reason then
 };
 
 struct LoadOutcome {
@@ -28,10 +30,13 @@ struct LoadOutcome {
   bool stopped = false;  // the listener or the caller asked to stop
 };
 
-// "<path> could not be read: <reason>", the path as the system writes it.
+// "<path> could not be read: <reason>" or "<path> is not a regular file",
+// the path as the system writes it.
 QString unreadableText(const UnreadableFile& file);
-// "N beacons beyond the first 10000 were left out" (one beacon: singular).
-QString leftOutText(int count, const QLocale& locale);
+// "N beacons beyond the first 10000 were left out" (one: singular); a load
+// keeps at most that many of either.
+enum class LeftOut { Beacons, Messages };
+QString leftOutText(int count, LeftOut what, const QLocale& locale);
 
 class LoadSession {
  public:
@@ -49,8 +54,10 @@ class LoadSession {
   const QString& currentInputPath() const { return currentInputPath_; }
 
   // Empties the store and decodes every file of the selection, in order, as
-  // one load.
-  const LoadOutcome& load(DecodeListener& listener, const FileStarting& fileStarting = {});
+  // one load; with FileKinds::RegularOnly anything but a regular file is
+  // passed over unopened.
+  const LoadOutcome& load(DecodeListener& listener, const FileStarting& fileStarting = {},
+                          FileKinds kinds = FileKinds::Any);
   const LoadOutcome& outcome() const { return outcome_; }
   // The last load's problems, one text each: unreadable files in their
   // order, then the beacons left out.

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGroupBox>
@@ -53,7 +54,7 @@ QStringList localFiles(const QMimeData* mime) {
   QStringList paths;
   if (!mime || !mime->hasUrls()) return paths;
   for (const QUrl& url : mime->urls())
-    if (url.isLocalFile()) paths.append(url.toLocalFile());
+    if (url.isLocalFile()) paths.append(pathFromLocalFileUrl(url));
   return paths;
 }
 
@@ -93,7 +94,7 @@ Form1::Form1(const QLocale& locale, QWidget* parent)
 
   // The picture is of the client area, without "B" and "S".
   screenshot_ = new WindowScreenshot(client, {check1_, command1_}, this);
-  connect(screenshot_, &WindowScreenshot::statusChanged, text4_, &QLineEdit::setText);
+  connect(screenshot_, &WindowScreenshot::statusChanged, this, &Form1::showStatus);
 
   grid_->showNamesAndUnits(panel_);
   setAcceptDrops(true);
@@ -171,12 +172,16 @@ void Form1::connectMenus() {
   connect(menus_.mnuInfo, &QAction::triggered, this, &Form1::MnuInfo);
 }
 
-void Form1::startUp(const QString& executableFolder) {
+void Form1::startUp(const QString& executableFolder, const QString& userConfigFolder) {
   panel_.resetParameterPanel();
   grid_->showNamesAndUnits(panel_);
-  const StartupSettings settings = loadStartupSettings(executableFolder);
+  const StartupSettings settings = loadStartupSettings(executableFolder, userConfigFolder);
   imageFolder_ = settings.imageFolder;
   command1_->setVisible(settings.screenshotButtonVisible);
+  if (!settings.cutConfiguration.isEmpty())
+    showStatus(QStringLiteral("%1 is longer than %2 KiB: only its first %2 KiB were read")
+                   .arg(QDir::toNativeSeparators(settings.cutConfiguration),
+                        locale_.toString(kLongestConfiguration / 1024)));
 }
 
 void Form1::MenuFileExit() {
@@ -190,12 +195,14 @@ void Form1::MenuFileExit() {
 }
 
 void Form1::WriteCSVFile() {
-  text4_->setText(exportCsv(currentInputPath(), panelNames(panel_), store_, locale_));
+  if (loading_) return;
+  showStatus(exportCsv(currentInputPath(), panelNames(panel_), store_, locale_));
 }
 
 void Form1::WriteTLMFile() {
+  if (loading_) return;
   const std::vector<TlmRow> rows = tlmRows(panel_);
-  text4_->setText(exportTlm(currentInputPath(), rows));
+  showStatus(exportTlm(currentInputPath(), rows));
 }
 
 void Form1::MnuInfo() {
@@ -212,6 +219,7 @@ void Form1::MnuInfo() {
 }
 
 void Form1::Command1_Click() {
+  if (loading_) return;
   screenshot_->saveScreenshot(imageFolder_, currentInputPath());
 }
 

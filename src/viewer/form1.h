@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -52,13 +53,15 @@ class Form1 : public QMainWindow, public DecodeListener {
   // Pending events are processed during a load at most this often, so that
   // the window stays responsive without slowing the reader down.
   static constexpr int kYieldIntervalMs = 16;
+  // A load keeps at most this many text messages, as it keeps beacons.
+  static constexpr int kMessageCapacity = RecordStore::kCapacity;
 
   explicit Form1(const QLocale& locale = QLocale(), QWidget* parent = nullptr);
   ~Form1() override;
 
   // Run once before the window is first shown: names and units, then the
   // screenshot folder and button from conf.ini in the executable's folder.
-  void startUp(const QString& executableFolder);
+  void startUp(const QString& executableFolder, const QString& userConfigFolder = {});
 
   void setOpenDialog(OpenDialog dialog) { openDialog_ = std::move(dialog); }
 
@@ -102,6 +105,8 @@ class Form1 : public QMainWindow, public DecodeListener {
   const QString& imageFolder() const { return imageFolder_; }
   // List3, List1 and Text7, which lie outside the window and are held as data.
   const QStringList& selectionList() const { return session_.selection(); }
+  // The messages of the loads so far, the newest last: at most
+  // kMessageCapacity of them, the first of each load.
   const QStringList& textMessages() const { return textMessages_; }
   const QString& hexDumpText() const { return hexDumpText_; }
 
@@ -123,6 +128,7 @@ class Form1 : public QMainWindow, public DecodeListener {
   // DecodeListener
   void onFileStarted() override;
   bool onFrameDone() override;
+  bool onBlockDone() override;
   void onStationStamp(std::string_view stampText) override;
   void onTextMessage(std::string_view text) override;
   void onLinkSummary(std::string_view summary) override;
@@ -143,7 +149,12 @@ class Form1 : public QMainWindow, public DecodeListener {
   void beginOpen();
   void loadSelection();
   void reportLoadOutcome();
+  void enableCommandsAfterLoad(bool enabled);
   void showPendingLoadTexts();
+  // The end-of-file steps that draw: the chart of row 19, its mark and the
+  // record at the scroll position.
+  void showLoadedRecords();
+  void showStatus(const QString& text);
   void setBusy(bool busy);
   void endLiveSession();
   void showLiveRecords();
@@ -164,9 +175,15 @@ class Form1 : public QMainWindow, public DecodeListener {
   bool stopRequested_ = false;
   bool busyCursor_ = false;
   QElapsedTimer sinceYield_;
-  QString pendingLinkSummary_;
+  QElapsedTimer sinceDrawn_;
+  bool drawPending_ = false;
+  // Kept as bytes until shown: a load brings millions of them.
+  std::string pendingStamp_;
+  std::string pendingLinkSummary_;
   bool stampPending_ = false;
   bool linkPending_ = false;
+  int messagesOfLoad_ = 0;
+  int messagesLeftOut_ = 0;
 
   WindowMenus menus_;
   ParameterGrid* grid_ = nullptr;

@@ -36,6 +36,16 @@ constexpr double kBarWidth = 0.8;
 constexpr double kOutlinedBarPixels = 4;
 // Points of a line get dots once they are this far apart.
 constexpr double kDotSpacingPixels = 8;
+// QCustomPlot takes no axis reaching 1e250 (QCPRange::maxRange): larger
+// values, which a station stamp can bring (up to 1.8e308), are not drawn and
+// the chart says so; this bound leaves room for the axis' margin.
+constexpr double kLargestCharted = 1e249;
+// Nor an axis shorter than 1e-280 (QCPRange::minRange).
+constexpr double kShortestValueAxis = 1e-270;
+
+bool charted(double value) {
+  return std::abs(value) <= kLargestCharted;  // false for NaN too
+}
 
 // QCustomPlot lays out the axes before it knows how wide the plot area will
 // be; the chart gets a say after each layout and may ask for another.
@@ -153,6 +163,12 @@ HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent) {
   ticker_.reset(new QCPAxisTickerText);
   plot_->xAxis->setTicker(ticker_);
   plot_->yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new LocaleValueTicker));
+  notice_ = new QCPItemText(plot_);
+  notice_->position->setType(QCPItemPosition::ptAxisRectRatio);
+  notice_->position->setCoords(0.5, 0.05);
+  notice_->setPositionAlignment(Qt::AlignTop | Qt::AlignHCenter);
+  notice_->setColor(kTextGrey);
+  notice_->setVisible(false);
   applyFont();
 
   const QString tip = QStringLiteral("graphical value");
@@ -191,12 +207,26 @@ void HistoryChart::setSeries(Style style, std::vector<double> values, QStringLis
 
   plot_->clearPlottables();
   series_ = nullptr;
-  QVector<double> keys(count);
-  QVector<double> points(count);
+  QVector<double> keys;
+  QVector<double> points;
+  keys.reserve(count);
+  points.reserve(count);
+  int uncharted = 0;
   for (int i = 0; i < count; ++i) {
-    keys[i] = i + 1;
-    points[i] = values_[static_cast<std::size_t>(i)];
+    const double value = values_[static_cast<std::size_t>(i)];
+    if (!charted(value)) {
+      ++uncharted;
+      // A gap in the line; no bar at all.
+      if (style_ == Style::Bars) continue;
+    }
+    keys.append(i + 1);
+    points.append(charted(value) ? value : std::numeric_limits<double>::quiet_NaN());
   }
+  notice_->setVisible(uncharted > 0);
+  notice_->setText(
+      uncharted == 1
+          ? QStringLiteral("1 value is too large to chart")
+          : QStringLiteral("%1 values are too large to chart").arg(locale().toString(uncharted)));
   if (style_ == Style::Bars) {
     auto* bars = new QCPBars(plot_->xAxis, plot_->yAxis);
     bars->setAntialiased(false);
@@ -225,6 +255,7 @@ void HistoryChart::applyFont() {
     axis->setTickLabelFont(font());
     axis->setLabelFont(font());
   }
+  notice_->setFont(font());
   widestLabel_ = widestText(labels_, plot_->xAxis->tickLabelFont());
   // The label step depends on the labels' width.
   tickedAxisWidth_ = -1;
@@ -263,7 +294,7 @@ void HistoryChart::fitValueAxis() {
   double high = -low;
   for (int i = first; i <= last; ++i) {
     const double v = values_[static_cast<std::size_t>(i - 1)];
-    if (!std::isfinite(v)) continue;
+    if (!charted(v)) continue;
     low = std::min(low, v);
     high = std::max(high, v);
   }
@@ -279,8 +310,16 @@ void HistoryChart::fitValueAxis() {
   const double spread = high - low;
   const double pad = spread > 0 ? spread * 0.05 : std::max(std::abs(high) * 0.1, 1.0);
   const bool barsFromZero = style_ == Style::Bars;
-  plot_->yAxis->setRange(barsFromZero && low == 0 ? 0 : low - pad,
-                         barsFromZero && high == 0 && spread > 0 ? 0 : high + pad);
+  double lower = barsFromZero && low == 0 ? 0 : low - pad;
+  double upper = barsFromZero && high == 0 && spread > 0 ? 0 : high + pad;
+  // Values of a few 1e-300 lie closer together than any axis can show:
+  // they get the shortest axis there is, around them.
+  if (upper - lower < kShortestValueAxis) {
+    const double middle = lower / 2 + upper / 2;
+    lower = middle - kShortestValueAxis / 2;
+    upper = middle + kShortestValueAxis / 2;
+  }
+  plot_->yAxis->setRange(lower, upper);
 }
 
 double HistoryChart::pixelsPerPoint() const {
@@ -335,6 +374,10 @@ bool HistoryChart::updateCategoryTicks() {
   const bool changed = ticks != ticker_->ticks();
   if (changed) ticker_->setTicks(ticks);
   return changed;
+}
+
+QString HistoryChart::notice() const {
+  return notice_->visible() ? notice_->text() : QString();
 }
 
 QString HistoryChart::readoutAt(const QPoint& plotPos) const {

@@ -14,6 +14,7 @@
 class QCustomPlot;
 class QCPAbstractPlottable;
 class QCPAxisTickerText;
+class QCPItemText;
 class QCPRange;
 
 namespace kwel {
@@ -46,6 +47,9 @@ class HistoryChart : public QWidget {
   QString readoutAt(const QPoint& plotPos) const;
 
   QCustomPlot* plot() const { return plot_; }
+  // What the chart says above the points about values it cannot draw;
+  // empty when it draws them all.
+  QString notice() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,6 +66,7 @@ class HistoryChart : public QWidget {
   QCustomPlot* plot_ = nullptr;
   QCPAbstractPlottable* series_ = nullptr;
   QSharedPointer<QCPAxisTickerText> ticker_;
+  QCPItemText* notice_ = nullptr;
   Style style_ = Style::Bars;
   std::vector<double> values_;
   QStringList labels_;

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QRadioButton>
-#include <QStyle>
 #include <QWidget>
 
 #include "model/parameter_panel.h"
@@ -18,15 +17,6 @@ namespace {
 
 QString indexedName(QStringView control, int index) {
   return control.toString() + u'_' + QString::number(index);
-}
-
-// Room for text inside a line edit: its frame and the margin Qt keeps on
-// either side of the text.
-int textRoom(const QLineEdit* box) {
-  constexpr int kLineEditMargin = 2;
-  const int frame =
-      box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box) : 0;
-  return box->width() - 2 * (frame + kLineEditMargin);
 }
 
 }  // namespace
@@ -106,7 +96,7 @@ void ParameterGrid::showText(QLabel* label, const QString& text) {
 
 void ParameterGrid::showText(QLineEdit* box, const QString& text) {
   if (box->text() == text) return;
-  const int room = textRoom(box);
+  const int room = layout::textRoom(*box);
   // A counter cut short reads as another number: a value that does not fit
   // is written smaller rather than cut.
   const FittingFont& fitting = fittingFont(text, room);

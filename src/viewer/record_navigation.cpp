@@ -39,9 +39,23 @@ void Form1::onFileFinished() {
   // setRange rather than setMaximum: with no records the minimum stays 1 and
   // the position with it. A lowered position runs HScroll1_Change here.
   hscroll1_->setRange(1, store_.recordCount());
+  // Drawing the chart and the panel after each of thousands of small files
+  // would take far longer than reading them: between the files of a load
+  // they are drawn as often as the window yields, and after the last file
+  // always (loadSelection), which leaves what drawing every time would.
+  if (sinceDrawn_.isValid() && sinceDrawn_.elapsed() < kYieldIntervalMs) {
+    drawPending_ = true;
+    return;
+  }
+  showLoadedRecords();
+}
+
+void Form1::showLoadedRecords() {
   Option1_Click(kDefaultChartedRow);
   grid_->setMark(kDefaultChartedRow);
   HScroll1_Change();
+  drawPending_ = false;
+  sinceDrawn_.start();
 }
 
 }  // namespace kwel

@@ -4,7 +4,9 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 namespace kwel::layout {
@@ -24,6 +26,13 @@ void centreOnScreen(QWidget& window) {
   QRect frame = window.frameGeometry();
   frame.moveCenter(screen->availableGeometry().center());
   window.move(frame.topLeft());
+}
+
+int textRoom(const QLineEdit& box) {
+  constexpr int kLineEditMargin = 2;
+  const int frame =
+      box.hasFrame() ? box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &box) : 0;
+  return box.width() - 2 * (frame + kLineEditMargin);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include "decode/parameter_table.h"
 
+class QLineEdit;
 class QWidget;
 
 namespace kwel::layout {
@@ -31,6 +32,10 @@ QSize pixelSize(int widthTwips, int heightTwips);
 
 // Moves a window, frame included, to the middle of its screen.
 void centreOnScreen(QWidget& window);
+
+// Pixels of text that fit inside a line edit: its width less its frame and
+// the margin Qt keeps on either side of the text.
+int textRoom(const QLineEdit& box);
 
 // ---- Main window ---------------------------------------------------------
 

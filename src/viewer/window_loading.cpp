@@ -8,8 +8,10 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "viewer/parameter_grid.h"
+#include "viewer/status_line.h"
 
 namespace kwel {
 
@@ -19,6 +21,7 @@ QString latin1(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// "1 beacon beyond the first 10000 was left out", "25 beacons ... were ...".
 std::optional<QStringList> chooseCaptureFiles(QWidget* parent) {
   const QStringList paths = QFileDialog::getOpenFileNames(
       parent, QString(), QString(),
@@ -33,7 +36,11 @@ void Form1::beginOpen() {
   endLiveSession();
   liveInput_ = false;
   loading_ = true;
-  menus_.menuFileOpen->setEnabled(false);
+  messagesOfLoad_ = 0;
+  messagesLeftOut_ = 0;
+  sinceDrawn_.invalidate();
+  drawPending_ = false;
+  enableCommandsAfterLoad(false);
   panel_.resetParameterPanel();
   panel_.clearPanelValues();
   store_.resetRecords();
@@ -59,21 +66,44 @@ void Form1::loadFiles(const QStringList& paths) {
 
 void Form1::loadSelection() {
   stopRequested_ = false;
-  const LoadOutcome& outcome = session_.load(*this, [this](const QString& path) {
-    // Shown as the system writes paths; the dialog gives them with "/".
-    text4_->setText(QDir::toNativeSeparators(path));
-    QCoreApplication::processEvents();
-    sinceYield_.start();
-    return !stopRequested_;
-  });
+  // Pipes and devices are never opened here: a FIFO would hang the window in
+  // open(), /dev/zero would never end.
+  const LoadOutcome& outcome = session_.load(
+      *this,
+      [this](const QString& path) {
+        // Shown as the system writes paths; the dialog gives them with "/".
+        showStatus(QDir::toNativeSeparators(path));
+        QCoreApplication::processEvents();
+        sinceYield_.start();
+        return !stopRequested_;
+      },
+      FileKinds::RegularOnly);
+  // The last file's end may have left its drawing to be done.
+  if (drawPending_ && !outcome.stopped) showLoadedRecords();
   loading_ = false;
-  menus_.menuFileOpen->setEnabled(true);
+  enableCommandsAfterLoad(true);
   if (!outcome.stopped) reportLoadOutcome();
 }
 
+// The exports and the screenshot wait for the load's end: a half-read load
+// would be written as if it were the whole. Stepping goes on over what has
+// been read; the counter says how much that is.
+void Form1::enableCommandsAfterLoad(bool enabled) {
+  menus_.menuFileOpen->setEnabled(enabled);
+  menus_.writeCsvFile->setEnabled(enabled);
+  menus_.writeTlmFile->setEnabled(enabled);
+  command1_->setEnabled(enabled);
+}
+
 void Form1::reportLoadOutcome() {
-  const QStringList problems = session_.problemTexts(locale_);
-  if (!problems.isEmpty()) text4_->setText(problems.join(u"; "));
+  QStringList problems = session_.problemTexts(locale_);
+  if (messagesLeftOut_ > 0)
+    problems.append(leftOutText(messagesLeftOut_, LeftOut::Messages, locale_));
+  if (!problems.isEmpty()) showStatus(problems.join(u"; "));
+}
+
+void Form1::showStatus(const QString& text) {
+  showStatusText(*text4_, text);
 }
 
 void Form1::setBusy(bool busy) {
@@ -90,9 +120,16 @@ void Form1::onFileStarted() {
 }
 
 bool Form1::onFrameDone() {
+  return !stopRequested_;
+}
+
+// The window yields here, after every block read, rather than after every
+// frame: a block takes far less than the interval to decode, and input
+// without frames (zeros, a run of FENDs) yields as often as any other.
+bool Form1::onBlockDone() {
   if (stopRequested_) return false;
   if (!sinceYield_.isValid()) sinceYield_.start();
-  // Yielding after every frame would cost more than the decoding itself.
+  // Yielding after every block would cost more than the decoding itself.
   if (sinceYield_.elapsed() < kYieldIntervalMs) return true;
   showPendingLoadTexts();
   QCoreApplication::processEvents();
@@ -101,24 +138,36 @@ bool Form1::onFrameDone() {
 }
 
 void Form1::onStationStamp(std::string_view stampText) {
-  panel_.setStampText(latin1(stampText));
+  pendingStamp_.assign(stampText);
   stampPending_ = true;
 }
 
 void Form1::onTextMessage(std::string_view text) {
+  if (messagesOfLoad_ == kMessageCapacity) {
+    ++messagesLeftOut_;
+    return;
+  }
+  ++messagesOfLoad_;
+  // Those of earlier loads give way, so that the list never grows beyond
+  // what one load may keep.
+  if (textMessages_.size() == kMessageCapacity) textMessages_.removeFirst();
   textMessages_.append(latin1(text));
 }
 
 void Form1::onLinkSummary(std::string_view summary) {
-  pendingLinkSummary_ = latin1(summary);
+  pendingLinkSummary_.assign(summary);
   linkPending_ = true;
 }
 
-// The labels are written when the window next gets to paint, not at every
-// frame: nobody sees the texts in between.
+// The texts are written when the window next gets to paint, not at every
+// frame: nobody sees the texts in between, and nothing reads the panel's
+// stamp before then.
 void Form1::showPendingLoadTexts() {
-  if (stampPending_) label3_->setText(panel_.stampText());
-  if (linkPending_) label4_->setText(pendingLinkSummary_);
+  if (stampPending_) {
+    panel_.setStampText(latin1(pendingStamp_));
+    label3_->setText(panel_.stampText());
+  }
+  if (linkPending_) label4_->setText(latin1(pendingLinkSummary_));
   stampPending_ = false;
   linkPending_ = false;
 }

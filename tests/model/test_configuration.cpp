@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fifo_watch.h"
+
 namespace kwel {
 namespace {
 
@@ -105,7 +107,10 @@ TEST(ReadConfigurationLines, SplitsLatin1LinesAtCrLfOrLf) {
   };
   for (const Case& c : cases) {
     writeFile(path, c.bytes);
-    EXPECT_EQ(readConfigurationLines(path), c.lines) << c.bytes.toStdString();
+    const std::optional<ConfigurationLines> read = readConfigurationLines(path);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->lines, c.lines) << c.bytes.toStdString();
+    EXPECT_FALSE(read->cut);
   }
   EXPECT_FALSE(readConfigurationLines(dir.filePath(QStringLiteral("missing.ini"))).has_value());
 }
@@ -143,6 +148,87 @@ TEST(LoadStartupSettings, AppliesTheFileBesideTheExecutable) {
   settings = loadStartupSettings(dir.path());
   EXPECT_EQ(settings.imageFolder, QDir::toNativeSeparators(dir.path() + u'/'));
   EXPECT_TRUE(settings.screenshotButtonVisible);
+}
+
+// An installed program has no conf.ini beside it (/usr/bin): then the one in
+// the user's configuration folder counts; one beside the executable wins.
+TEST(LoadStartupSettings, FallsBackToTheUsersConfigurationFolder) {
+  QTemporaryDir exeDir;
+  QTemporaryDir userDir;
+  ASSERT_TRUE(exeDir.isValid() && userDir.isValid());
+  writeFile(userDir.filePath(QStringLiteral("conf.ini")), "SCREENSHOT=no\nIMAGE_PATH=/home/me/\n");
+  StartupSettings settings = loadStartupSettings(exeDir.path(), userDir.path());
+  EXPECT_FALSE(settings.screenshotButtonVisible);
+  EXPECT_EQ(settings.imageFolder, s("/home/me/"));
+
+  writeFile(exeDir.filePath(QStringLiteral("conf.ini")), "SCREENSHOT=yes\n");
+  settings = loadStartupSettings(exeDir.path(), userDir.path());
+  EXPECT_TRUE(settings.screenshotButtonVisible);
+  EXPECT_EQ(settings.imageFolder, QDir::toNativeSeparators(exeDir.path() + u'/'));
+
+  EXPECT_TRUE(userConfigFolder().endsWith(QStringLiteral("/kwel")));
+}
+
+// conf.ini is hostile input like any other: it may not be UTF-8, may be
+// huge, may be a FIFO that would block the start, or a link to a device
+// that never ends.
+TEST(LoadStartupSettings, ReadsUtf8OrLatin1FromTheFirst64KiBOfARegularFile) {
+  enum class Kind { Bytes, Fifo, LinkTo };
+  struct Case {
+    const char* what;
+    Kind kind;
+    QByteArray bytes;    // Bytes: the file; LinkTo: the link's target
+    const char* folder;  // nullptr: the default
+    bool buttonShown;
+    bool cut;
+  };
+  const QByteArray limit(kLongestConfiguration, '#');
+  const Case cases[] = {
+      {"UTF-8", Kind::Bytes, "IMAGE_PATH=/home/me/sh\xC3\xB6ts/\r\n", "/home/me/sh\u00f6ts/", true,
+       false},
+      {"Latin-1, not valid UTF-8", Kind::Bytes, "IMAGE_PATH=/home/me/sh\xF6ts/\n",
+       "/home/me/sh\u00f6ts/", true, false},
+      {"one byte that is not UTF-8 makes the whole file Latin-1", Kind::Bytes,
+       "IMAGE_PATH=/\xC3\xB6/\n# \xFF\n", "/\u00c3\u00b6/", true, false},
+      {"a byte-order mark", Kind::Bytes, "\xEF\xBB\xBFSCREENSHOT=NO\r\nIMAGE_PATH=/\xC3\xB6/\r\n",
+       "/\u00f6/", false, false},
+      {"exactly 64 KiB", Kind::Bytes,
+       "SCREENSHOT=NO\n" + limit.left(kLongestConfiguration - 15) + "\n", nullptr, false, false},
+      {"longer: the lines within the first 64 KiB count", Kind::Bytes,
+       "IMAGE_PATH=/first/\n" + limit + "\nSCREENSHOT=NO\n", "/first/", true, true},
+      {"a line cut by the limit is left out", Kind::Bytes,
+       limit.left(kLongestConfiguration - 10) + "\nIMAGE_PATH=/cut/here/\n", nullptr, true, true},
+      {"a 1 MB comment", Kind::Bytes, QByteArray(1'000'000, '#'), nullptr, true, true},
+      {"a FIFO is never opened", Kind::Fifo, {}, nullptr, true, false},
+      {"a link to a device", Kind::LinkTo, "/dev/zero", nullptr, true, false},
+      {"a link to a file is followed", Kind::LinkTo, "real.ini", "/linked/", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString conf = dir.filePath(QStringLiteral("conf.ini"));
+    std::optional<test::WatchedFifo> fifo;
+    switch (c.kind) {
+      case Kind::Bytes: writeFile(conf, c.bytes); break;
+      case Kind::Fifo:
+        fifo.emplace(QFile::encodeName(conf).toStdString());
+        ASSERT_TRUE(fifo->made());
+        break;
+      case Kind::LinkTo:
+        writeFile(dir.filePath(QStringLiteral("real.ini")), "IMAGE_PATH=/linked/\n");
+        ASSERT_TRUE(QFile::link(QString::fromLatin1(c.bytes), conf));
+        break;
+    }
+    const StartupSettings settings = loadStartupSettings(dir.path());
+    EXPECT_EQ(settings.imageFolder,
+              c.folder ? QString::fromUtf8(c.folder) : QDir::toNativeSeparators(dir.path() + u'/'));
+    EXPECT_EQ(settings.screenshotButtonVisible, c.buttonShown);
+    EXPECT_EQ(settings.cutConfiguration, c.cut ? conf : QString());
+    if (fifo) {
+      EXPECT_FALSE(fifo->wasOpened());
+    }
+  }
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST_F(LoadSessionTest, EveryLoadStartsEmptyAndSaysHowManyBeaconsWereLeftOut) {
       {1234, QLocale(QLocale::German),
        QStringLiteral("1.234 beacons beyond the first 10.000 were left out")},
   };
-  for (const Case& c : cases) EXPECT_EQ(leftOutText(c.count, c.locale), c.text);
+  for (const Case& c : cases) EXPECT_EQ(leftOutText(c.count, LeftOut::Beacons, c.locale), c.text);
 }
 
 }  // namespace

@@ -15,8 +15,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "fifo_watch.h"
 #include "file_fixtures.h"
 #include "viewer/custom_plot.h"
+#include "viewer/status_line.h"
 #include "viewer/window_layout.h"
 #include "window_fixtures.h"
 
@@ -357,23 +359,38 @@ TEST_F(Form1Test, UnreadableFilesAndLeftOutBeaconsAreReported) {
             QStringLiteral("25 beacons beyond the first 10000 were left out"));
 }
 
-TEST_F(Form1Test, NoSecondLoadStartsWhileOneRuns) {
+// No second load, and no export or screenshot of a half-read load: they
+// wait for its end. Stepping goes on over what has been read.
+TEST_F(Form1Test, NoSecondLoadNorExportWhileOneRuns) {
   const QStringList files{capture(QStringLiteral("a.kss"), 3), capture(QStringLiteral("b.kss"), 3)};
   const QString other = capture(QStringLiteral("other.kss"), 9);
+  const auto commands = [this] {
+    return QList<bool>{
+        form->menus().menuFileOpen->isEnabled(), form->menus().writeCsvFile->isEnabled(),
+        form->menus().writeTlmFile->isEnabled(), form->screenshotButton()->isEnabled()};
+  };
   int seen = 0;
   QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(), [&] {
+    if (!form->isLoading()) return;
     ++seen;
-    EXPECT_TRUE(form->isLoading());
-    EXPECT_FALSE(form->menus().menuFileOpen->isEnabled());
+    EXPECT_EQ(commands(), QList<bool>(4, false));
     form->loadFiles({other});
     form->menus().menuFileOpen->trigger();
+    form->menus().writeCsvFile->trigger();
+    form->menus().writeTlmFile->trigger();
+    form->Command1_Click();
   });
   open(files);
   EXPECT_EQ(seen, 2);
   EXPECT_EQ(form->selectionList(), files);
   EXPECT_EQ(form->store().recordCount(), 6);
-  EXPECT_TRUE(form->menus().menuFileOpen->isEnabled());
+  EXPECT_EQ(commands(), QList<bool>(4, true));
   EXPECT_FALSE(form->isLoading());
+  EXPECT_EQ(
+      QDir(dir.path())
+          .entryList({QStringLiteral("*.csv"), QStringLiteral("*.tlm"), QStringLiteral("*.bmp")},
+                     QDir::Files),
+      QStringList());
 }
 
 TEST_F(Form1Test, ExitDuringALoadStopsItAndEndsTheProgram) {
@@ -550,6 +567,194 @@ TEST_F(Form1Test, MenuExportsOnAFullDiskSayWhyAndKeepTheOldFiles) {
   EXPECT_EQ(QDir(disk.path({})).entryList(QDir::Files | QDir::Hidden),
             (QStringList{QStringLiteral("filler"), QStringLiteral("orbit.csv"),
                          QStringLiteral("orbit.kss"), QStringLiteral("orbit.tlm")}));
+}
+
+// A FIFO would keep the window waiting in open() for a writer, a device may
+// never end: only regular files are opened, however they were chosen.
+TEST_F(Form1Test, OnlyRegularFilesAreOpened) {
+  const QString fifoPath = path(QStringLiteral("pipe.kss"));
+  WatchedFifo fifo(QFile::encodeName(fifoPath).toStdString());
+  ASSERT_TRUE(fifo.made());
+  const QString deviceLink = path(QStringLiteral("device.kss"));
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), deviceLink));
+  const QString good = capture(QStringLiteral("good.kss"), 3);
+
+  struct Case {
+    const char* what;
+    QString path;
+  };
+  const Case cases[] = {
+      {"a FIFO", fifoPath},
+      {"a device", QStringLiteral("/dev/null")},
+      {"a link to a device", deviceLink},
+      {"a folder", dir.path()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form->loadFiles({c.path, good});
+    EXPECT_EQ(form->statusLine()->text(),
+              QDir::toNativeSeparators(c.path) + QStringLiteral(" is not a regular file"));
+    EXPECT_EQ(form->store().recordCount(), 3);
+    EXPECT_FALSE(form->isLoading());
+  }
+  // Chosen in the dialog.
+  open({fifoPath});
+  EXPECT_EQ(form->statusLine()->text(),
+            QDir::toNativeSeparators(fifoPath) + QStringLiteral(" is not a regular file"));
+  EXPECT_FALSE(fifo.wasOpened());
+}
+
+// Zeros (as from /dev/zero) or a run of FENDs hold no frame at all: the
+// window still handles its events while they are read, and Exit stops the
+// load there.
+TEST_F(Form1Test, InputWithoutFramesLeavesTheWindowResponsive) {
+  const Bytes beacons = repeat(beaconFrame(7), 3);
+  struct Case {
+    const char* what;
+    std::function<void(QFile&)> fill;
+  };
+  const Case cases[] = {
+      // Sparse: 1 GiB of zeros that take no room on the disk.
+      {"zeros", [](QFile& file) { ASSERT_TRUE(file.resize(qint64{1} << 30)) << "no room"; }},
+      {"FENDs",
+       [](QFile& file) {
+         const QByteArray fends(1 << 20, char(0xC0));
+         for (int i = 0; i < 16; ++i) ASSERT_EQ(file.write(fends), fends.size());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString name = path(QString::fromLatin1(c.what) + QStringLiteral(".kss"));
+    {
+      QFile file(name);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      c.fill(file);
+      ASSERT_TRUE(file.seek(file.size()));
+      file.write(reinterpret_cast<const char*>(beacons.data()), qint64(beacons.size()));
+    }
+    form = std::make_unique<Form1>(QLocale::c());
+    form->show();
+
+    // A timer that fires whenever the window gets to handle its events.
+    int handled = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, form.get(), [&] { handled += form->isLoading(); });
+    ticker.start();
+    form->loadFiles({name});
+    ticker.stop();
+    EXPECT_EQ(form->store().recordCount(), 3);
+    // Once before the file, and then as the bytes are read, not only at the
+    // frames after them.
+    EXPECT_GE(handled, 4);
+
+    // Exit soon after the file is opened, well before its end.
+    form = std::make_unique<Form1>(QLocale::c());
+    form->show();
+    QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(),
+                     [&](const QString& text) {
+                       if (text == QDir::toNativeSeparators(name))
+                         QTimer::singleShot(1, form->menus().menuFileExit, &QAction::trigger);
+                     });
+    QTimer::singleShot(0, form.get(), [&] { form->loadFiles({name}); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(form->store().recordCount(), 0) << "stopped before the beacons";
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->isLoading());
+  }
+}
+
+TEST_F(Form1Test, LeftOutBeaconsAndMessagesAreCountedInTheStatusLine) {
+  constexpr int kCapacity = RecordStore::kCapacity;
+  static_assert(Form1::kMessageCapacity == kCapacity);
+  struct Case {
+    int beacons;
+    int messages;
+    const char* status;
+  };
+  const Case cases[] = {
+      {kCapacity + 1, 0, "1 beacon beyond the first 10000 was left out"},
+      {0, kCapacity + 1, "1 message beyond the first 10000 was left out"},
+      {kCapacity + 25, kCapacity + 3,
+       "25 beacons beyond the first 10000 were left out; "
+       "3 messages beyond the first 10000 were left out"},
+      {kCapacity, kCapacity, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    Bytes bytes = repeat(beaconFrame(7), c.beacons);
+    for (int i = 1; i <= c.messages; ++i) {
+      const Bytes message = textFrame("Tmessage " + std::to_string(i));
+      bytes.insert(bytes.end(), message.begin(), message.end());
+    }
+    const QString file = path(QStringLiteral("many.kss"));
+    writeBytes(file, bytes);
+    open({file});
+    EXPECT_EQ(form->statusLine()->text(),
+              *c.status ? QString::fromLatin1(c.status) : QDir::toNativeSeparators(file));
+    EXPECT_EQ(form->store().recordCount(), std::min(c.beacons, kCapacity));
+    if (c.messages > 0) {
+      // The first ones of the load are kept, and no more than one load keeps.
+      ASSERT_EQ(form->textMessages().size(), kCapacity);
+      EXPECT_EQ(form->textMessages().last(),
+                QStringLiteral("Tmessage.%1").arg(std::min(c.messages, kCapacity)));
+      EXPECT_EQ(form->textMessages()[kCapacity - std::min(c.messages, kCapacity)],
+                QStringLiteral("Tmessage.1"));
+    }
+  }
+}
+
+TEST_F(Form1Test, AConfIniLongerThan64KiBIsReadUpToThereAndSaysSo) {
+  QTemporaryDir exeDir;
+  QFile conf(exeDir.filePath(QStringLiteral("conf.ini")));
+  ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+  conf.write("SCREENSHOT=NO\r\n# " + QByteArray(70'000, 'x') + "\r\nSCREENSHOT=YES\r\n");
+  conf.close();
+  form->startUp(exeDir.path());
+  EXPECT_TRUE(form->screenshotButton()->isHidden());
+  EXPECT_EQ(form->statusLine()->text(),
+            QDir::toNativeSeparators(conf.fileName()) +
+                QStringLiteral(" is longer than 64 KiB: only its first 64 KiB were read"));
+}
+
+// Paths can be longer than the status line: its beginning and its end, with
+// the file's name, stay in view, and the tool tip tells the whole.
+TEST_F(Form1Test, LongStatusTextsAreShortenedInTheMiddle) {
+  QLineEdit* status = form->statusLine();
+  const QChar ellipsis(0x2026);
+  auto expectShortened = [&](const QString& whole) {
+    EXPECT_LE(QFontMetrics(status->font()).horizontalAdvance(status->text()),
+              layout::textRoom(*status));
+    ASSERT_TRUE(status->text().contains(ellipsis)) << status->text().size();
+    EXPECT_TRUE(whole.startsWith(status->text().section(ellipsis, 0, 0)));
+    EXPECT_TRUE(whole.endsWith(status->text().section(ellipsis, -1)));
+    EXPECT_EQ(status->cursorPosition(), 0);
+  };
+
+  QString folder = dir.path();
+  for (int i = 0; i < 4; ++i) folder += u'/' + QString(200, u'd');
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString file = folder + QStringLiteral("/orbit.kss");
+  writeBytes(file, captureBytes(3));
+  form->loadFiles({file});
+  const QString whole = QDir::toNativeSeparators(file);
+  expectShortened(whole);
+  EXPECT_TRUE(status->text().endsWith(QStringLiteral("orbit.kss")));
+  EXPECT_EQ(status->toolTip(), whole);
+
+  // A screenshot folder of 60,000 characters, which no file can be saved in.
+  QFile conf(path(QStringLiteral("conf.ini")));
+  ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+  conf.write("IMAGE_PATH=" + QFile::encodeName(dir.path()) + '/' + QByteArray(60'000, 'A') + "/\n");
+  conf.close();
+  form->startUp(dir.path());
+  QTest::mouseClick(form->screenshotButton(), Qt::LeftButton);
+  const QString tip = status->toolTip();
+  expectShortened(tip);
+  EXPECT_TRUE(tip.startsWith(dir.path() + u'/' + QString(100, u'A')));
+  EXPECT_TRUE(tip.endsWith(QStringLiteral("kwel_orbit.bmp could not be saved: File name too long")))
+      << tip.right(80).toStdString();
+  EXPECT_EQ(tip.size(), kLongestStatusTip);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "viewer/history_chart.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QTest>
 #include <QToolTip>
@@ -320,6 +321,51 @@ TEST_F(HistoryChartTest, ValueAxisFollowsTheVisiblePoints) {
     }
     EXPECT_LT(plot()->yAxis->range().upper, 115);
   }
+}
+
+// A station stamp can hold any number a double can: the value axis holds
+// every value it draws, and the chart says which it cannot draw.
+TEST_F(HistoryChartTest, ValueAxisHoldsHugeAndTinyValuesOrSaysItCannot) {
+  const double largest = std::numeric_limits<double>::max();
+  struct Case {
+    const char* what;
+    std::vector<double> values;
+    int drawn;  // of the values, those the axis must hold; the rest are not drawn
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"near the largest double", {1.7e308, 5, -1.7e308}, 1, "2 values are too large to chart"},
+      {"the largest doubles alone", {largest, -largest}, 0, "2 values are too large to chart"},
+      {"one of them", {3, 1.7e308, 4}, 2, "1 value is too large to chart"},
+      {"large, but within what an axis takes", {1e249, -1e249, 7}, 3, ""},
+      {"tiny and close together", {1e-300, 2e-300, 3e-300}, 3, ""},
+  };
+  for (const Case& c : cases) {
+    for (bool bars : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (bars ? ", bars" : ", line"));
+      // A chart drawn before, whose axis must not simply stay.
+      fillStore(store, 8);
+      drawHistoryChart(chart, store, 19, bars);
+      const auto count = static_cast<int>(c.values.size());
+      fillStore(
+          store, count, [&](int i) { return c.values[static_cast<std::size_t>(i - 1)]; },
+          [](int) { return true; });
+      drawHistoryChart(chart, store, 100, bars);
+      replot();
+      ASSERT_EQ(chart.pointCount(), count);
+      EXPECT_EQ(chart.notice(), QString::fromLatin1(c.notice));
+      const QCPRange axis = plot()->yAxis->range();
+      int held = 0;
+      for (double v : c.values) held += axis.lower <= v && v <= axis.upper;
+      EXPECT_EQ(held, c.drawn) << axis.lower << " to " << axis.upper;
+      // The read-out still tells the value that is not drawn.
+      EXPECT_EQ(chart.valueAt(1), c.values[0]);
+    }
+  }
+  // A chart of ordinary values says nothing.
+  fillStore(store, 8);
+  drawHistoryChart(chart, store, 19, true);
+  EXPECT_TRUE(chart.notice().isEmpty());
 }
 
 TEST_F(HistoryChartTest, WheelZoomsDragPansAndDoubleClickResets) {

@@ -1,11 +1,13 @@
 // Record navigation: the scroll bar, the counter and the steps that run at
 // the end of every loaded file.
+#include <QGroupBox>
 #include <QLabel>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
 
 #include "model/display_formats.h"
+#include "viewer/window_layout.h"
 #include "window_fixtures.h"
 
 namespace kwel::test {
@@ -194,6 +196,42 @@ TEST_F(RecordNavigationTest, OpenLeavesTheScrollBarAsItWasUntilAFileEnds) {
   EXPECT_EQ(maximumBeforeFile, QList<int>{30});
   EXPECT_EQ(form->scrollBar()->value(), 20);
   EXPECT_EQ(form->scrollBar()->maximum(), 25);
+}
+
+// Hundreds of small files: the window need not draw the chart and the panel
+// at every file's end, but the last one leaves everything as if it had.
+TEST_F(RecordNavigationTest, ManyFilesEndAsIfEveryFileEndHadDrawn) {
+  open({capture(QStringLiteral("first.kss"), 400)});
+  form->scrollBar()->setValue(300);
+  const int count = 300;
+  QStringList files;
+  for (int k = 0; k < count; ++k)
+    files.append(capture(QStringLiteral("f%1.kss").arg(k), 1, 1 + k % 250));
+  // A parameter chosen in the middle of the load gives way to row 19 again.
+  QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(),
+                   [&](const QString& text) {
+                     if (text == files[count / 2]) clickOption(5);
+                   });
+  open(files);
+
+  // The first file's end lowered the position to its one record.
+  EXPECT_EQ(form->scrollBar()->value(), 1);
+  EXPECT_EQ(form->scrollBar()->maximum(), count);
+  EXPECT_EQ(counter(), QStringLiteral("#1 / 300"));
+  EXPECT_EQ(form->selectedParameter(), 19);
+  EXPECT_TRUE(form->grid().isMarked(19));
+  EXPECT_FALSE(form->grid().isMarked(5));
+  EXPECT_EQ(form->grid().valueBackground(19), layout::kChosenValue);
+  EXPECT_EQ(form->grid().valueBackground(5), layout::kUnchosenValue);
+  EXPECT_EQ(form->frame()->title(), QStringLiteral("-Z SolarVolt (V)"));
+  ASSERT_EQ(form->chart().pointCount(), count);
+  for (int n = 1; n <= count; ++n) {
+    ASSERT_EQ(form->chart().valueAt(n), (1 + (n - 1) % 250) / 32.0) << n;
+    ASSERT_EQ(form->chart().labelAt(n), stampOf(1 + (n - 1) % 250).mid(11, 5)) << n;
+  }
+  EXPECT_EQ(value(19), row19Text(1));
+  EXPECT_EQ(form->stampLabel()->text(), stampOf(1));
+  EXPECT_EQ(form->hexDumpText(), QString::fromLatin1(hexDump(*form->store().recordAt(1))));
 }
 
 }  // namespace

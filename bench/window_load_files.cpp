@@ -1,0 +1,38 @@
+// kwel-window-load: loads the capture files named on the command line into
+// the main window (off-screen unless a platform is named) as the viewer's
+// command line would, paints it, prints the time the load took and exits.
+// For measuring a large load with the process's peak memory
+// (bench/window_load_1gb.sh); not installed, not part of the viewer.
+#include <cstdio>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include "viewer/form1.h"
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QStringList files;
+  for (const QString& file : QCoreApplication::arguments().mid(1))
+    files.append(QFileInfo(file).absoluteFilePath());
+  if (files.isEmpty()) {
+    std::fputs("Usage: kwel-window-load CAPTURE...\n", stderr);
+    return 2;
+  }
+  kwel::Form1 form(QLocale::c());
+  form.startUp(QCoreApplication::applicationDirPath());
+  form.show();
+  QCoreApplication::processEvents();
+
+  QElapsedTimer timer;
+  timer.start();
+  form.loadFiles(files);
+  form.repaint();
+  QCoreApplication::processEvents();
+  const qint64 elapsed = timer.elapsed();
+  std::printf("%lld ms, %d records, %d left out\n", static_cast<long long>(elapsed),
+              form.store().recordCount(), form.store().droppedCount());
+  return 0;
+}
