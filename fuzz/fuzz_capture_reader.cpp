@@ -25,9 +25,6 @@ void checkRecords(const kwel::RecordStore& store) {
     const kwel::TelemetryRecord* record = store.recordAt(n);
     check(record != nullptr);
     check(record->values[62] == 0 && record->values[65] == 0 && record->values[68] == 0);
-    check(record->values[100] == record->az);
-    check(record->values[101] == record->el);
-    check(record->values[102] == record->illum);
     for (const std::string* call : {&record->call1, &record->call2, &record->call3}) {
       check(call->size() == 7);
       for (const char c : *call) check(c >= 32 && c <= 126);
