@@ -1,6 +1,11 @@
 // kwel-decode --live as a process against a loopback server: the CSV lines
 // and messages as beacons arrive, the same as reading the capture, the
 // recording, Ctrl+C, a refused connection and the arguments it refuses.
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <csignal>
 
 #include <QFile>
@@ -126,6 +131,48 @@ TEST_F(KwelDecodeLive, CtrlCKeepsWhatArrivedAndExitsCleanly) {
   EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(process.exitCode(), 0);
   EXPECT_EQ(fileContents(recording), firstPart);
+}
+
+TEST_F(KwelDecodeLive, ASerialTncThroughAPseudoTerminal) {
+  int master = -1;
+  int slave = -1;
+  char name[256] = {};
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  // Not inherited: the decoder must see the line go when this end closes.
+  ::fcntl(master, F_SETFD, FD_CLOEXEC);
+  ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+  termios settings{};
+  ::tcgetattr(slave, &settings);
+  ::cfmakeraw(&settings);
+  ::tcsetattr(slave, TCSANOW, &settings);
+  process.start(kDecoder, {QStringLiteral("--serial"),
+                           QString::fromLocal8Bit(name) + QStringLiteral(":38400")});
+  QByteArray log;
+  ASSERT_TRUE(waitUntil([&] {
+    log += process.readAllStandardError();
+    return log.contains("Connected to") || process.state() == QProcess::NotRunning;
+  }));
+  ASSERT_TRUE(log.contains("Connected to")) << log.toStdString();
+  ::close(slave);  // the decoder holds the line open itself
+  const QByteArray capture = fileContents(kOnePass);
+  for (qsizetype done = 0; done < capture.size();) {
+    const ssize_t written =
+        ::write(master, capture.constData() + done,
+                static_cast<std::size_t>(std::min<qsizetype>(512, capture.size() - done)));
+    ASSERT_GT(written, 0);
+    done += written;
+  }
+  // Beacons that arrived are out before the line goes away.
+  const QByteArray reference = csvOfCapture(kOnePass);
+  QByteArray csv;
+  ASSERT_TRUE(waitUntil([&] {
+    csv += process.readAllStandardOutput();
+    return csv.size() >= reference.size();
+  }));
+  ::close(master);  // unplugged
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(process.exitCode(), 0);
+  EXPECT_EQ(csv + process.readAllStandardOutput(), reference);
 }
 
 TEST_F(KwelDecodeLive, ARefusedConnectionExitsWithOne) {
