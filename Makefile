@@ -13,7 +13,7 @@ RELEASE_CONFIG = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DKWEL_WE
 # Every C++ file of the project, for format-check.
 CXX_SOURCES = $(shell find src tests tools bench fuzz -name '*.cpp' -o -name '*.h' | sort)
 
-.PHONY: all deps build run test package bench fuzz samples icons format-check clean
+.PHONY: all deps build run test package bench fuzz live-demo samples icons format-check clean
 
 all: build
 
@@ -48,13 +48,14 @@ bench: deps
 	cmake --build $(BUILD) -j $(JOBS)
 	bench/run-benchmarks $(BUILD)
 
-# The readers of outside input under libFuzzer (clang only), one target
-# after the other for FUZZ_SECONDS each: `make fuzz FUZZ_TARGETS=fuzz_network_json`
-# runs one. New inputs go to the fuzz build's corpus/<target>, a crash to
-# <target>-crash-... there; the seed folders (and the samples, for captures)
-# are read-only.
-FUZZ_TARGETS ?= fuzz_capture_reader fuzz_network_lines fuzz_network_json
+# Each parser of outside input under libFuzzer for FUZZ_SECONDS (clang only),
+# one after the other: `make fuzz FUZZ_TARGETS=fuzz_network_json` runs one.
+# New inputs go to the fuzz build's corpus/<target>, a crash to
+# <target>-crash-... there; the seed folders (and the samples, for captures
+# and the live stream) are read-only.
+FUZZ_TARGETS ?= fuzz_capture_reader fuzz_network_lines fuzz_network_json fuzz_live_stream
 fuzz_seeds_fuzz_capture_reader = fuzz/seeds $(wildcard samples)
+fuzz_seeds_fuzz_live_stream = fuzz/seeds $(wildcard samples)
 fuzz_seeds_fuzz_network_lines = fuzz/network-lines-seeds
 fuzz_seeds_fuzz_network_json = fuzz/network-json-seeds
 define run_fuzzer
@@ -69,6 +70,11 @@ fuzz: deps
 	  -DKWEL_WERROR=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
 	$(foreach target,$(FUZZ_TARGETS),$(call run_fuzzer,$(target)))
+
+# The first pass of the one-day sample through the software TNC direwolf at
+# the radio's real speed, and the viewer connected to it (scripts/live-demo).
+live-demo: build
+	scripts/live-demo $(BUILD)
 
 # Rewrites the bundled sample captures with the generator.
 samples: build

@@ -2,6 +2,7 @@
 //
 //   kwel-make-capture --preset one-pass|one-day|stress [--frames N] [--seed S]
 //                     [--format kss|lines|json] --out FILE
+//   kwel-make-capture --preset ... --wav FILE [--passes N] [--real-time]
 //
 // Exit status 0 when written, 2 for a usage error, 1 when the file cannot be
 // written. The file appears only when complete: it is written beside its
@@ -19,6 +20,7 @@
 #include <system_error>
 #include <vector>
 
+#include "afsk_audio.h"
 #include "capture_generator.h"
 #include "network_frames_writer.h"
 
@@ -29,8 +31,10 @@ namespace gen = kwel::generator;
 constexpr std::string_view kUsage =
     "Usage: kwel-make-capture --preset one-pass|one-day|stress [--frames N] [--seed S]\n"
     "                         [--format kss|lines|json] --out FILE\n"
+    "       kwel-make-capture --preset ... --wav FILE [--passes N] [--real-time]\n"
     "\n"
-    "Writes a deterministic sample capture (.kss) of the KWEL satellite.\n"
+    "Writes a deterministic sample capture (.kss) of the KWEL satellite, or the\n"
+    "sound of its radio frames as a 1200-baud packet modem sends them.\n"
     "  --preset NAME  one-pass: one pass of about 10 minutes;\n"
     "                 one-day: the passes of one day;\n"
     "                 stress: exactly N frames, about half of them beacons\n"
@@ -39,6 +43,10 @@ constexpr std::string_view kUsage =
     "  --format F     kss: the capture (default); lines or json: its radio frames as\n"
     "                 the ground-station network publishes them, timed by the stamps\n"
     "  --out FILE     where the capture goes\n"
+    "  --wav FILE     where the audio goes: Bell 202 AFSK, 48 kHz 16-bit mono WAV\n"
+    "  --passes N     the audio of the first N passes only\n"
+    "  --real-time    frames in the audio as far apart as when they were heard\n"
+    "                 (otherwise 0.15 s apart)\n"
     "  --help         this text\n";
 
 struct Arguments {
@@ -47,6 +55,9 @@ struct Arguments {
   std::uint64_t seed = gen::kDefaultSeed;
   std::optional<gen::NetworkFormat> network;  // none: the capture itself
   std::string out;
+  std::string wav;
+  int passes = 0;
+  bool realTime = false;
   bool help = false;
 };
 
@@ -72,6 +83,10 @@ Arguments parseArguments(const std::vector<std::string_view>& args) {
       parsed.help = true;
       continue;
     }
+    if (arg == "--real-time") {
+      parsed.realTime = true;
+      continue;
+    }
     // --option value or --option=value
     std::string_view name = arg;
     std::optional<std::string_view> value;
@@ -80,7 +95,7 @@ Arguments parseArguments(const std::vector<std::string_view>& args) {
       value = arg.substr(eq + 1);
     }
     if (name != "--preset" && name != "--frames" && name != "--seed" && name != "--format" &&
-        name != "--out")
+        name != "--out" && name != "--wav" && name != "--passes")
       throw UsageError{"unknown argument '" + std::string(arg) + "'"};
     if (!value) {
       if (i + 1 >= args.size()) throw UsageError{std::string(name) + " needs a value"};
@@ -101,13 +116,23 @@ Arguments parseArguments(const std::vector<std::string_view>& args) {
       } else if (*value != "kss") {
         throw UsageError{"unknown format '" + std::string(*value) + "'"};
       }
+    } else if (name == "--wav") {
+      parsed.wav = std::string(*value);
+    } else if (name == "--passes") {
+      parsed.passes = parseNumber<int>(name, *value);
+      if (parsed.passes < 1) throw UsageError{"--passes needs a number from 1 on"};
     } else {
       parsed.out = std::string(*value);
     }
   }
   if (parsed.help) return parsed;
   if (!parsed.preset) throw UsageError{"--preset is required"};
-  if (parsed.out.empty()) throw UsageError{"--out is required"};
+  if (parsed.out.empty() && parsed.wav.empty()) throw UsageError{"--out or --wav is required"};
+  if (!parsed.out.empty() && !parsed.wav.empty())
+    throw UsageError{"--out and --wav are written one at a time"};
+  if (parsed.wav.empty() && (parsed.passes != 0 || parsed.realTime))
+    throw UsageError{"--passes and --real-time go with --wav"};
+  if (!parsed.wav.empty() && parsed.network) throw UsageError{"--format goes with --out"};
   if (parsed.frames) {
     if (*parsed.preset != gen::CapturePreset::Stress)
       throw UsageError{"--frames applies only to the stress preset"};
@@ -158,6 +183,14 @@ class FileSink : public gen::CaptureSink {
   int failed_ = 0;
 };
 
+gen::CaptureOptions captureOptions(const Arguments& args) {
+  gen::CaptureOptions options;
+  options.preset = *args.preset;
+  options.seed = args.seed;
+  if (args.frames) options.frames = *args.frames;
+  return options;
+}
+
 // Writes to a temporary name beside the target and renames it over the
 // target, so an interrupted run never leaves half a capture under its name.
 // Returns an error text, empty when written.
@@ -170,10 +203,7 @@ std::string writeCapture(const Arguments& args, gen::CaptureSummary& summary,
   std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
   if (file == nullptr) return std::strerror(errno);
   FileSink sink(file, args.network);
-  gen::CaptureOptions options;
-  options.preset = *args.preset;
-  options.seed = args.seed;
-  if (args.frames) options.frames = *args.frames;
+  const gen::CaptureOptions options = captureOptions(args);
   std::string internalError;
   try {
     summary = gen::generateCapture(options, sink);
@@ -199,6 +229,36 @@ std::string writeCapture(const Arguments& args, gen::CaptureSummary& summary,
   return {};
 }
 
+// The audio goes beside its name too, renamed over it when complete.
+std::string writeAudio(const Arguments& args, double& seconds, std::int64_t& frames) {
+  const std::filesystem::path target(args.wav);
+  std::filesystem::path temporary = target;
+  temporary += ".partial";
+  gen::WavWriter wav;
+  if (!wav.open(temporary.string())) return std::strerror(errno);
+  gen::RadioAudioSink sink(wav, args.realTime, args.passes);
+  const gen::CaptureOptions options = captureOptions(args);
+  std::string problem;
+  try {
+    gen::generateCapture(options, sink);
+  } catch (const std::exception& error) {
+    problem = "generator failure: " + std::string(error.what());
+  }
+  errno = 0;
+  const bool written = sink.finish() && wav.close();
+  if (problem.empty() && !written) problem = std::strerror(errno != 0 ? errno : EIO);
+  std::error_code ec;
+  if (problem.empty()) std::filesystem::rename(temporary, target, ec);
+  if (!problem.empty() || ec) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return problem.empty() ? ec.message() : problem;
+  }
+  seconds = sink.seconds();
+  frames = sink.framesWritten();
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -212,6 +272,18 @@ int main(int argc, char** argv) {
   }
   if (parsed.help) {
     std::cout << kUsage;
+    return 0;
+  }
+  if (!parsed.wav.empty()) {
+    double seconds = 0;
+    std::int64_t frames = 0;
+    const std::string error = writeAudio(parsed, seconds, frames);
+    if (!error.empty()) {
+      std::cerr << "kwel-make-capture: " << parsed.wav << " could not be written: " << error
+                << "\n";
+      return 1;
+    }
+    std::cout << parsed.wav << ": " << frames << " radio frames, " << seconds << " s of audio\n";
     return 0;
   }
   gen::CaptureSummary summary;

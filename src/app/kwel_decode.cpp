@@ -1,6 +1,8 @@
 // kwel-decode: the viewer's decoding and exports without a window. Decodes
 // capture files as one load and writes the CSV of all beacons, the TLM table
-// of one of them, or the satellite's text messages.
+// of one of them, or the satellite's text messages; or reads a live source
+// (a TNC over TCP or a serial line) and writes each beacon and message as it
+// arrives.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -13,7 +15,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QUrl>
 
 #ifndef _WIN32
@@ -32,6 +36,8 @@
 #include "model/table_export.h"
 #include "model/tlm_export.h"
 #include "sinks/influx_sender.h"
+#include "sources/capture_recording.h"
+#include "sources/live_session.h"
 
 namespace kwel {
 namespace {
@@ -105,6 +111,16 @@ class MessagePrinter : public DecodeListener {
     }
   }
   bool onFrameDone() override { return !interrupted(); }
+  // Once a block: messages reach a reader of a pipe while the capture is
+  // still coming, at the cost of one write per block at most.
+  bool onBlockDone() override {
+    errno = 0;
+    if (print_ && !failed_ && std::fflush(stdout) != 0) {
+      failed_ = true;
+      error_ = errno != 0 ? errno : EIO;
+    }
+    return !interrupted();
+  }
   // True when every message reached standard output.
   bool finish() {
     if (!print_) return true;
@@ -224,26 +240,29 @@ qsizetype captureBytes(const QStringList& captures) {
   return total;
 }
 
-// Sends the points; says how many the server acknowledged, or why it stopped.
-bool sendToInflux(const QUrl& url, const QByteArray& points, int count, bool anyCaptureRead) {
-  const QString server = influxServerName(url);
-  if (!anyCaptureRead) {
-    printError(QStringLiteral("nothing was sent to InfluxDB at %1: no capture could be read")
-                   .arg(server));
-    return false;
-  }
-  const SendOutcome sent = sendInfluxPoints(url, points, count);
+// Says how many points the server acknowledged, or why it stopped; only what
+// it acknowledged counts as sent.
+bool reportInflux(const QUrl& url, const SendOutcome& sent, std::int64_t count) {
   if (!sent.error.isEmpty()) {
-    // Only what the server acknowledged counts as sent.
     printError(QStringLiteral("%1; %2 of %3 points were sent before")
                    .arg(sent.error)
                    .arg(sent.acknowledged)
                    .arg(count));
     return false;
   }
-  printTo(stderr,
-          QStringLiteral("%1 points sent to InfluxDB at %2\n").arg(sent.acknowledged).arg(server));
+  printTo(stderr, QStringLiteral("%1 points sent to InfluxDB at %2\n")
+                      .arg(sent.acknowledged)
+                      .arg(influxServerName(url)));
   return true;
+}
+
+bool sendToInflux(const QUrl& url, const QByteArray& points, int count, bool anyCaptureRead) {
+  if (!anyCaptureRead) {
+    printError(QStringLiteral("nothing was sent to InfluxDB at %1: no capture could be read")
+                   .arg(influxServerName(url)));
+    return false;
+  }
+  return reportInflux(url, sendInfluxPoints(url, points, count), count);
 }
 
 bool writeOutlets(const OutletOptions& outlets, const RecordStore& store,
@@ -271,6 +290,9 @@ struct Options {
   std::optional<QString> tlmPath;
   int record = 1;
   bool messages = false;
+  std::optional<LiveSource> live;
+  std::optional<QString> savePath;
+  bool reconnect = false;
   OutletOptions outlets;
 };
 
@@ -298,12 +320,32 @@ std::variant<Options, int> parseArguments(const QCoreApplication& app,
   const QCommandLineOption record(
       QStringLiteral("record"), QStringLiteral("The beacon for --tlm, counted from 1 (default 1)."),
       QStringLiteral("N"));
+  const QCommandLineOption live(
+      QStringLiteral("live"),
+      QStringLiteral("Instead of capture files, read the KISS frames a TNC or an SDR decoder\n"
+                     "serves on HOST:PORT, until it closes the connection or Ctrl+C. Each\n"
+                     "beacon's CSV line (standard output unless --csv) and each --messages\n"
+                     "line is written as it arrives."),
+      QStringLiteral("HOST:PORT"));
+  const QCommandLineOption serial(
+      QStringLiteral("serial"),
+      QStringLiteral("As --live, from a TNC on a serial port (BAUD 9600 unless given)."),
+      QStringLiteral("DEVICE[:BAUD]"));
+  const QCommandLineOption save(
+      QStringLiteral("save"),
+      QStringLiteral("With --live or --serial: record what is received to the capture file\n"
+                     "PATH, frame by frame (an existing capture is continued)."),
+      QStringLiteral("PATH"));
+  const QCommandLineOption reconnect(
+      QStringLiteral("reconnect"),
+      QStringLiteral("With --live or --serial: after a lost or refused connection, try again\n"
+                     "after 1, 2, 4 ... up to 30 s, until Ctrl+C."));
   const OutletParser outlets;
-  parser.addOptions({csv, messages, tlm, record});
+  parser.addOptions({csv, messages, tlm, record, live, serial, save, reconnect});
   parser.addOptions(outlets.options());
   parser.addPositionalArgument(QStringLiteral("CAPTURE"),
                                QStringLiteral("Captures or network frame files, decoded in the order given."),
-                               QStringLiteral("CAPTURE..."));
+                               QStringLiteral("[CAPTURE...]"));
 
   if (!parser.parse(arguments)) return usageError(parser.errorText());
   if (parser.isSet(help)) {
@@ -317,12 +359,37 @@ std::variant<Options, int> parseArguments(const QCoreApplication& app,
 
   Options options;
   options.captures = parser.positionalArguments();
-  if (options.captures.isEmpty()) return usageError(QStringLiteral("no capture file given"));
+  if (parser.isSet(live) && parser.isSet(serial))
+    return usageError(QStringLiteral("--live and --serial cannot go together"));
+  QString sourceError;
+  if (parser.isSet(live)) {
+    options.live = parseTcpSource(parser.value(live), &sourceError);
+  } else if (parser.isSet(serial)) {
+    options.live = parseSerialSource(parser.value(serial), &sourceError);
+  }
+  if (!sourceError.isEmpty()) return usageError(sourceError);
+  if (options.live) {
+    if (!options.captures.isEmpty())
+      return usageError(QStringLiteral("capture files are not read with --live or --serial"));
+    if (parser.isSet(tlm) || parser.isSet(record))
+      return usageError(QStringLiteral("--tlm reads capture files, not --live or --serial"));
+    if (parser.isSet(save)) options.savePath = parser.value(save);
+    options.reconnect = parser.isSet(reconnect);
+  } else if (parser.isSet(save) || parser.isSet(reconnect)) {
+    return usageError(parser.isSet(save)
+                          ? QStringLiteral("--save goes with --live or --serial")
+                          : QStringLiteral("--reconnect goes with --live or --serial"));
+  }
+  if (options.captures.isEmpty() && !options.live)
+    return usageError(QStringLiteral("no capture file given"));
   if (parser.isSet(csv)) options.csvPath = parser.value(csv);
   if (parser.isSet(tlm)) options.tlmPath = parser.value(tlm);
   options.messages = parser.isSet(messages);
   if (const std::optional<QString> error = outlets.read(parser, options.outlets))
     return usageError(*error);
+  if (options.live && !options.outlets.paths().isEmpty())
+    return usageError(
+        QStringLiteral("--pcap, --influx and --table read capture files, not --live or --serial"));
   if (parser.isSet(record)) {
     if (!options.tlmPath) return usageError(QStringLiteral("--record goes with --tlm"));
     bool ok = false;
@@ -347,10 +414,173 @@ std::optional<QString> outputThatIsAnInput(const QStringList& outputs,
   return std::nullopt;
 }
 
+// Where the live outputs go: a file or standard output, flushed after every
+// line so that a reader sees each beacon as it arrives. A failed write is
+// said once and ends that output; the session goes on.
+class LiveOutput {
+ public:
+  LiveOutput(std::FILE* file, QString name) : file_(file), name_(std::move(name)) {}
+  void write(const QByteArray& bytes) {
+    if (file_ == nullptr || failed_) return;
+    errno = 0;
+    if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), file_) !=
+            static_cast<std::size_t>(bytes.size()) ||
+        std::fflush(file_) != 0) {
+      failed_ = true;
+      printError(QStringLiteral("%1 could not be written: %2")
+                     .arg(name_, QString::fromLocal8Bit(std::strerror(errno != 0 ? errno : EIO))));
+    }
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  std::FILE* file_;
+  QString name_;
+  bool failed_ = false;
+};
+
+// Writes each beacon's CSV line and each text message as they are decoded.
+// Lines already written need no record: a full store starts again.
+class LivePrinter : public DecodeListener {
+ public:
+  LivePrinter(RecordStore& store, LiveOutput* csv, LiveOutput* messages, char decimalSeparator)
+      : store_(store), csv_(csv), messages_(messages), decimalSeparator_(decimalSeparator) {}
+  // Each beacon's point goes there too; it sends at least once a second.
+  void sendPointsTo(InfluxSender* influx) { influx_ = influx; }
+  std::int64_t beaconsWritten() const { return beacons_; }
+  void onTextMessage(std::string_view text) override {
+    if (messages_ == nullptr) return;
+    QByteArray line =
+        QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())).toUtf8();
+    line += '\n';
+    messages_->write(line);
+  }
+  bool onFrameDone() override {
+    for (; written_ < store_.recordCount(); ++written_) {
+      const TelemetryRecord& record = *store_.recordAt(written_ + 1);
+      ++beacons_;
+      if (csv_ != nullptr) csv_->write(csvLine(record, decimalSeparator_));
+      if (influx_ != nullptr) {
+        QByteArray point;
+        appendInfluxPoint(point, record);
+        influx_->add(point, 1);
+      }
+    }
+    if (store_.recordCount() == RecordStore::kCapacity) {
+      store_.resetRecords();
+      written_ = 0;
+    }
+    return true;
+  }
+
+ private:
+  RecordStore& store_;
+  LiveOutput* csv_;
+  LiveOutput* messages_;
+  InfluxSender* influx_ = nullptr;
+  char decimalSeparator_;
+  int written_ = 0;
+  std::int64_t beacons_ = 0;
+};
+
+// A file that already holds something would be replaced line by line.
+bool isNonEmptyFile(const QString& path) {
+  std::error_code error;
+  const std::filesystem::path file = toFilesystemPath(path);
+  return std::filesystem::is_regular_file(file, error) &&
+         std::filesystem::file_size(file, error) > 0;
+}
+
+int runLive(const Options& options) {
+  // Standard output carries the CSV unless something else was asked for.
+  const QString csvPath = options.csvPath.value_or(
+      options.messages || options.outlets.influxUrl ? QString() : kStandardOutput);
+  if (!csvPath.isEmpty() && csvPath != kStandardOutput && isNonEmptyFile(csvPath))
+    return usageError(QStringLiteral("%1 already holds data; a live CSV is written as beacons "
+                                     "arrive and would replace it")
+                          .arg(QDir::toNativeSeparators(csvPath)));
+  if (options.savePath && !csvPath.isEmpty() && csvPath != kStandardOutput &&
+      QFileInfo(*options.savePath).absoluteFilePath() == QFileInfo(csvPath).absoluteFilePath())
+    return usageError(QStringLiteral("the recording and the CSV cannot be the same file"));
+  if (options.savePath) {
+    const CaptureRecording probe(*options.savePath);
+    if (!probe.opened()) {
+      printError(QStringLiteral("%1 could not be opened for recording: %2")
+                     .arg(QDir::toNativeSeparators(*options.savePath), probe.error()));
+      return kExitFailure;
+    }
+  }
+
+  std::FILE* csvFile = nullptr;
+  if (csvPath == kStandardOutput) {
+    csvFile = stdout;
+  } else if (!csvPath.isEmpty()) {
+    csvFile = std::fopen(encodeFileName(csvPath).constData(), "wb");
+    if (csvFile == nullptr) {
+      printError(QStringLiteral("%1 could not be written: %2")
+                     .arg(QDir::toNativeSeparators(csvPath),
+                          QString::fromLocal8Bit(std::strerror(errno))));
+      return kExitFailure;
+    }
+  }
+  const QString standardOutput = QStringLiteral("standard output");
+  LiveOutput csv(csvFile,
+                 csvPath == kStandardOutput ? standardOutput : QDir::toNativeSeparators(csvPath));
+  LiveOutput messages(stdout, standardOutput);
+
+  ParameterPanel panel;
+  panel.resetParameterPanel();
+  RecordStore store;
+  LivePrinter printer(store, csvFile != nullptr ? &csv : nullptr,
+                      options.messages ? &messages : nullptr, decimalSeparator(panel.locale()));
+  csv.write(csvHeader(panelNames(panel)));
+  std::optional<InfluxSender> influx;
+  if (options.outlets.influxUrl) {
+    influx.emplace(*options.outlets.influxUrl);
+    printer.sendPointsTo(&*influx);
+  }
+
+  LiveSession session(*options.live, store, printer);
+  session.setLocale(QLocale::c());  // plain numbers: scripts read these lines too
+  session.setReconnect(options.reconnect);
+  if (options.savePath) session.setRecordingPath(*options.savePath);
+  bool recordingFailed = false;
+  QObject::connect(&session, &LiveSession::linkChanged, &session,
+                   [](const QString& text) { printTo(stderr, text + u'\n'); });
+  QObject::connect(&session, &LiveSession::recordingStopped, &session, [&](const QString& reason) {
+    recordingFailed = true;
+    printError(QStringLiteral("recording stopped: %1 could not be written: %2")
+                   .arg(QDir::toNativeSeparators(*options.savePath), reason));
+  });
+  QObject::connect(&session, &LiveSession::finished, &session, &QCoreApplication::quit);
+  // Ctrl+C: what has arrived is decoded, the recording is complete.
+  QTimer interruptWatch;
+  QObject::connect(&interruptWatch, &QTimer::timeout, &session, [&session] {
+    if (interrupted()) session.stop();
+  });
+  interruptWatch.start(50);
+  QTimer::singleShot(0, &session, &LiveSession::start);
+  QCoreApplication::exec();
+  bool influxFailed = false;
+  if (influx)
+    influxFailed = !reportInflux(*options.outlets.influxUrl, finishSending(*influx),
+                                 printer.beaconsWritten());
+
+  if (csvFile != nullptr && csvFile != stdout && std::fclose(csvFile) != 0 && !csv.failed())
+    printError(
+        QStringLiteral("%1 could not be written: %2")
+            .arg(QDir::toNativeSeparators(csvPath), QString::fromLocal8Bit(std::strerror(errno))));
+  if (session.failedToConnect() || csv.failed() || messages.failed() || recordingFailed ||
+      influxFailed)
+    return kExitFailure;
+  return kExitOk;
+}
+
 int run(const QCoreApplication& app, const QStringList& arguments) {
   const std::variant<Options, int> parsed = parseArguments(app, arguments);
   if (const int* exitCode = std::get_if<int>(&parsed)) return *exitCode;
   const Options& options = std::get<Options>(parsed);
+  if (options.live) return runLive(options);
 
   const bool anyOutput =
       options.csvPath || options.tlmPath || options.messages || options.outlets.any();

@@ -1,12 +1,19 @@
 // kwel-viewer: the desktop viewer. Capture files named on the command line
-// are loaded once the window is up, as an Open that chose them would.
+// are loaded once the window is up, as an Open that chose them would; or a
+// live source is connected, as "Connect..." would.
+#include <cstdio>
+#include <optional>
+
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFileInfo>
+#include <QDir>
 #include <QTimer>
 
 #include "kwel/version.h"
+#include "model/configuration.h"
+#include "model/file_names.h"
 #include "viewer/app_icon.h"
+#include "viewer/connect_dialog.h"
 #include "viewer/form1.h"
 #include "viewer/program_identity.h"
 
@@ -22,17 +29,43 @@ int main(int argc, char** argv) {
       QStringLiteral("Shows the telemetry of KWEL from capture files."));
   parser.addHelpOption();
   parser.addVersionOption();
+  const QCommandLineOption live(
+      QStringLiteral("live"),
+      QStringLiteral("Connect to the KISS frames a TNC or an SDR decoder serves on HOST:PORT."),
+      QStringLiteral("HOST:PORT"));
+  const QCommandLineOption save(QStringLiteral("save"),
+                                QStringLiteral("With --live: record the session to PATH."),
+                                QStringLiteral("PATH"));
+  parser.addOptions({live, save});
   parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Capture files to load."),
                                QStringLiteral("[FILE...]"));
-  parser.process(app);
+
+  // From argv, not app.arguments(): file names keep bytes that are not UTF-8.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments.append(kwel::decodeFileName(QByteArray(argv[i])));
+  parser.process(arguments);
+  std::optional<kwel::LiveChoice> liveChoice;
+  if (parser.isSet(live)) {
+    QString error;
+    const std::optional<kwel::LiveSource> source = kwel::parseTcpSource(parser.value(live), &error);
+    if (!source) {
+      std::fprintf(stderr, "%s\n", qPrintable(error));
+      return 2;
+    }
+    liveChoice = kwel::LiveChoice{*source, parser.value(save)};
+  }
 
   QStringList files;
   for (const QString& file : parser.positionalArguments())
-    files.append(QFileInfo(file).absoluteFilePath());
+    files.append(QDir::cleanPath(QDir::current().absoluteFilePath(file)));
 
   kwel::Form1 form;
-  form.startUp(QCoreApplication::applicationDirPath());
+  form.startUp(QCoreApplication::applicationDirPath(), kwel::userConfigFolder());
   form.show();
-  if (!files.isEmpty()) QTimer::singleShot(0, &form, [&form, files] { form.loadFiles(files); });
+  if (liveChoice) {
+    QTimer::singleShot(0, &form, [&form, &liveChoice] { form.connectLive(*liveChoice); });
+  } else if (!files.isEmpty()) {
+    QTimer::singleShot(0, &form, [&form, files] { form.loadFiles(files); });
+  }
   return QApplication::exec();
 }

@@ -21,6 +21,7 @@ class LoadState {
   // The stamp text lasts across the files of this load; the angles and the
   // illumination start at 0 with each file.
   StationValues station;
+  LoadCounts counts;
   std::array<std::uint8_t, kReadBlockSize> block{};
 };
 
@@ -46,7 +47,8 @@ class MemorySource {
 // Reads a file in large blocks; a failed read ends the file where it failed.
 class FileSource {
  public:
-  FileSource(InputFile& file, std::span<std::uint8_t> block) : file_(file), block_(block) {}
+  FileSource(InputFile& file, std::span<std::uint8_t> block, DecodeListener& listener)
+      : file_(file), block_(block), listener_(listener) {}
   // As much as it takes to judge what the file is (a file's first read
   // brings a whole block; a pipe may bring less, and is not waited for
   // once that is enough).
@@ -64,124 +66,137 @@ class FileSource {
 
  private:
   std::span<const std::uint8_t> readInto(std::span<std::uint8_t> room, FileReadResult& result) {
-    const std::span<const std::uint8_t> bytes = file_.read(room);
-    if (bytes.empty() && !file_.error().empty()) {
-      result.ok = false;
-      result.error = file_.error();
+    for (;;) {
+      const std::span<const std::uint8_t> bytes = file_.read(room);
+      if (!bytes.empty() || !file_.interrupted()) {
+        if (bytes.empty() && !file_.error().empty()) {
+          result.ok = false;
+          result.error = file_.error();
+        }
+        return bytes;
+      }
+      // A signal while a pipe keeps us waiting (Ctrl+C): the listener decides.
+      if (!listener_.onBlockDone()) {
+        result.stopped = true;
+        return {};
+      }
     }
-    return bytes;
   }
 
   InputFile& file_;
   std::span<std::uint8_t> block_;
+  DecodeListener& listener_;
 };
 
-// The frames of a capture.
-class KissFrames {
- public:
-  KissFrames(LoadState& state, RecordStore& store, DecodeListener& listener)
-      : state_(state), store_(store), listener_(listener) {}
-  // False when the block is used up; true after a frame or skipped stretch.
-  bool step(const std::uint8_t*& cursor, const std::uint8_t* end) {
-    const KissDeframer::Event event = state_.deframer.push(cursor, end);
-    if (event == KissDeframer::Event::NeedInput) return false;
+void classify(const FrameBuffer& frame, LoadState& state, bool atEndOfFile, RecordStore& store,
+              DecodeListener& listener) {
+  ++state.counts.frames;
+  switch (classifyFrame(frame, atEndOfFile, state.station, store, listener)) {
+    case FrameKind::Beacon: ++state.counts.beacons; break;
+    case FrameKind::BadTimeStamp: ++state.counts.badTimeStamps; break;
+    default: break;
+  }
+}
+
+// Takes one block; false when the listener asked to stop.
+bool feedBlock(std::span<const std::uint8_t> chunk, LoadState& state, RecordStore& store,
+               DecodeListener& listener) {
+  KissDeframer& deframer = state.deframer;
+  const std::uint8_t* cursor = chunk.data();
+  const std::uint8_t* const end = cursor + chunk.size();
+  for (;;) {
+    const KissDeframer::Event event = deframer.push(cursor, end);
+    if (event == KissDeframer::Event::NeedInput) return true;
     if (event == KissDeframer::Event::FrameComplete)
-      classifyFrame(state_.deframer.frame(), false, state_.station, store_, listener_);
-    return true;
+      classify(deframer.frame(), state, false, store, listener);
+    if (event == KissDeframer::Event::FrameDropped) ++state.counts.overlongFrames;
+    if (!listener.onFrameDone()) return false;
   }
-  // True when the end of the file left something to report.
-  bool finish() {
-    const KissDeframer::Event last = state_.deframer.finish();
-    if (last == KissDeframer::Event::FrameCutOff)
-      classifyFrame(state_.deframer.frame(), true, state_.station, store_, listener_);
-    return last != KissDeframer::Event::NeedInput;
-  }
+}
 
- private:
-  LoadState& state_;
-  RecordStore& store_;
-  DecodeListener& listener_;
-};
+// The end of the input; false when the listener asked to stop.
+bool finishBlocks(LoadState& state, RecordStore& store, DecodeListener& listener) {
+  const KissDeframer::Event last = state.deframer.finish();
+  if (last == KissDeframer::Event::FrameCutOff)
+    classify(state.deframer.frame(), state, true, store, listener);
+  if (last == KissDeframer::Event::FrameDropped) ++state.counts.overlongFrames;
+  return last == KissDeframer::Event::NeedInput || listener.onFrameDone();
+}
 
-// The frames of a network file: each is read as a KISS data frame preceded
-// by a station stamp of its time, without angles or illumination.
+// A network file's entry: a frame is read as a KISS data frame preceded by a
+// station stamp of its time, without angles or illumination.
 template <class Reader>
-class NetworkFrames {
- public:
-  NetworkFrames(Reader& reader, LoadState& state, RecordStore& store, DecodeListener& listener,
-                FileReadResult& result)
-      : reader_(reader), state_(state), store_(store), listener_(listener), result_(result) {}
-  bool step(const std::uint8_t*& cursor, const std::uint8_t* end) {
-    return take(reader_.push(cursor, end));
+void takeEntry(NetworkEvent event, Reader& reader, LoadState& state, RecordStore& store,
+               DecodeListener& listener, FileReadResult& result) {
+  if (event == NetworkEvent::EntrySkipped) {
+    ++result.skippedEntries;
+    return;
   }
-  bool finish() { return take(reader_.finish()); }
+  state.station.stampText.assign(reader.stampText());
+  listener.onStationStamp(state.station.stampText);
+  classify(reader.frame(), state, false, store, listener);
+}
 
- private:
-  bool take(NetworkEvent event) {
-    switch (event) {
-      case NetworkEvent::NeedInput: return false;
-      case NetworkEvent::EntrySkipped: ++result_.skippedEntries; return true;
-      case NetworkEvent::FrameComplete: break;
-    }
-    state_.station.stampText.assign(reader_.stampText());
-    listener_.onStationStamp(state_.station.stampText);
-    classifyFrame(reader_.frame(), false, state_.station, store_, listener_);
-    return true;
+// feedBlock and finishBlocks for a network file.
+template <class Reader>
+bool feedEntries(std::span<const std::uint8_t> chunk, Reader& reader, LoadState& state,
+                 RecordStore& store, DecodeListener& listener, FileReadResult& result) {
+  const std::uint8_t* cursor = chunk.data();
+  const std::uint8_t* const end = cursor + chunk.size();
+  for (;;) {
+    const NetworkEvent event = reader.push(cursor, end);
+    if (event == NetworkEvent::NeedInput) return true;
+    takeEntry(event, reader, state, store, listener, result);
+    if (!listener.onFrameDone()) return false;
   }
+}
 
-  Reader& reader_;
-  LoadState& state_;
-  RecordStore& store_;
-  DecodeListener& listener_;
-  FileReadResult& result_;
-};
-
-template <class Source, class Frames>
-void readFrames(Source& source, std::span<const std::uint8_t> chunk, Frames& frames,
-                DecodeListener& listener, FileReadResult& result) {
-  while (!chunk.empty()) {
-    const std::uint8_t* cursor = chunk.data();
-    const std::uint8_t* const end = cursor + chunk.size();
-    while (frames.step(cursor, end)) {
-      if (!listener.onFrameDone()) {
-        result.stopped = true;
-        return;
-      }
-    }
-    if (!listener.onBlockDone()) {
-      result.stopped = true;
-      return;
-    }
-    chunk = source.next(result);
-  }
-  if (frames.finish() && !listener.onFrameDone()) result.stopped = true;
+template <class Reader>
+bool finishEntries(Reader& reader, LoadState& state, RecordStore& store, DecodeListener& listener,
+                   FileReadResult& result) {
+  const NetworkEvent last = reader.finish();
+  if (last == NetworkEvent::NeedInput) return true;
+  takeEntry(last, reader, state, store, listener, result);
+  return listener.onFrameDone();
 }
 
 template <class Source>
-FileReadResult readFile(Source& source, LoadState& state, RecordStore& store,
-                        DecodeListener& listener) {
+FileReadResult readFrames(Source& source, LoadState& state, RecordStore& store,
+                          DecodeListener& listener) {
   FileReadResult result;
-  const std::span<const std::uint8_t> first = source.first(result);
-  result.kind = inputKindOf(first);
-  switch (result.kind) {
-    case InputKind::Capture: {
-      result.networkTextWithFend = looksLikeNetworkText(first);
-      KissFrames frames(state, store, listener);
-      readFrames(source, first, frames, listener, result);
-      break;
+  std::span<const std::uint8_t> chunk = source.first(result);
+  if (result.stopped) return result;
+  result.kind = inputKindOf(chunk);
+  result.networkTextWithFend = result.kind == InputKind::Capture && looksLikeNetworkText(chunk);
+  const auto feed = [&](std::span<const std::uint8_t> block) {
+    switch (result.kind) {
+      case InputKind::NetworkLines:
+        return feedEntries(block, state.lines, state, store, listener, result);
+      case InputKind::NetworkJson:
+        return feedEntries(block, state.json, state, store, listener, result);
+      case InputKind::Capture: break;
     }
-    case InputKind::NetworkLines: {
-      NetworkFrames frames(state.lines, state, store, listener, result);
-      readFrames(source, first, frames, listener, result);
-      break;
+    return feedBlock(block, state, store, listener);
+  };
+  const auto finish = [&] {
+    switch (result.kind) {
+      case InputKind::NetworkLines:
+        return finishEntries(state.lines, state, store, listener, result);
+      case InputKind::NetworkJson:
+        return finishEntries(state.json, state, store, listener, result);
+      case InputKind::Capture: break;
     }
-    case InputKind::NetworkJson: {
-      NetworkFrames frames(state.json, state, store, listener, result);
-      readFrames(source, first, frames, listener, result);
-      result.cutShort = !result.stopped && state.json.cutShort();
-      break;
+    return finishBlocks(state, store, listener);
+  };
+  for (; !chunk.empty(); chunk = source.next(result)) {
+    if (!feed(chunk) || !listener.onBlockDone()) {
+      result.stopped = true;
+      return result;
     }
   }
+  if (result.stopped) return result;
+  if (!finish()) result.stopped = true;
+  result.cutShort = result.kind == InputKind::NetworkJson && !result.stopped && state.json.cutShort();
   return result;
 }
 
@@ -211,8 +226,8 @@ FileReadResult CaptureLoad::decodeCaptureFile(const std::filesystem::path& path,
       result.notRegularFile = file.notRegularFile();
       result.error = file.error();
     } else {
-      FileSource source(file, state_->block);
-      result = readFile(source, *state_, store_, listener_);
+      FileSource source(file, state_->block, listener_);
+      result = readFrames(source, *state_, store_, listener_);
     }
   }
   listener_.onFileFinished();
@@ -223,9 +238,27 @@ FileReadResult CaptureLoad::decodeCaptureBytes(std::span<const std::uint8_t> byt
   listener_.onFileStarted();
   startFile(*state_);
   MemorySource source(bytes);
-  FileReadResult result = readFile(source, *state_, store_, listener_);
+  FileReadResult result = readFrames(source, *state_, store_, listener_);
   listener_.onFileFinished();
   return result;
+}
+
+void CaptureLoad::startStream() {
+  listener_.onFileStarted();
+  startFile(*state_);
+}
+
+bool CaptureLoad::feedStream(std::span<const std::uint8_t> bytes) {
+  return feedBlock(bytes, *state_, store_, listener_) && listener_.onBlockDone();
+}
+
+void CaptureLoad::finishStream() {
+  finishBlocks(*state_, store_, listener_);
+  listener_.onFileFinished();
+}
+
+const LoadCounts& CaptureLoad::counts() const {
+  return state_->counts;
 }
 
 }  // namespace kwel

@@ -36,6 +36,14 @@ struct FileReadResult {
   bool networkTextWithFend = false;
 };
 
+// What a load has met so far, over all its files and streams.
+struct LoadCounts {
+  std::int64_t frames = 0;          // frames classified, whatever they were
+  std::int64_t beacons = 0;         // beacons, those beyond the store included
+  std::int64_t overlongFrames = 0;  // dropped: longer than kMaxFrameBytes
+  std::int64_t badTimeStamps = 0;   // reception times beyond the year 9999
+};
+
 class LoadState;  // frame buffer, escape state and station values of one load
 
 // One load: the files of one Open (or of one kwel-decode run), read in order
@@ -49,11 +57,22 @@ class CaptureLoad {
 
   // Sends onFileStarted, reads the file, sends onFileFinished (also when the
   // file cannot be opened or is refused). What the file is comes from its
-  // first bytes.
+  // first bytes: a capture or network text.
   FileReadResult decodeCaptureFile(const std::filesystem::path& path,
                                    FileKinds kinds = FileKinds::Any);
   // The same for a file holding exactly these bytes (tests, fuzzing).
   FileReadResult decodeCaptureBytes(std::span<const std::uint8_t> bytes);
+
+  // A stream taken as it arrives (a TNC's TCP port, a serial line): the same
+  // frames and records as a file of the same bytes, however they are cut.
+  // startStream sends onFileStarted; finishStream treats the frame left open
+  // as a file's end does and sends onFileFinished. feedStream ends with
+  // onBlockDone, and returns false when the listener asked to stop.
+  void startStream();
+  bool feedStream(std::span<const std::uint8_t> bytes);
+  void finishStream();
+
+  const LoadCounts& counts() const;
 
  private:
   RecordStore& store_;

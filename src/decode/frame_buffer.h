@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace kwel {
@@ -9,6 +10,9 @@ namespace kwel {
 inline constexpr int kFrameCapacity = 512;
 // The position counter stops here; longer frames keep only their first 512.
 inline constexpr int kMaxFrameLength = 32767;
+// A frame whose escaped bytes run beyond this without a FEND is dropped: no
+// real frame comes near it, and a live source may send such a run forever.
+inline constexpr std::size_t kMaxFrameBytes = 64 * 1024;
 
 inline constexpr std::uint8_t kFend = 0xC0;
 inline constexpr std::uint8_t kFesc = 0xDB;

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <limits>
 
 #include "decode/decode_beacon.h"
+#include "decode/utc_time.h"
 
 namespace kwel {
 namespace {
@@ -32,10 +34,28 @@ bool isSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n';
 }
 
-void takeStationStamp(const FrameBuffer& frame, StationValues& station, DecodeListener& listener) {
+// SDR decoders send the reception time of each frame as command 9 with
+// eight bytes: milliseconds since 1970, big-endian.
+constexpr int kTimeStampLength = 1 + 8;
+
+FrameKind takeTimeStamp(const FrameBuffer& frame, StationValues& station,
+                        DecodeListener& listener) {
+  std::uint64_t unixMs = 0;
+  for (int p = 2; p <= kTimeStampLength; ++p) unixMs = unixMs << 8 | frame.at(p);
+  if (!formatReceptionTime(unixMs, station.stampText)) return FrameKind::BadTimeStamp;
+  listener.onStationStamp(station.stampText);
+  return FrameKind::TimeStamp;
+}
+
+FrameKind takeStationStamp(const FrameBuffer& frame, StationValues& station,
+                           DecodeListener& listener) {
   const std::string_view text = positions(frame, 2, frame.frameLength - 1);
+  const bool utc = text.find("UTC") != std::string_view::npos;
+  if (!utc && frame.dataLength() == kTimeStampLength) {
+    return takeTimeStamp(frame, station, listener);
+  }
   station.stampText.clear();
-  if (text.find("UTC") == std::string_view::npos) return;
+  if (!utc) return FrameKind::StationStamp;
 
   std::array<double*, 3> values{&station.az, &station.el, &station.illum};
   std::size_t start = 0;
@@ -51,6 +71,7 @@ void takeStationStamp(const FrameBuffer& frame, StationValues& station, DecodeLi
     start = semicolon + 1;
   }
   listener.onStationStamp(station.stampText);
+  return FrameKind::StationStamp;
 }
 
 void sendTextMessage(const FrameBuffer& frame, DecodeListener& listener) {
@@ -161,13 +182,20 @@ double stampNumber(std::string_view part) {
   return negative ? -value : value;
 }
 
-void classifyFrame(const FrameBuffer& frame, bool atEndOfFile, StationValues& station,
-                   RecordStore& store, DecodeListener& listener) {
-  if (frame.at(1) == kStationCommand) {
-    takeStationStamp(frame, station, listener);
-    return;
-  }
-  if (atEndOfFile) return;
+bool formatReceptionTime(std::uint64_t unixMs, std::string& out) {
+  if (unixMs > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ||
+      !writableTime(static_cast<std::int64_t>(unixMs)))
+    return false;
+  std::array<char, kStampTextLength> text;
+  out.assign(text.data(),
+             static_cast<std::size_t>(writeStampText(static_cast<std::int64_t>(unixMs), text.data())));
+  return true;
+}
+
+FrameKind classifyFrame(const FrameBuffer& frame, bool atEndOfFile, StationValues& station,
+                        RecordStore& store, DecodeListener& listener) {
+  if (frame.at(1) == kStationCommand) return takeStationStamp(frame, station, listener);
+  if (atEndOfFile) return FrameKind::Other;
   listener.onRadioFrame(frame, station.stampText);
   // Judged on the frame's own bytes only: the marker must lie inside the
   // frame, and a beacon must hold every field.
@@ -176,10 +204,12 @@ void classifyFrame(const FrameBuffer& frame, bool atEndOfFile, StationValues& st
       dataLength >= kTextMarkerPosition && frame.at(kTextMarkerPosition) == kTextMarker;
   const bool beacon =
       dataLength >= kLastBeaconFieldPosition && frame.at(kBeaconMarkerPosition) == kBeaconMarker;
-  if (!text && !beacon) return;
-  if (sourceCall(frame).find(kSatelliteCall) == std::string::npos) return;
+  if (!text && !beacon) return FrameKind::Other;
+  if (sourceCall(frame).find(kSatelliteCall) == std::string::npos) return FrameKind::Other;
   if (text) sendTextMessage(frame, listener);
-  if (beacon) acceptBeacon(frame, station, store, listener);
+  if (!beacon) return FrameKind::TextMessage;
+  acceptBeacon(frame, station, store, listener);
+  return FrameKind::Beacon;
 }
 
 }  // namespace kwel

@@ -86,14 +86,16 @@ InputFile::~InputFile() {
 }
 
 std::span<const std::uint8_t> InputFile::read(std::span<std::uint8_t> buffer) {
+  interrupted_ = false;
   if (fd_ < 0) return {};
-  for (;;) {
-    const long count = readSome(fd_, buffer.data(), buffer.size());
-    if (count >= 0) return buffer.first(static_cast<std::size_t>(count));
-    if (errno == EINTR) continue;
+  const long count = readSome(fd_, buffer.data(), buffer.size());
+  if (count >= 0) return buffer.first(static_cast<std::size_t>(count));
+  if (errno == EINTR) {
+    interrupted_ = true;
+  } else {
     error_ = std::strerror(errno);
-    return {};
   }
+  return {};
 }
 
 }  // namespace kwel

@@ -30,12 +30,15 @@ class InputFile {
   const std::string& error() const { return error_; }
 
   // The next bytes, at most buffer.size() of them; empty at the end of the
-  // file and after a failed read (error() then says why).
+  // file, after a failed read (error() then says why), and when a signal
+  // came while waiting for a pipe (interrupted(): reading may go on).
   std::span<const std::uint8_t> read(std::span<std::uint8_t> buffer);
+  bool interrupted() const { return interrupted_; }
 
  private:
   int fd_ = -1;
   bool notRegular_ = false;
+  bool interrupted_ = false;
   std::string error_;
 };
 

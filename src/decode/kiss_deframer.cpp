@@ -34,6 +34,7 @@ const std::uint8_t* findSpecial(const std::uint8_t* p, const std::uint8_t* end) 
 void KissDeframer::reset() {
   state_ = State::BeforeFirstFend;
   position_ = 0;
+  rawBytes_ = 0;
   skipping_ = false;
 }
 
@@ -64,6 +65,7 @@ void KissDeframer::publish(int frameLength, int written) {
   dirty_ = written;
   frame_.frameLength = frameLength;
   position_ = 0;
+  rawBytes_ = 0;
 }
 
 KissDeframer::Event KissDeframer::push(const std::uint8_t*& cursor, const std::uint8_t* end) {
@@ -88,15 +90,18 @@ KissDeframer::Event KissDeframer::push(const std::uint8_t*& cursor, const std::u
       case State::InFrame: {
         const std::uint8_t* special = findSpecial(cursor, end);
         appendRun(cursor, static_cast<std::size_t>(special - cursor));
+        rawBytes_ += static_cast<std::size_t>(special - cursor);
         cursor = special;
         if (cursor == end) return Event::NeedInput;
         const std::uint8_t byte = *cursor++;
         if (byte == kFend) {
           if (position_ == 0) break;  // one of a run of FENDs: no frame
+          const bool overlong = rawBytes_ > kMaxFrameBytes;
           countPosition(kFend);
           publish(position_, position_);
-          return Event::FrameComplete;
+          return overlong ? Event::FrameDropped : Event::FrameComplete;
         }
+        ++rawBytes_;
         // FESC: its position is counted and holds nothing of this frame.
         countPosition(0);
         state_ = State::Escape;
@@ -104,12 +109,15 @@ KissDeframer::Event KissDeframer::push(const std::uint8_t*& cursor, const std::u
       }
       case State::Escape: {
         const std::uint8_t byte = *cursor++;
+        if (byte != kFend) ++rawBytes_;
         switch (byte) {
-          case kFend:
+          case kFend: {
+            const bool overlong = rawBytes_ > kMaxFrameBytes;
             countPosition(kFend);
             state_ = State::InFrame;  // a FEND ends any pending escape
             publish(position_, position_);
-            return Event::FrameComplete;
+            return overlong ? Event::FrameDropped : Event::FrameComplete;
+          }
           case kTfend:
           case kTfesc:
             // The escaped byte replaces the position before it: for FESC TFEND
@@ -138,8 +146,9 @@ KissDeframer::Event KissDeframer::finish() {
     // The read that found nothing still counts a position, as for the FEND
     // of a complete frame; nothing is stored there.
     const int written = position_;
+    const bool overlong = rawBytes_ > kMaxFrameBytes;
     publish(std::min(position_ + 1, kMaxFrameLength), written);
-    event = Event::FrameCutOff;
+    event = overlong ? Event::FrameDropped : Event::FrameCutOff;
   }
   reset();
   return event;

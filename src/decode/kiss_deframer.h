@@ -18,6 +18,7 @@ class KissDeframer {
     FrameComplete,   // frame() holds a frame closed by its FEND
     FrameCutOff,     // finish() only: frame() holds the frame the end cut off
     StretchSkipped,  // bytes before the first FEND were passed over
+    FrameDropped,    // a frame longer than kMaxFrameBytes ended (or was cut off)
   };
 
   // Forgets everything: the next byte is the first of a file.
@@ -48,9 +49,10 @@ class KissDeframer {
 
   FrameBuffer frame_;
   State state_ = State::BeforeFirstFend;
-  int position_ = 0;       // positions counted in the frame being assembled
-  int dirty_ = 0;          // positions 1..dirty_ may hold nonzero bytes
-  bool skipping_ = false;  // bytes before the first FEND have been passed over
+  int position_ = 0;          // positions counted in the frame being assembled
+  int dirty_ = 0;             // positions 1..dirty_ may hold nonzero bytes
+  std::size_t rawBytes_ = 0;  // bytes since the opening FEND, escapes included
+  bool skipping_ = false;     // bytes before the first FEND have been passed over
 };
 
 }  // namespace kwel

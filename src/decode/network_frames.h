@@ -8,9 +8,10 @@
 // without flags or checksum; it is handed on as a capture would hold it:
 // KISS command 0 at position 1, the AX.25 bytes from position 2, the closing
 // FEND. Both readers are byte-fed state machines like the KISS deframer:
-// blocks of any size, bounded memory whatever the input (a line of a
-// gigabyte keeps its first 512 positions), a malformed entry skipped and
-// reported, never an exception.
+// blocks of any size, bounded memory whatever the input (a frame keeps its
+// first 512 positions; one longer than a capture's longest is skipped, like
+// a line of a gigabyte), a malformed entry skipped and reported, never an
+// exception.
 #pragma once
 
 #include <array>
@@ -37,6 +38,7 @@ class FrameBuilder {
     frame_.bytes[0] = 0;  // KISS data frame, port 0
     dirty_ = dirty_ < 1 ? 1 : dirty_;
     count_ = 0;
+    bytes_ = 0;
     high_ = -1;
     bad_ = false;
   }
@@ -59,8 +61,12 @@ class FrameBuilder {
   // at cursor.
   void addDigits(const std::uint8_t*& cursor, const std::uint8_t* end);
   void markBad() { bad_ = true; }
-  // A whole number of bytes, at least one, and nothing but hex digits.
-  bool complete() const { return !bad_ && high_ < 0 && count_ > 0; }
+  // A whole number of bytes, at least one, nothing but hex digits, and no
+  // longer than a capture's longest frame (kMaxFrameBytes with its command
+  // byte): a longer one is dropped there too.
+  bool complete() const {
+    return !bad_ && high_ < 0 && count_ > 0 && bytes_ < kMaxFrameBytes;
+  }
   // Appends the closing FEND and clears what an earlier frame left behind.
   void close();
   const FrameBuffer& frame() const { return frame_; }
@@ -81,11 +87,13 @@ class FrameBuilder {
     }
     // The position counter stops as a capture's does.
     if (count_ < kMaxFrameLength - 2) ++count_;
+    if (bytes_ < kMaxFrameBytes) ++bytes_;
   }
 
   FrameBuffer frame_;
   int dirty_ = 0;  // positions 1..dirty_ may hold nonzero bytes
-  int count_ = 0;  // AX.25 bytes so far
+  int count_ = 0;  // AX.25 bytes so far, up to where positions stop counting
+  std::size_t bytes_ = 0;  // AX.25 bytes so far, up to kMaxFrameBytes
   int high_ = -1;  // the first digit of a byte, while its second is awaited
   bool bad_ = false;
 };

@@ -2,6 +2,8 @@
 #include "model/configuration.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringDecoder>
 
 #include "decode/input_file.h"
@@ -80,11 +82,18 @@ std::optional<ConfigurationLines> readConfigurationLines(const QString& path) {
   return result;
 }
 
-StartupSettings loadStartupSettings(const QString& applicationDir) {
+QString userConfigFolder() {
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+      .filePath(QStringLiteral("kwel"));
+}
+
+StartupSettings loadStartupSettings(const QString& applicationDir, const QString& userConfigDir) {
   StartupSettings settings;
   settings.imageFolder = QDir::toNativeSeparators(
       endsWithSeparator(applicationDir) ? applicationDir : applicationDir + u'/');
-  const QString path = QDir(applicationDir).filePath(QStringLiteral("conf.ini"));
+  QString path = QDir(applicationDir).filePath(QStringLiteral("conf.ini"));
+  if (!userConfigDir.isEmpty() && !QFileInfo::exists(path))
+    path = QDir(userConfigDir).filePath(QStringLiteral("conf.ini"));
   const std::optional<ConfigurationLines> read = readConfigurationLines(path);
   if (!read) return settings;
   if (read->cut) settings.cutConfiguration = path;

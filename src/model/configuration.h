@@ -46,8 +46,14 @@ struct StartupSettings {
 };
 
 // The defaults (the executable's folder, the button shown) with
-// <applicationDir>/conf.ini applied; applicationDir is normally
-// QCoreApplication::applicationDirPath().
-StartupSettings loadStartupSettings(const QString& applicationDir);
+// <applicationDir>/conf.ini applied, or, when there is none there (an
+// installed program in /usr/bin), <userConfigDir>/conf.ini. applicationDir
+// is normally QCoreApplication::applicationDirPath(), userConfigDir
+// userConfigFolder().
+StartupSettings loadStartupSettings(const QString& applicationDir,
+                                    const QString& userConfigDir = {});
+
+// The user's configuration folder of the program, e.g. ~/.config/kwel.
+QString userConfigFolder();
 
 }  // namespace kwel

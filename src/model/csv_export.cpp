@@ -14,13 +14,45 @@ QStringList panelNames(const ParameterPanel& panel) {
   return names;
 }
 
-QByteArray csvText(const QStringList& names, const RecordStore& store, char decimalSeparator) {
+namespace {
+
+// Writes the record's line at text[used], growing text when a value could
+// overrun the room left; returns the new used length.
+qsizetype appendLine(QByteArray& text, qsizetype used, const TelemetryRecord& record,
+                     char decimalSeparator) {
+  for (const double value : record.values) {
+    if (text.size() - used < kTwoDecimalsBufferSize + 3)
+      text.resize(text.size() * 3 / 2 + kTwoDecimalsBufferSize + 3);
+    char* out = text.data() + used;
+    used += formatTwoDecimals(value, decimalSeparator, out);
+    text.data()[used++] = ';';
+  }
+  text.data()[used++] = '\r';
+  text.data()[used++] = '\n';
+  return used;
+}
+
+}  // namespace
+
+QByteArray csvHeader(const QStringList& names) {
   QByteArray text;
   for (int i = 0; i < kParameterCount; ++i) {
     text += names.value(i).toLatin1();
     text += ';';
   }
   text += "\r\n";
+  return text;
+}
+
+QByteArray csvLine(const TelemetryRecord& record, char decimalSeparator) {
+  QByteArray text;
+  text.resize(kParameterCount * 8);
+  text.resize(appendLine(text, 0, record, decimalSeparator));
+  return text;
+}
+
+QByteArray csvText(const QStringList& names, const RecordStore& store, char decimalSeparator) {
+  QByteArray text = csvHeader(names);
 
   // Grown only when a line could overrun the room left; typical values take
   // 5 to 14 characters.
@@ -28,16 +60,7 @@ QByteArray csvText(const QStringList& names, const RecordStore& store, char deci
   qsizetype used = text.size();
   text.resize(used + static_cast<qsizetype>(store.recordCount()) * kTypicalLine + 2);
   for (int n = 1; n <= store.recordCount(); ++n) {
-    const TelemetryRecord& record = *store.recordAt(n);
-    for (const double value : record.values) {
-      if (text.size() - used < kTwoDecimalsBufferSize + 3)
-        text.resize(text.size() * 3 / 2 + kTwoDecimalsBufferSize + 3);
-      char* out = text.data() + used;
-      used += formatTwoDecimals(value, decimalSeparator, out);
-      text.data()[used++] = ';';
-    }
-    text.data()[used++] = '\r';
-    text.data()[used++] = '\n';
+    used = appendLine(text, used, *store.recordAt(n), decimalSeparator);
   }
   text.resize(used);
   return text;

@@ -15,6 +15,11 @@ namespace kwel {
 // The panel's 103 row names, the CSV's column heads.
 QStringList panelNames(const ParameterPanel& panel);
 
+// The header line: the names, each followed by ";", then CR LF.
+QByteArray csvHeader(const QStringList& names);
+// One record's line, every value in the two-decimal form.
+QByteArray csvLine(const TelemetryRecord& record, char decimalSeparator);
+
 // The whole file: the header of names, then records 1..recordCount with
 // every value in the two-decimal form.
 QByteArray csvText(const QStringList& names, const RecordStore& store, char decimalSeparator);

@@ -54,6 +54,7 @@ const LoadOutcome& LoadSession::load(DecodeListener& listener, const FileStartin
       break;
     }
   }
+  outcome_.counts = load.counts();
   return outcome_;
 }
 
@@ -64,6 +65,17 @@ QStringList LoadSession::problemTexts(const QLocale& locale) const {
     texts.append(fileNotes(file.path, file.result, locale));
   if (store_.droppedCount() > 0)
     texts.append(leftOutText(store_.droppedCount(), LeftOut::Beacons, locale));
+  const std::int64_t badTimes = outcome_.counts.badTimeStamps;
+  if (badTimes > 0)
+    texts.append((badTimes == 1
+                      ? QStringLiteral("%1 time stamp beyond the year 9999 was passed over")
+                      : QStringLiteral("%1 time stamps beyond the year 9999 were passed over"))
+                     .arg(locale.toString(badTimes)));
+  const std::int64_t overlong = outcome_.counts.overlongFrames;
+  if (overlong > 0)
+    texts.append((overlong == 1 ? QStringLiteral("%1 frame over 64 KiB was dropped")
+                                : QStringLiteral("%1 frames over 64 KiB were dropped"))
+                     .arg(locale.toString(overlong)));
   return texts;
 }
 

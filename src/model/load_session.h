@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "decode/capture_reader.h"
 #include "decode/decode_listener.h"
 #include "decode/input_file.h"
 #include "decode/record_store.h"
@@ -30,6 +31,7 @@ struct LoadOutcome {
   QList<UnreadableFile> unreadable;
   QList<NotedFile> noted;  // files read with something to say (fileNotes)
   bool stopped = false;    // the listener or the caller asked to stop
+  LoadCounts counts;       // what the files held, over all of them
 };
 
 // "<path> could not be read: <reason>" or "<path> is not a regular file",

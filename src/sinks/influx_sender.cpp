@@ -104,14 +104,18 @@ QString influxServerName(const QUrl& writeUrl) {
       .toString();
 }
 
-SendOutcome sendInfluxPoints(const QUrl& writeUrl, const QByteArray& lines, std::int64_t points) {
-  InfluxSender sender(writeUrl);
+SendOutcome finishSending(InfluxSender& sender) {
   QEventLoop loop;
   QObject::connect(&sender, &InfluxSender::finished, &loop, &QEventLoop::quit);
-  sender.add(lines, points);
   sender.flush();
   if (!sender.idle() && !sender.failed()) loop.exec();
   return {sender.acknowledged(), sender.error()};
+}
+
+SendOutcome sendInfluxPoints(const QUrl& writeUrl, const QByteArray& lines, std::int64_t points) {
+  InfluxSender sender(writeUrl);
+  sender.add(lines, points);
+  return finishSending(sender);
 }
 
 QString influxUrlProblem(const QUrl& url) {

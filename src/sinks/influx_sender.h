@@ -71,6 +71,9 @@ struct SendOutcome {
 // password): "http://127.0.0.1:8086".
 QString influxServerName(const QUrl& writeUrl);
 
+// Sends what is queued and waits for the last answer, however long it takes.
+SendOutcome finishSending(InfluxSender& sender);
+
 // Sends the points and waits for the last answer, however long it takes.
 SendOutcome sendInfluxPoints(const QUrl& writeUrl, const QByteArray& lines, std::int64_t points);
 

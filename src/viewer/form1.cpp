@@ -25,6 +25,7 @@
 #include "model/csv_export.h"
 #include "model/table_export.h"
 #include "model/tlm_export.h"
+#include "sources/live_session.h"
 #include "viewer/app_icon.h"
 #include "viewer/history_chart.h"
 #include "viewer/info_dialog.h"
@@ -54,7 +55,7 @@ QStringList localFiles(const QMimeData* mime) {
   QStringList paths;
   if (!mime || !mime->hasUrls()) return paths;
   for (const QUrl& url : mime->urls())
-    if (url.isLocalFile()) paths.append(url.toLocalFile());
+    if (url.isLocalFile()) paths.append(pathFromLocalFileUrl(url));
   return paths;
 }
 
@@ -106,6 +107,8 @@ Form1::Form1(const QLocale& locale, QWidget* parent)
 }
 
 Form1::~Form1() {
+  if (live_) live_->disconnect(this);
+  endLiveSession();
   setBusy(false);
   delete info_.data();
 }
@@ -162,6 +165,8 @@ void Form1::buildBottomStrip(QWidget* client) {
 
 void Form1::connectMenus() {
   connect(menus_.menuFileOpen, &QAction::triggered, this, &Form1::MenuFileOpen);
+  connect(menus_.menuFileConnect, &QAction::triggered, this, &Form1::MenuFileConnect);
+  connect(menus_.menuFileDisconnect, &QAction::triggered, this, &Form1::MenuFileDisconnect);
   connect(menus_.menuFileExit, &QAction::triggered, this, &Form1::MenuFileExit);
   connect(menus_.writeCsvFile, &QAction::triggered, this, &Form1::WriteCSVFile);
   connect(menus_.writeTlmFile, &QAction::triggered, this, &Form1::WriteTLMFile);
@@ -169,10 +174,10 @@ void Form1::connectMenus() {
   connect(menus_.mnuInfo, &QAction::triggered, this, &Form1::MnuInfo);
 }
 
-void Form1::startUp(const QString& executableFolder) {
+void Form1::startUp(const QString& executableFolder, const QString& userConfigFolder) {
   panel_.resetParameterPanel();
   grid_->showNamesAndUnits(panel_);
-  const StartupSettings settings = loadStartupSettings(executableFolder);
+  const StartupSettings settings = loadStartupSettings(executableFolder, userConfigFolder);
   imageFolder_ = settings.imageFolder;
   command1_->setVisible(settings.screenshotButtonVisible);
   if (!settings.cutConfiguration.isEmpty())
@@ -182,18 +187,22 @@ void Form1::startUp(const QString& executableFolder) {
 }
 
 void Form1::MenuFileExit() {
-  // Ends the program at once: a running load stops at its next frame.
+  // Ends the program at once: a running load stops at its next frame, a
+  // live session ends with its recording complete.
   stopRequested_ = true;
+  endLiveSession();
   if (info_) info_->close();
   close();
   QCoreApplication::quit();
 }
 
 void Form1::WriteCSVFile() {
+  if (loading_) return;
   showStatus(exportCsv(currentInputPath(), panelNames(panel_), store_, locale_));
 }
 
 void Form1::WriteTLMFile() {
+  if (loading_) return;
   const std::vector<TlmRow> rows = tlmRows(panel_);
   showStatus(exportTlm(currentInputPath(), rows));
 }
@@ -217,6 +226,7 @@ void Form1::MnuInfo() {
 }
 
 void Form1::Command1_Click() {
+  if (loading_) return;
   screenshot_->saveScreenshot(imageFolder_, currentInputPath());
 }
 
@@ -237,6 +247,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 
 void Form1::closeEvent(QCloseEvent* event) {
   if (loading_) stopRequested_ = true;
+  endLiveSession();
   event->accept();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,12 +27,15 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
+class QTimer;
 
 namespace kwel {
 
 class HistoryChart;
+class LiveSession;
 class ParameterGrid;
 class WindowScreenshot;
+struct LiveChoice;
 
 // "#12 / 250": the shown slot and the number of records.
 QString counterText(int position, int recordCount, const QLocale& locale = QLocale());
@@ -57,9 +61,22 @@ class Form1 : public QMainWindow, public DecodeListener {
 
   // Run once before the window is first shown: names and units, then the
   // screenshot folder and button from conf.ini in the executable's folder.
-  void startUp(const QString& executableFolder);
+  void startUp(const QString& executableFolder, const QString& userConfigFolder = {});
 
   void setOpenDialog(OpenDialog dialog) { openDialog_ = std::move(dialog); }
+
+  // Asks for a live source and a recording, starting from the last choice:
+  // the choice, or nothing when the dialog was cancelled.
+  using ConnectDialogRunner =
+      std::function<std::optional<LiveChoice>(QWidget* parent, const LiveChoice& last)>;
+  void setConnectDialog(ConnectDialogRunner dialog) { connectDialog_ = std::move(dialog); }
+  // The live chart is redrawn at most this often.
+  static constexpr int kChartRedrawMs = 200;
+  // Starts a live session as "Connect..." with this choice would.
+  void connectLive(const LiveChoice& choice);
+  bool isLive() const;
+  // The current or last live session; nullptr before the first.
+  const LiveSession* liveSession() const { return live_.get(); }
 
   // Loads these files as an Open that chose them would; nothing while a
   // load is running.
@@ -67,6 +84,8 @@ class Form1 : public QMainWindow, public DecodeListener {
 
   // Handlers, named after their element and event.
   void MenuFileOpen();
+  void MenuFileConnect();
+  void MenuFileDisconnect();
   void MenuFileExit();
   void WriteCSVFile();
   void WriteTLMFile();
@@ -79,7 +98,11 @@ class Form1 : public QMainWindow, public DecodeListener {
 
   bool isLoading() const { return loading_; }
   int selectedParameter() const { return selectedParameter_; }
-  const QString& currentInputPath() const { return session_.currentInputPath(); }
+  // During and after a live session its recording, which the exports then
+  // write beside.
+  const QString& currentInputPath() const {
+    return liveInput_ ? liveRecordingPath_ : session_.currentInputPath();
+  }
   const QString& imageFolder() const { return imageFolder_; }
   // List3, List1 and Text7, which lie outside the window and are held as data.
   const QStringList& selectionList() const { return session_.selection(); }
@@ -127,12 +150,17 @@ class Form1 : public QMainWindow, public DecodeListener {
   void beginOpen();
   void loadSelection();
   void reportLoadOutcome();
+  void enableCommandsAfterLoad(bool enabled);
   void showPendingLoadTexts();
   // The end-of-file steps that draw: the chart of row 19, its mark and the
   // record at the scroll position.
   void showLoadedRecords();
   void showStatus(const QString& text);
   void setBusy(bool busy);
+  void endLiveSession();
+  void showLiveRecords();
+  void liveEnded();
+  void redrawLiveChart();
 
   QLocale locale_;
   LoadSession session_;
@@ -171,6 +199,15 @@ class Form1 : public QMainWindow, public DecodeListener {
   QLabel* label4_ = nullptr;
   WindowScreenshot* screenshot_ = nullptr;
   QPointer<Info> info_;
+
+  ConnectDialogRunner connectDialog_;
+  std::unique_ptr<DecodeListener> liveListener_;
+  std::unique_ptr<LiveSession> live_;
+  bool liveInput_ = false;
+  QString liveRecordingPath_;
+  int liveShownCount_ = 0;
+  QTimer* chartRedraw_ = nullptr;
+  QElapsedTimer sinceChartRedraw_;
 };
 
 }  // namespace kwel

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "viewer/parameter_grid.h"
 #include "viewer/status_line.h"
@@ -32,12 +33,14 @@ std::optional<QStringList> chooseCaptureFiles(QWidget* parent) {
 }  // namespace
 
 void Form1::beginOpen() {
+  endLiveSession();
+  liveInput_ = false;
   loading_ = true;
   messagesOfLoad_ = 0;
   messagesLeftOut_ = 0;
   sinceDrawn_.invalidate();
   drawPending_ = false;
-  menus_.menuFileOpen->setEnabled(false);
+  enableCommandsAfterLoad(false);
   panel_.resetParameterPanel();
   panel_.clearPanelValues();
   store_.resetRecords();
@@ -78,8 +81,18 @@ void Form1::loadSelection() {
   // The last file's end may have left its drawing to be done.
   if (drawPending_ && !outcome.stopped) showLoadedRecords();
   loading_ = false;
-  menus_.menuFileOpen->setEnabled(true);
+  enableCommandsAfterLoad(true);
   if (!outcome.stopped) reportLoadOutcome();
+}
+
+// The exports and the screenshot wait for the load's end: a half-read load
+// would be written as if it were the whole. Stepping goes on over what has
+// been read; the counter says how much that is.
+void Form1::enableCommandsAfterLoad(bool enabled) {
+  menus_.menuFileOpen->setEnabled(enabled);
+  menus_.writeCsvFile->setEnabled(enabled);
+  menus_.writeTlmFile->setEnabled(enabled);
+  command1_->setEnabled(enabled);
 }
 
 void Form1::reportLoadOutcome() {

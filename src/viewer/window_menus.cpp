@@ -23,6 +23,11 @@ WindowMenus buildWindowMenus(QMenuBar& bar) {
   menus.mnuFile = bar.addMenu(QStringLiteral("File"));
   menus.mnuFile->setObjectName(QStringLiteral("MnuFile"));
   menus.menuFileOpen = addCommand(menus.mnuFile, "MenuFileOpen", QStringLiteral("Open"));
+  menus.menuFileConnect =
+      addCommand(menus.mnuFile, "MenuFileConnect", QStringLiteral("Connect..."));
+  menus.menuFileDisconnect =
+      addCommand(menus.mnuFile, "MenuFileDisconnect", QStringLiteral("Disconnect"));
+  menus.menuFileDisconnect->setEnabled(false);
   menus.menuFileExit = addCommand(menus.mnuFile, "MenuFileExit", QStringLiteral("Exit"));
   // The platform's usual keys; the menu texts themselves stay as they are.
   menus.menuFileOpen->setShortcut(QKeySequence::Open);

@@ -10,6 +10,8 @@ namespace kwel {
 struct WindowMenus {
   QMenu* mnuFile = nullptr;
   QAction* menuFileOpen = nullptr;
+  QAction* menuFileConnect = nullptr;
+  QAction* menuFileDisconnect = nullptr;
   QAction* menuFileExit = nullptr;
   QMenu* mnuSettings = nullptr;
   QAction* writeCsvFile = nullptr;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../sources/live_server.h"
 #include "decode/capture_reader.h"
 #include "decode/frame_classifier.h"
 #include "decode/utc_time.h"
@@ -296,12 +297,15 @@ TEST(KwelDecodeOutlets, InfluxDbHoldsEveryBeaconOfTheLoad) {
 
   const int n = 42;
   const TelemetryRecord& record = *store.recordAt(n);
-  const QJsonArray point = firstSeries(influx.query(
-      QStringLiteral(R"(SELECT "-Z SolarVolt", "+X Temp", "userCpuTime", "onboardTime", )"
-                     R"("Call1", "Az", "source" FROM kwel ORDER BY time LIMIT 1 OFFSET %1)")
-          .arg(n - 1),
-      QStringLiteral("kwel")))[0]
-                               .toArray();
+  const QJsonArray point =
+      firstSeries(
+          influx.query(
+              QStringLiteral(R"(SELECT "-Z SolarVolt", "+X Temp", "userCpuTime", "onboardTime", )"
+                             R"("Call1", "Az", "source" FROM kwel ORDER BY time LIMIT 1 OFFSET %1)")
+                  .arg(n - 1),
+              QStringLiteral("kwel")))
+          .at(0)
+          .toArray();
   ASSERT_EQ(point.size(), 8);
   EXPECT_EQ(point[0].toInteger(), pointTimeMs(record));
   EXPECT_EQ(point[0].toInteger(), stampTimeMs(record.utcStamp).value_or(-1));
@@ -312,6 +316,50 @@ TEST(KwelDecodeOutlets, InfluxDbHoldsEveryBeaconOfTheLoad) {
   EXPECT_EQ(point[5].toString(), QString::fromStdString(record.call1).trimmed());
   EXPECT_EQ(point[6].toDouble(), record.values[100]);
   EXPECT_EQ(point[7].toString(), QStringLiteral("QB7TRW-1"));
+}
+
+// A live source: each beacon's point goes out as it arrives, before the
+// connection ends, and all of them by the end.
+TEST(KwelDecodeOutlets, LivePointsReachInfluxDbAsBeaconsArrive) {
+  test::InfluxServer influx;
+  ASSERT_TRUE(influx.failure().isEmpty()) << influx.failure().toStdString();
+  influx.query(QStringLiteral("CREATE DATABASE kwel"));
+  const auto pointsStored = [&] {
+    const QJsonArray values = firstSeries(influx.query(
+        QStringLiteral(R"(SELECT count("-Z SolarVolt") FROM kwel)"), QStringLiteral("kwel")));
+    return values.at(0).toArray().at(1).toInt();  // none yet: no series at all
+  };
+  QFile file(kOnePass);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray capture = file.readAll();
+  RecordStore store;
+  DecodeListener quiet;
+  CaptureLoad(store, quiet).decodeCaptureFile(kOnePass.toStdString());
+
+  test::LiveServer server;
+  QProcess process;
+  process.start(
+      test::kDecoder,
+      {QStringLiteral("--live"), QStringLiteral("127.0.0.1:%1").arg(server.port()),
+       QStringLiteral("--influx-url"), influx.writeUrl(QStringLiteral("kwel")).toString()});
+  ASSERT_TRUE(test::waitUntil([&] { return server.hasClient(); }));
+  const QByteArray firstHalf = capture.left(capture.size() / 2);
+  server.send({firstHalf.begin(), firstHalf.end()}, 700);
+  // The connection stays open: what arrived must reach the server anyway.
+  EXPECT_TRUE(test::waitUntil([&] { return pointsStored() > 0; }, 180000));
+  const QByteArray rest = capture.mid(firstHalf.size());
+  server.send({rest.begin(), rest.end()}, 700);
+  server.closeClient();
+  ASSERT_TRUE(test::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 180000));
+  EXPECT_EQ(process.exitCode(), 0);
+  EXPECT_TRUE(process.readAllStandardError().contains(QByteArray::number(store.recordCount()) +
+                                                      " points sent"));
+  EXPECT_TRUE(process.readAllStandardOutput().isEmpty()) << "no CSV unless asked for";
+  EXPECT_EQ(pointsStored(), store.recordCount());
+  if (process.state() != QProcess::NotRunning) {
+    process.kill();  // by its own process id
+    process.waitForFinished(-1);
+  }
 }
 
 TEST(KwelDecodeOutlets, AnInfluxDbThatRefusesExitsWithOneAndItsAnswer) {

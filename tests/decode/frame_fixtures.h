@@ -108,6 +108,15 @@ inline Bytes stationContent(std::string_view text) {
   return concat({{9}, bytesOf(text)});
 }
 
+// An SDR decoder's reception time: command 9, then milliseconds since 1970 in
+// eight big-endian bytes.
+inline Bytes timeStampContent(std::uint64_t unixMs) {
+  Bytes frame{9};
+  for (int shift = 56; shift >= 0; shift -= 8)
+    frame.push_back(static_cast<std::uint8_t>(unixMs >> shift));
+  return frame;
+}
+
 // The buffer as the deframer leaves it: content at positions 1.., then the
 // closing FEND, or nothing for a frame cut off by the end of its file.
 inline FrameBuffer frameOf(const Bytes& content, bool closed = true) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 
 #include "frame_fixtures.h"
 
@@ -127,6 +128,130 @@ TEST_F(CaptureReaderTest, BeaconsBeyondTheStoreAreCountedAndReadingGoesOn) {
   EXPECT_EQ(store.recordCount(), RecordStore::kCapacity);
   EXPECT_EQ(store.droppedCount(), extra);
   EXPECT_EQ(listener.of("stamp"), std::vector<std::string>{"late UTC"});
+}
+
+TEST_F(CaptureReaderTest, ReceptionTimesStampTheBeaconsAfterThem) {
+  // 0xC0 and 0xDB among the time's bytes arrive escaped.
+  const std::uint64_t escapedTime = 0x0000'0143'C0DB'0000;
+  decode(concat({stamp("x UTC;100;20;87"), kissFrame(test::timeStampContent(1'390'134'896'789)),
+                 kissFrame(beaconWith(1)), kissFrame(test::timeStampContent(escapedTime)),
+                 kissFrame(beaconWith(2)), kissFrame(test::timeStampContent(253'402'300'800'000)),
+                 kissFrame(beaconWith(3))}));
+  ASSERT_EQ(store.recordCount(), 3);
+  EXPECT_EQ(store.recordAt(1)->utcStamp, "2014-01-19 12:34:56.789 UTC");
+  EXPECT_EQ(store.recordAt(1)->values[100], 100);  // the angles of the text stamp stay
+  EXPECT_EQ(store.recordAt(1)->values[102], 87);
+  EXPECT_EQ(store.recordAt(2)->utcStamp, "2014-01-23 20:46:54.464 UTC");
+  EXPECT_EQ(store.recordAt(3)->utcStamp, "2014-01-23 20:46:54.464 UTC");
+  EXPECT_EQ(load.counts().badTimeStamps, 1);
+  EXPECT_EQ(load.counts().beacons, 3);
+  EXPECT_EQ(load.counts().frames, 7);
+}
+
+TEST_F(CaptureReaderTest, FramesBeyond64KiBAreDroppedAndCounted) {
+  const Bytes overlong = concat({{kFend, 0x00}, Bytes(kMaxFrameBytes, 0x41), {kFend}});
+  // A beacon padded to the limit with its escapes.
+  const Bytes escapedBeacon = test::kissEscape(beaconWith(1));
+  const Bytes justFits =
+      concat({{kFend}, escapedBeacon, Bytes(kMaxFrameBytes - escapedBeacon.size(), 0x41), {kFend}});
+  // An overlong run of escapes is measured as it came, not as unescaped.
+  const Bytes escapes =
+      concat({{kFend, 0x00}, repeat({kFesc, kTfend}, kMaxFrameBytes / 2), {kFend}});
+  decode(concat({overlong, justFits, escapes, kissFrame(beaconWith(2)), overlong}));
+  EXPECT_EQ(load.counts().overlongFrames, 3);
+  EXPECT_EQ(store.recordCount(), 2);
+  // The last one, cut off by the end, is dropped as well.
+  decode(concat({kissFrame(beaconWith(1)), {kFend}, Bytes(kMaxFrameBytes + 1, 0x41)}));
+  EXPECT_EQ(load.counts().overlongFrames, 4);
+}
+
+// Notes what the listener hears, and the records, to compare two loads.
+struct LoadTrace {
+  std::vector<std::string> events;
+  std::vector<TelemetryRecord> records;
+  LoadCounts counts;
+};
+
+void expectSameLoad(const LoadTrace& fed, const LoadTrace& whole) {
+  EXPECT_EQ(fed.events, whole.events);
+  ASSERT_EQ(fed.records.size(), whole.records.size());
+  for (std::size_t i = 0; i < fed.records.size(); ++i) {
+    EXPECT_EQ(fed.records[i].values, whole.records[i].values) << i;
+    EXPECT_EQ(fed.records[i].frame, whole.records[i].frame) << i;
+    EXPECT_EQ(fed.records[i].utcStamp, whole.records[i].utcStamp) << i;
+  }
+  EXPECT_EQ(fed.counts.frames, whole.counts.frames);
+  EXPECT_EQ(fed.counts.beacons, whole.counts.beacons);
+  EXPECT_EQ(fed.counts.overlongFrames, whole.counts.overlongFrames);
+  EXPECT_EQ(fed.counts.badTimeStamps, whole.counts.badTimeStamps);
+}
+
+LoadTrace traceOf(const RecordStore& store, const test::RecordingListener& listener,
+                  const CaptureLoad& load) {
+  LoadTrace trace{listener.events, {}, load.counts()};
+  for (int n = 1; n <= store.recordCount(); ++n) trace.records.push_back(*store.recordAt(n));
+  return trace;
+}
+
+TEST(CaptureStream, AnyChunkingGivesTheRecordsOfTheWholeFile) {
+  const Bytes bare = test::kissEscape(beaconWith(9));
+  const Bytes stream = concat({
+      {0x0D, 0x0A},  // junk before the first FEND
+      stamp("1 UTC;10;20;30"),
+      kissFrame(beaconWith(1)),
+      kissFrame(test::timeStampContent(0x0000'0143'C0DB'DBC0)),
+      kissFrame(beaconWith(kFend)),
+      kissFrame(test::textContent("Thello")),
+      {0x55, 0x66},  // junk between frames
+      kissFrame(beaconWith(kFesc)),
+      {kFend},
+      bare,
+      {kFend},
+      bare,
+      {kFend},                                    // shared FENDs
+      {kFend, 0x00, kFesc, 0x41, kTfend, kFend},  // a protocol error
+      concat({{kFend, 0x00}, Bytes(kMaxFrameBytes + 3, 0x42), {kFend}}),
+      kissFrame(test::timeStampContent(~std::uint64_t{0})),
+      kissFrame(beaconWith(4)),
+      {kFend, 9},
+      test::bytesOf("cut UTC;5"),  // cut off by the end
+  });
+  RecordStore wholeStore;
+  test::RecordingListener wholeListener;
+  CaptureLoad whole(wholeStore, wholeListener);
+  whole.decodeCaptureBytes(stream);
+  const LoadTrace expected = traceOf(wholeStore, wholeListener, whole);
+  ASSERT_EQ(expected.records.size(), 6u);
+
+  std::mt19937 random(11);
+  for (int round = 0; round < 200; ++round) {
+    // Mostly small pieces, so that every escape and FEND is cut somewhere.
+    const std::size_t largest = round % 4 == 0 ? 70000 : (round % 2 == 0 ? 3 : 300);
+    std::uniform_int_distribution<std::size_t> pieceSize(1, largest);
+    RecordStore store;
+    test::RecordingListener listener;
+    CaptureLoad load(store, listener);
+    load.startStream();
+    for (std::size_t start = 0; start < stream.size();) {
+      const std::size_t size = std::min(pieceSize(random), stream.size() - start);
+      ASSERT_TRUE(load.feedStream(std::span(stream).subspan(start, size)));
+      start += size;
+    }
+    load.finishStream();
+    SCOPED_TRACE(round);
+    expectSameLoad(traceOf(store, listener, load), expected);
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+TEST(CaptureStream, AListenerCanStopAStream) {
+  RecordStore store;
+  test::RecordingListener listener;
+  listener.stopAfterFrames = 2;
+  CaptureLoad load(store, listener);
+  load.startStream();
+  EXPECT_FALSE(load.feedStream(repeat(kissFrame(beaconWith(1)), 5)));
+  EXPECT_EQ(store.recordCount(), 2);
 }
 
 class CaptureFileTest : public CaptureReaderTest {

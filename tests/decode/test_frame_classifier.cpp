@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "capture_generator.h"
 #include "frame_fixtures.h"
 
 namespace kwel {
@@ -122,6 +125,87 @@ TEST_F(FrameClassifierTest, StationStamps) {
     EXPECT_EQ(station.illum, c.illum);
     EXPECT_EQ(listener.events, c.events);
     EXPECT_EQ(store.recordCount(), 0);
+  }
+}
+
+TEST_F(FrameClassifierTest, ReceptionTimesOfSdrDecoders) {
+  struct TimeCase {
+    const char* name;
+    Bytes content;
+    FrameKind kind;
+    std::string stampText;
+    std::vector<std::string> events;
+  };
+  Bytes sevenBytes = test::timeStampContent(1);
+  sevenBytes.pop_back();
+  Bytes nineBytes = test::timeStampContent(1);
+  nineBytes.push_back(0);
+  const TimeCase cases[] = {
+      {"the epoch",
+       test::timeStampContent(0),
+       FrameKind::TimeStamp,
+       "1970-01-01 00:00:00.000 UTC",
+       {"stamp:1970-01-01 00:00:00.000 UTC"}},
+      {"during a pass",
+       test::timeStampContent(1'390'134'896'789),
+       FrameKind::TimeStamp,
+       "2014-01-19 12:34:56.789 UTC",
+       {"stamp:2014-01-19 12:34:56.789 UTC"}},
+      {"a leap day",
+       test::timeStampContent(951'827'696'001),
+       FrameKind::TimeStamp,
+       "2000-02-29 12:34:56.001 UTC",
+       {"stamp:2000-02-29 12:34:56.001 UTC"}},
+      {"the last millisecond of 9999",
+       test::timeStampContent(253'402'300'799'999),
+       FrameKind::TimeStamp,
+       "9999-12-31 23:59:59.999 UTC",
+       {"stamp:9999-12-31 23:59:59.999 UTC"}},
+      {"year 10000: no time, the stamp stays",
+       test::timeStampContent(253'402'300'800'000),
+       FrameKind::BadTimeStamp,
+       "earlier",
+       {}},
+      {"all bits set",
+       test::timeStampContent(~std::uint64_t{0}),
+       FrameKind::BadTimeStamp,
+       "earlier",
+       {}},
+      {"eight bytes holding UTC are a station text",
+       test::stationContent("1 UTC;2;"),
+       FrameKind::StationStamp,
+       "1 UTC",
+       {"stamp:1 UTC"}},
+      {"seven bytes are a text without UTC", sevenBytes, FrameKind::StationStamp, "", {}},
+      {"nine bytes are a text without UTC", nineBytes, FrameKind::StationStamp, "", {}},
+  };
+  for (const TimeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    station = {"earlier", 10, 20, 30};
+    listener.events.clear();
+    const FrameKind kind = classifyFrame(test::frameOf(c.content), false, station, store, listener);
+    EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(station.stampText, c.stampText);
+    EXPECT_EQ(listener.events, c.events);
+    // Only the "UTC" text sets the angles and the illumination.
+    if (c.kind != FrameKind::StationStamp) {
+      EXPECT_EQ(station.az, 10);
+      EXPECT_EQ(station.el, 20);
+      EXPECT_EQ(station.illum, 30);
+    }
+  }
+}
+
+TEST(FormatReceptionTime, AgreesWithTheCalendarOfTheStandardLibrary) {
+  std::mt19937_64 random(7);
+  std::uniform_int_distribution<std::uint64_t> anyTime(0, 253'402'300'799'999);
+  std::string text;
+  text.reserve(kFrameCapacity);
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint64_t ms =
+        i < 1000 ? static_cast<std::uint64_t>(i) * 86'399'999 : anyTime(random);
+    ASSERT_TRUE(formatReceptionTime(ms, text)) << ms;
+    ASSERT_EQ(text, generator::formatStampTime(static_cast<std::int64_t>(ms))) << ms;
   }
 }
 

@@ -165,25 +165,31 @@ TEST(NetworkLines, ChunkingDoesNotMatter) {
     EXPECT_EQ(lines(text, piece).entries, whole.entries) << piece;
 }
 
-// A line of any length costs 512 positions: the rest is counted, not kept.
-TEST(NetworkLines, AnEndlessLineKeepsItsFirstPositions) {
+// A frame keeps 512 positions whatever its length; one longer than a
+// capture's longest frame is skipped, as a capture would drop it, and a line
+// of any length costs no memory.
+TEST(NetworkLines, LongLinesAreBounded) {
   NetworkLineReader reader;
-  const std::string head = "2014-01-19 10:54:15|";
-  const std::string block(64 * 1024, 'A');  // 32 KiB of 0xAA per block
   const auto feed = [&](std::string_view text) {
     const auto* cursor = reinterpret_cast<const std::uint8_t*>(text.data());
     const auto* end = cursor + text.size();
     return reader.push(cursor, end);
   };
+  const std::string head = "2014-01-19 10:54:15|";
+  // The longest frame a capture keeps: the command byte and this many bytes.
+  const std::string longest(2 * (kMaxFrameBytes - 2), 'A');
+  EXPECT_EQ(feed(head + longest), NetworkEvent::NeedInput);
+  ASSERT_EQ(feed("\n"), NetworkEvent::FrameComplete);
+  EXPECT_EQ(reader.frame().frameLength, kMaxFrameLength);
+  EXPECT_EQ(reader.frame().at(1), 0);
+  for (int p = 2; p <= kFrameCapacity; ++p) ASSERT_EQ(reader.frame().at(p), 0xAA) << p;
+
+  const std::string block(64 * 1024, 'B');
   EXPECT_EQ(feed(head), NetworkEvent::NeedInput);
   for (int i = 0; i < 512; ++i) ASSERT_EQ(feed(block), NetworkEvent::NeedInput);  // 32 MiB
-  ASSERT_EQ(feed("\n"), NetworkEvent::FrameComplete);
-  const FrameBuffer& frame = reader.frame();
-  EXPECT_EQ(frame.frameLength, kMaxFrameLength);
-  EXPECT_EQ(frame.at(1), 0);
-  for (int p = 2; p <= kFrameCapacity; ++p) ASSERT_EQ(frame.at(p), 0xAA) << p;
+  EXPECT_EQ(feed("\n"), NetworkEvent::EntrySkipped);
 
-  // The next, short frame leaves nothing of the long one behind.
+  // The next, short frame leaves nothing of the long ones behind.
   ASSERT_EQ(feed("2014-01-19 10:54:16|0102\n"), NetworkEvent::FrameComplete);
   EXPECT_EQ(reader.frame().frameLength, 4);
   EXPECT_EQ(reader.frame().at(4), kFend);
@@ -310,14 +316,14 @@ TEST(NetworkJson, ProblemsBetweenAndAfterTheElements) {
 // Long members cost nothing but their reading.
 TEST(NetworkJson, LongValuesAreBounded) {
   const std::string longKey(100000, 'k');
-  const std::string longHex(200000, 'C');
+  const std::string longHex(60000, 'C');
   const std::string text = "[" +
                            object("\"" + longKey + "\": 1, \"frame\": \"" + longHex + "\", " +
                                   kTimestamp + ", \"n\": " + std::string(100000, '9')) +
                            "," + object(R"("frame": "BB", )" + kTimestamp) + "]";
   const Reading reading = json(text, 4096);
   ASSERT_EQ(reading.frames().size(), 2u);
-  EXPECT_EQ(reading.frames()[0].frameLength, kMaxFrameLength);
+  EXPECT_EQ(reading.frames()[0].frameLength, 30000 + 2);
   EXPECT_EQ(reading.frames()[0].stored.size(), static_cast<std::size_t>(kFrameCapacity));
   EXPECT_EQ(reading.frames()[1], frameEntry(kStamp, {0xBB}));
 }

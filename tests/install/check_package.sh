@@ -16,7 +16,7 @@ deb="$package_dir/kwel-viewer_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || fail "no package $deb: run 'make package' first"
 
 depends=$(dpkg-deb --field "$deb" Depends)
-for library in libc6 libqt6core6 libqt6widgets6; do
+for library in libc6 libqt6core6 libqt6widgets6 libqt6network6 libqt6serialport6; do
   [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 

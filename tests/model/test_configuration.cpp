@@ -150,6 +150,25 @@ TEST(LoadStartupSettings, AppliesTheFileBesideTheExecutable) {
   EXPECT_TRUE(settings.screenshotButtonVisible);
 }
 
+// An installed program has no conf.ini beside it (/usr/bin): then the one in
+// the user's configuration folder counts; one beside the executable wins.
+TEST(LoadStartupSettings, FallsBackToTheUsersConfigurationFolder) {
+  QTemporaryDir exeDir;
+  QTemporaryDir userDir;
+  ASSERT_TRUE(exeDir.isValid() && userDir.isValid());
+  writeFile(userDir.filePath(QStringLiteral("conf.ini")), "SCREENSHOT=no\nIMAGE_PATH=/home/me/\n");
+  StartupSettings settings = loadStartupSettings(exeDir.path(), userDir.path());
+  EXPECT_FALSE(settings.screenshotButtonVisible);
+  EXPECT_EQ(settings.imageFolder, s("/home/me/"));
+
+  writeFile(exeDir.filePath(QStringLiteral("conf.ini")), "SCREENSHOT=yes\n");
+  settings = loadStartupSettings(exeDir.path(), userDir.path());
+  EXPECT_TRUE(settings.screenshotButtonVisible);
+  EXPECT_EQ(settings.imageFolder, QDir::toNativeSeparators(exeDir.path() + u'/'));
+
+  EXPECT_TRUE(userConfigFolder().endsWith(QStringLiteral("/kwel")));
+}
+
 // conf.ini is hostile input like any other: it may not be UTF-8, may be
 // huge, may be a FIFO that would block the start, or a link to a device
 // that never ends.

@@ -145,6 +145,24 @@ TEST_F(LoadSessionTest, EveryLoadStartsEmptyAndSaysHowManyBeaconsWereLeftOut) {
   for (const Case& c : cases) EXPECT_EQ(leftOutText(c.count, LeftOut::Beacons, c.locale), c.text);
 }
 
+TEST_F(LoadSessionTest, ReceptionTimesBeyond9999AndOverlongFramesAreSaid) {
+  const Bytes badTime = kissFrame(timeStampContent(253'402'300'800'000));
+  const Bytes overlong = concat({{kFend, 0}, Bytes(kMaxFrameBytes + 1, 0x41), {kFend}});
+  const QString one = write(QStringLiteral("one.kss"), concat({badTime, overlong, beacon()}));
+  const QString two = write(QStringLiteral("two.kss"), concat({badTime, overlong, overlong}));
+  session.replaceSelection({one});
+  session.load(listener);
+  EXPECT_EQ(session.problemTexts(QLocale::c()),
+            (QStringList{QStringLiteral("1 time stamp beyond the year 9999 was passed over"),
+                         QStringLiteral("1 frame over 64 KiB was dropped")}));
+  session.replaceSelection({one, two});
+  session.load(listener);
+  EXPECT_EQ(session.outcome().counts.beacons, 1);
+  EXPECT_EQ(session.problemTexts(QLocale::c()),
+            (QStringList{QStringLiteral("2 time stamps beyond the year 9999 were passed over"),
+                         QStringLiteral("3 frames over 64 KiB were dropped")}));
+}
+
 }  // namespace
 }  // namespace kwel::test
 

@@ -7,6 +7,8 @@
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -133,12 +135,10 @@ TEST(InfluxSender, ARealServerTakesThePointsOrSaysWhy) {
       sendInfluxPoints(influx.writeUrl(QStringLiteral("kwel")), points(1500), 1500);
   EXPECT_TRUE(sent.error.isEmpty()) << sent.error.toStdString();
   EXPECT_EQ(sent.acknowledged, 1500);
-  const QJsonArray count =
-      influx
-          .query(QStringLiteral("SELECT count(x) FROM kwel"),
-                 QStringLiteral("kwel"))[u"results"][0][u"series"][0][u"values"][0]
-          .toArray();
-  EXPECT_EQ(count[1].toInt(), 1500);
+  const QJsonObject answer =
+      influx.query(QStringLiteral("SELECT count(x) FROM kwel"), QStringLiteral("kwel"));
+  EXPECT_EQ(answer[u"results"][0][u"series"][0][u"values"][0][1].toInt(), 1500)
+      << QJsonDocument(answer).toJson().toStdString();
 
   // No such database: 404 and the server's words.
   const SendOutcome missing =

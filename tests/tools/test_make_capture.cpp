@@ -68,7 +68,10 @@ TEST_F(MakeCapture, RejectsWrongArgumentsWithAUsageError) {
     const char* message;
   } cases[] = {
       {"--out " + out, "--preset is required"},
-      {"--preset one-pass", "--out is required"},
+      {"--preset one-pass", "--out or --wav is required"},
+      {"--preset one-pass --out " + out + " --wav " + out, "one at a time"},
+      {"--preset one-pass --real-time --out " + out, "go with --wav"},
+      {"--preset one-pass --passes 0 --wav " + out, "--passes needs a number from 1 on"},
       {"--preset moon --out " + out, "unknown preset 'moon'"},
       {"--preset one-pass --format csv --out " + out, "unknown format 'csv'"},
       {"--preset one-pass --frames 10 --out " + out, "only to the stress preset"},

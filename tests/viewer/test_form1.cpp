@@ -124,7 +124,8 @@ TEST_F(Form1Test, MenusHoldTheirCommands) {
     return items;
   };
   EXPECT_EQ(texts(form->menus().mnuFile),
-            (QStringList{QStringLiteral("Open"), QStringLiteral("Exit")}));
+            (QStringList{QStringLiteral("Open"), QStringLiteral("Connect..."),
+                         QStringLiteral("Disconnect"), QStringLiteral("Exit")}));
   EXPECT_EQ(texts(form->menus().mnuSettings),
             (QStringList{QStringLiteral("Write CSV File"), QStringLiteral("Write TLM File"),
                          QStringLiteral("Write Table File")}));
@@ -359,23 +360,38 @@ TEST_F(Form1Test, UnreadableFilesAndLeftOutBeaconsAreReported) {
             QStringLiteral("25 beacons beyond the first 10000 were left out"));
 }
 
-TEST_F(Form1Test, NoSecondLoadStartsWhileOneRuns) {
+// No second load, and no export or screenshot of a half-read load: they
+// wait for its end. Stepping goes on over what has been read.
+TEST_F(Form1Test, NoSecondLoadNorExportWhileOneRuns) {
   const QStringList files{capture(QStringLiteral("a.kss"), 3), capture(QStringLiteral("b.kss"), 3)};
   const QString other = capture(QStringLiteral("other.kss"), 9);
+  const auto commands = [this] {
+    return QList<bool>{
+        form->menus().menuFileOpen->isEnabled(), form->menus().writeCsvFile->isEnabled(),
+        form->menus().writeTlmFile->isEnabled(), form->screenshotButton()->isEnabled()};
+  };
   int seen = 0;
   QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(), [&] {
+    if (!form->isLoading()) return;
     ++seen;
-    EXPECT_TRUE(form->isLoading());
-    EXPECT_FALSE(form->menus().menuFileOpen->isEnabled());
+    EXPECT_EQ(commands(), QList<bool>(4, false));
     form->loadFiles({other});
     form->menus().menuFileOpen->trigger();
+    form->menus().writeCsvFile->trigger();
+    form->menus().writeTlmFile->trigger();
+    form->Command1_Click();
   });
   open(files);
   EXPECT_EQ(seen, 2);
   EXPECT_EQ(form->selectionList(), files);
   EXPECT_EQ(form->store().recordCount(), 6);
-  EXPECT_TRUE(form->menus().menuFileOpen->isEnabled());
+  EXPECT_EQ(commands(), QList<bool>(4, true));
   EXPECT_FALSE(form->isLoading());
+  EXPECT_EQ(
+      QDir(dir.path())
+          .entryList({QStringLiteral("*.csv"), QStringLiteral("*.tlm"), QStringLiteral("*.bmp")},
+                     QDir::Files),
+      QStringList());
 }
 
 TEST_F(Form1Test, ExitDuringALoadStopsItAndEndsTheProgram) {

@@ -1,0 +1,337 @@
+// A live session over TCP or a serial port.
+#include "sources/live_session.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QSerialPort>
+#include <QTcpSocket>
+
+namespace kwel {
+namespace {
+
+constexpr qint64 kBlockSize = 64 * 1024;
+
+bool isDecimal(const QString& text) {
+  if (text.isEmpty()) return false;
+  for (const QChar c : text) {
+    if (c < u'0' || c > u'9') return false;
+  }
+  return true;
+}
+
+QString secondsText(qint64 seconds, const QLocale& locale) {
+  if (seconds < 120) return QStringLiteral("%1 s").arg(locale.toString(seconds));
+  return QStringLiteral("%1 min").arg(locale.toString(seconds / 60));
+}
+
+// "1 frame", "12 frames".
+QString countText(std::int64_t count, const QString& one, const QString& many,
+                  const QLocale& locale) {
+  return locale.toString(count) + u' ' + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+QString LiveSource::name() const {
+  if (kind == Kind::Serial) return QDir::toNativeSeparators(device);
+  const QString shownHost = host.contains(u':') ? u'[' + host + u']' : host;
+  return shownHost + u':' + QString::number(port);
+}
+
+std::optional<LiveSource> parseTcpSource(const QString& text, QString* error) {
+  const qsizetype colon = text.lastIndexOf(u':');
+  QString host = text.left(colon);
+  const QString port = text.mid(colon + 1);
+  if (host.startsWith(u'[') && host.endsWith(u']')) host = host.mid(1, host.size() - 2);
+  bool ok = false;
+  const uint number = port.toUInt(&ok);
+  if (colon <= 0 || host.isEmpty() || !isDecimal(port) || !ok || number == 0 || number > 65535) {
+    if (error != nullptr)
+      *error = QStringLiteral("'%1' is not HOST:PORT with a port from 1 to 65535").arg(text);
+    return std::nullopt;
+  }
+  LiveSource source;
+  source.host = host;
+  source.port = static_cast<quint16>(number);
+  return source;
+}
+
+std::optional<LiveSource> parseSerialSource(const QString& text, QString* error) {
+  LiveSource source;
+  source.kind = LiveSource::Kind::Serial;
+  source.device = text;
+  const qsizetype colon = text.lastIndexOf(u':');
+  // "COM3:" or "/dev/ttyUSB0:9600"; a colon inside a name followed by more
+  // than digits is part of the name.
+  if (colon >= 0 && (isDecimal(text.mid(colon + 1)) || colon == text.size() - 1)) {
+    bool ok = false;
+    const int baud = text.mid(colon + 1).toInt(&ok);
+    if (!ok || baud <= 0) {
+      if (error != nullptr)
+        *error = QStringLiteral("'%1' is not DEVICE[:BAUD] with a baud rate above 0").arg(text);
+      return std::nullopt;
+    }
+    source.device = text.left(colon);
+    source.baudRate = baud;
+  }
+  if (source.device.isEmpty()) {
+    if (error != nullptr) *error = QStringLiteral("no serial device given");
+    return std::nullopt;
+  }
+  return source;
+}
+
+LiveSession::LiveSession(const LiveSource& source, RecordStore& store, DecodeListener& listener,
+                         QObject* parent)
+    : QObject(parent),
+      source_(source),
+      stream_(store, listener),
+      clock_([] { return QDateTime::currentMSecsSinceEpoch(); }) {
+  tick_.setInterval(1000);
+  connect(&tick_, &QTimer::timeout, this, &LiveSession::tick);
+  block_.resize(kBlockSize);
+}
+
+LiveSession::~LiveSession() {
+  if (isRunning()) stop();
+}
+
+void LiveSession::setRecordingPath(const QString& path) {
+  recordingPath_ = path;
+}
+
+void LiveSession::start() {
+  if (state_ != State::Idle) return;
+  if (!recordingPath_.isEmpty()) {
+    recording_ = std::make_unique<CaptureRecording>(recordingPath_);
+    if (recording_->isRecording()) stream_.setSink(recording_.get());
+  }
+  stream_.start();
+  tick_.start();
+  openDevice();
+}
+
+void LiveSession::openDevice() {
+  state_ = State::Connecting;
+  everConnected_ = false;
+  if (source_.kind == LiveSource::Kind::Tcp) {
+    auto socket = std::make_unique<QTcpSocket>();
+    QTcpSocket* raw = socket.get();
+    device_ = std::move(socket);
+    connect(raw, &QTcpSocket::connected, this, &LiveSession::onConnected);
+    connect(raw, &QTcpSocket::readyRead, this, &LiveSession::drain);
+    connect(raw, &QTcpSocket::errorOccurred, this,
+            [this, raw](QAbstractSocket::SocketError) { onLinkDown(raw->errorString()); });
+    connect(raw, &QTcpSocket::disconnected, this, [this, raw] {
+      onLinkDown(raw->error() == QAbstractSocket::UnknownSocketError
+                     ? QStringLiteral("the connection was closed")
+                     : raw->errorString());
+    });
+    updateStatus();
+    announceLink();
+    raw->connectToHost(source_.host, source_.port, QIODevice::ReadOnly);
+    return;
+  }
+  auto port = std::make_unique<QSerialPort>();
+  QSerialPort* raw = port.get();
+  device_ = std::move(port);
+  raw->setPortName(source_.device);
+  connect(raw, &QSerialPort::readyRead, this, &LiveSession::drain);
+  const bool opened =
+      raw->open(QIODevice::ReadOnly) && raw->setBaudRate(source_.baudRate) &&
+      raw->setDataBits(QSerialPort::Data8) && raw->setParity(QSerialPort::NoParity) &&
+      raw->setStopBits(QSerialPort::OneStop) && raw->setFlowControl(QSerialPort::NoFlowControl);
+  if (!opened) {
+    onLinkDown(raw->errorString());
+    return;
+  }
+  // An unplugged device says so as a resource error.
+  connect(raw, &QSerialPort::errorOccurred, this, [this, raw](QSerialPort::SerialPortError error) {
+    if (error != QSerialPort::NoError && error != QSerialPort::TimeoutError)
+      onLinkDown(raw->errorString());
+  });
+  onConnected();
+}
+
+void LiveSession::onConnected() {
+  if (state_ != State::Connecting) return;
+  state_ = State::Connected;
+  everConnected_ = true;
+  retryDelay_ = 1;
+  sinceBytes_.start();
+  updateStatus();
+  announceLink();
+  drain();
+}
+
+void LiveSession::onLinkDown(const QString& reason) {
+  if (state_ != State::Connecting && state_ != State::Connected) return;
+  // What arrived before the end is decoded first.
+  while (takeBlock(kBlockSize)) {
+  }
+  device_->disconnect(this);
+  device_->close();
+  device_.release()->deleteLater();
+  reason_ = reason;
+  if (!reconnect_) {
+    failedToConnect_ = !everConnected_;
+    end();
+    return;
+  }
+  stream_.dropFrameInProgress();
+  state_ = State::Waiting;
+  retryLeft_ = retryDelay_;
+  retryDelay_ = nextRetryDelay(retryDelay_);
+  updateStatus();
+  announceLink();
+}
+
+bool LiveSession::takeBlock(qint64 limit) {
+  if (!device_ || device_->bytesAvailable() <= 0) return false;
+  const qint64 count = device_->read(block_.data(), std::min(limit, kBlockSize));
+  if (count <= 0) return false;
+  sinceBytes_.start();
+  const qint64 arrival = clock_();
+  stream_.take(
+      {reinterpret_cast<const std::uint8_t*>(block_.constData()), static_cast<std::size_t>(count)},
+      arrival);
+  if (recording_ && recording_->failed() && stream_.hasSink()) {
+    stream_.setSink(nullptr);
+    Q_EMIT recordingStopped(recording_->error());
+  }
+  return true;
+}
+
+void LiveSession::drain() {
+  drainQueued_ = false;
+  if (state_ != State::Connected) return;
+  qint64 taken = 0;
+  bool any = false;
+  while (taken < kBytesPerTurn && device_ && device_->bytesAvailable() > 0) {
+    const qint64 before = device_->bytesAvailable();
+    if (!takeBlock(kBytesPerTurn - taken)) break;
+    taken += before - device_->bytesAvailable();
+    any = true;
+  }
+  if (any) {
+    Q_EMIT bytesTaken();
+    updateStatus();
+  }
+  if (device_ && device_->bytesAvailable() > 0 && !drainQueued_) {
+    drainQueued_ = true;
+    QTimer::singleShot(0, this, &LiveSession::drain);
+  }
+}
+
+void LiveSession::stop() {
+  if (!isRunning()) return;
+  if (device_) {
+    // Also what the system holds and the device has not yet read.
+    device_->disconnect(this);
+    do {
+      while (takeBlock(kBlockSize)) {
+      }
+    } while (device_->isOpen() && device_->waitForReadyRead(0));
+    device_->close();
+    device_.reset();
+  }
+  reason_.clear();
+  end();
+}
+
+void LiveSession::end() {
+  state_ = State::Ended;
+  tick_.stop();
+  stream_.finish();
+  if (recording_) {
+    if (recording_->failed() && stream_.hasSink()) Q_EMIT recordingStopped(recording_->error());
+    stream_.setSink(nullptr);
+    recording_->close();
+  }
+  updateStatus();
+  announceLink();
+  Q_EMIT finished();
+}
+
+void LiveSession::tick() {
+  if (state_ == State::Waiting && --retryLeft_ <= 0) {
+    openDevice();
+    return;
+  }
+  updateStatus();
+}
+
+QString LiveSession::problemsText() const {
+  QString text;
+  if (recording_ && recording_->failed()) {
+    text +=
+        (!recording_->opened() ? QStringLiteral("; not recording: %1 could not be opened: %2")
+                               : QStringLiteral("; recording stopped: %1 could not be written: %2"))
+            .arg(QDir::toNativeSeparators(recording_->path()), recording_->error());
+  }
+  const LoadCounts& counts = stream_.counts();
+  if (counts.badTimeStamps > 0)
+    text += QStringLiteral("; %1 beyond the year 9999 passed over")
+                .arg(countText(counts.badTimeStamps, QStringLiteral("time stamp"),
+                               QStringLiteral("time stamps"), locale_));
+  if (counts.overlongFrames > 0)
+    text += QStringLiteral("; %1 over 64 KiB dropped")
+                .arg(countText(counts.overlongFrames, QStringLiteral("frame"),
+                               QStringLiteral("frames"), locale_));
+  if (stream_.framesCut() > 0)
+    text += QStringLiteral("; %1 by a lost connection")
+                .arg(countText(stream_.framesCut(), QStringLiteral("frame cut"),
+                               QStringLiteral("frames cut"), locale_));
+  return text;
+}
+
+QString LiveSession::statusText() const {
+  const QString name = source_.name();
+  QString text;
+  switch (state_) {
+    case State::Idle: return {};
+    case State::Connecting: text = QStringLiteral("Connecting to %1").arg(name); break;
+    case State::Connected: {
+      text = QStringLiteral("Connected to %1").arg(name);
+      const std::int64_t frames = stream_.framesReceived();
+      if (frames == 0) {
+        text += QStringLiteral(", waiting for frames");
+      } else {
+        text +=
+            QStringLiteral(": %1, %2 received")
+                .arg(countText(frames, QStringLiteral("frame"), QStringLiteral("frames"), locale_),
+                     countText(stream_.counts().beacons, QStringLiteral("beacon"),
+                               QStringLiteral("beacons"), locale_));
+      }
+      const qint64 quiet = sinceBytes_.elapsed() / 1000;
+      if (quiet >= quietSeconds_)
+        text +=
+            QStringLiteral("; waiting, nothing received for %1").arg(secondsText(quiet, locale_));
+      break;
+    }
+    case State::Waiting:
+      text = (everConnected_
+                  ? QStringLiteral("Connection lost: %1; trying again in %2 s")
+                  : QStringLiteral("Could not connect to %1: %2; trying again in %3 s").arg(name))
+                 .arg(reason_, locale_.toString(retryLeft_));
+      break;
+    case State::Ended:
+      text = failedToConnect_ ? QStringLiteral("Could not connect to %1: %2").arg(name, reason_)
+                              : QStringLiteral("Disconnected");
+      break;
+  }
+  return text + problemsText();
+}
+
+void LiveSession::announceLink() {
+  Q_EMIT linkChanged(statusText());
+}
+
+void LiveSession::updateStatus() {
+  const QString text = statusText();
+  if (text == lastStatus_) return;
+  lastStatus_ = text;
+  Q_EMIT statusChanged(text);
+}
+
+}  // namespace kwel

@@ -1,0 +1,141 @@
+// A live session: a TCP client or a serial port whose bytes are decoded as
+// they arrive and recorded, with reconnection and a status for people.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include "decode/decode_listener.h"
+#include "decode/record_store.h"
+#include "sources/capture_recording.h"
+#include "sources/live_stream.h"
+
+class QIODevice;
+
+namespace kwel {
+
+struct LiveSource {
+  enum class Kind : std::uint8_t { Tcp, Serial };
+  static constexpr qint32 kDefaultBaudRate = 9600;
+
+  Kind kind = Kind::Tcp;
+  QString host;
+  quint16 port = 0;
+  QString device;
+  qint32 baudRate = kDefaultBaudRate;
+
+  // "127.0.0.1:8001", "[::1]:8001" or the device, e.g. "/dev/ttyUSB0".
+  QString name() const;
+};
+
+// "HOST:PORT"; nothing, with the reason in error, when it is not one.
+std::optional<LiveSource> parseTcpSource(const QString& text, QString* error);
+// "DEVICE" or "DEVICE:BAUD".
+std::optional<LiveSource> parseSerialSource(const QString& text, QString* error);
+
+class LiveSession : public QObject {
+  Q_OBJECT
+
+ public:
+  // Waits between attempts: 1, 2, 4 ... seconds, never more than this.
+  static constexpr int kMaxRetrySeconds = 30;
+  // After this long without a byte the status says so.
+  static constexpr int kQuietSeconds = 10;
+  // Bytes taken in one turn of the event loop; the rest in the next turns,
+  // so that a flood keeps the window responsive.
+  static constexpr qint64 kBytesPerTurn = 1 << 20;
+
+  // The wait after one of `seconds`: twice as long, up to kMaxRetrySeconds.
+  static int nextRetryDelay(int seconds) { return std::min(seconds * 2, kMaxRetrySeconds); }
+
+  // Milliseconds since 1970, UTC: when a frame arrived.
+  using Clock = std::function<qint64()>;
+
+  LiveSession(const LiveSource& source, RecordStore& store, DecodeListener& listener,
+              QObject* parent = nullptr);
+  ~LiveSession() override;
+
+  // Before start(). A recording that cannot be opened is said in the status
+  // and the session goes on without it.
+  void setRecordingPath(const QString& path);
+  void setReconnect(bool reconnect) { reconnect_ = reconnect; }
+  void setClock(Clock clock) { clock_ = std::move(clock); }
+  void setLocale(const QLocale& locale) { locale_ = locale; }
+  void setQuietSeconds(int seconds) { quietSeconds_ = seconds; }
+
+  void start();
+  // Ends the session: what has arrived is decoded, a frame left open is
+  // taken as a file's end takes it, the recording is closed complete.
+  void stop();
+
+  bool isRunning() const { return state_ != State::Idle && state_ != State::Ended; }
+  bool isConnected() const { return state_ == State::Connected; }
+  // True when the session ended because the source could not be reached.
+  bool failedToConnect() const { return failedToConnect_; }
+  const LiveSource& source() const { return source_; }
+  const LiveStream& stream() const { return stream_; }
+  const CaptureRecording* recording() const { return recording_.get(); }
+  // What the status line shows.
+  QString statusText() const;
+
+ Q_SIGNALS:
+  void statusChanged(const QString& text);
+  // Only when the link changes (connecting, connected, lost, ended), with
+  // the status of that moment: for a log.
+  void linkChanged(const QString& text);
+  // After every block of bytes taken.
+  void bytesTaken();
+  // The recording failed; the session goes on.
+  void recordingStopped(const QString& reason);
+  // The session is over: stop(), or the source went away and no new
+  // attempt follows.
+  void finished();
+
+ private:
+  enum class State : std::uint8_t { Idle, Connecting, Connected, Waiting, Ended };
+
+  void openDevice();
+  void onConnected();
+  void onLinkDown(const QString& reason);
+  void drain();
+  bool takeBlock(qint64 limit);
+  void end();
+  void tick();
+  void updateStatus();
+  void announceLink();
+  QString problemsText() const;
+
+  LiveSource source_;
+  LiveStream stream_;
+  std::unique_ptr<CaptureRecording> recording_;
+  QString recordingPath_;
+  std::unique_ptr<QIODevice> device_;
+  Clock clock_;
+  QLocale locale_;
+  bool reconnect_ = false;
+  int quietSeconds_ = kQuietSeconds;
+
+  State state_ = State::Idle;
+  bool everConnected_ = false;  // the current attempt got through
+  bool failedToConnect_ = false;
+  bool drainQueued_ = false;
+  QString reason_;
+  int retryDelay_ = 1;
+  int retryLeft_ = 0;
+  QTimer tick_;
+  QElapsedTimer sinceBytes_;
+  QByteArray block_;
+  QString lastStatus_;
+};
+
+}  // namespace kwel

@@ -1,0 +1,230 @@
+// kwel-decode --live as a process against a loopback server: the CSV lines
+// and messages as beacons arrive, the same as reading the capture, the
+// recording, Ctrl+C, a refused connection and the arguments it refuses.
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "../sources/live_server.h"
+
+namespace kwel {
+namespace {
+
+using test::Bytes;
+using test::waitUntil;
+
+const QString kDecoder = QStringLiteral(KWEL_BINARY_DIR "/src/app/kwel-decode");
+const QString kOnePass = QStringLiteral(KWEL_SAMPLES_DIR "/one-pass.kss");
+
+QByteArray fileContents(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+Bytes bytesOf(const QByteArray& data) {
+  return {data.begin(), data.end()};
+}
+
+// kwel-decode on the sample, as files are read: the reference.
+QByteArray csvOfCapture(const QString& capture) {
+  QProcess process;
+  process.start(kDecoder, {QStringLiteral("--csv"), QStringLiteral("-"), capture});
+  process.waitForFinished(-1);
+  EXPECT_EQ(process.exitCode(), 0);
+  return process.readAllStandardOutput();
+}
+
+QByteArray messagesOfCapture(const QString& capture) {
+  QProcess process;
+  process.start(kDecoder, {QStringLiteral("--messages"), capture});
+  process.waitForFinished(-1);
+  return process.readAllStandardOutput();
+}
+
+class KwelDecodeLive : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder.isValid());
+    process.setProcessEnvironment([] {
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.remove(QStringLiteral("LC_ALL"));
+      environment.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+      return environment;
+    }());
+  }
+  void TearDown() override {
+    if (process.state() != QProcess::NotRunning) {
+      process.kill();  // by its own process id
+      process.waitForFinished(-1);
+    }
+  }
+  bool finished() {
+    return waitUntil([&] { return process.state() == QProcess::NotRunning; });
+  }
+  QString file(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
+
+  QTemporaryDir folder;
+  QProcess process;
+};
+
+TEST_F(KwelDecodeLive, BeaconsAndMessagesAsTheyArriveAsFromTheFile) {
+  const QByteArray capture = fileContents(kOnePass);
+  ASSERT_FALSE(capture.isEmpty());
+  test::LiveServer server;
+  const QString csv = file("live.csv");
+  const QString recording = file("live.kss");
+  process.start(kDecoder,
+                {QStringLiteral("--live"), QStringLiteral("127.0.0.1:%1").arg(server.port()),
+                 QStringLiteral("--csv"), csv, QStringLiteral("--messages"),
+                 QStringLiteral("--save"), recording});
+  ASSERT_TRUE(waitUntil([&] { return server.hasClient(); }));
+  // The header is there before any beacon.
+  ASSERT_TRUE(waitUntil([&] { return fileContents(csv).endsWith("\r\n"); }));
+  EXPECT_EQ(fileContents(csv).count('\n'), 1);
+
+  server.send(bytesOf(capture), 600);
+  server.closeClient();
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+  const QByteArray reference = csvOfCapture(kOnePass);
+  EXPECT_GT(reference.count('\n'), 20);
+  EXPECT_EQ(fileContents(csv), reference);
+  EXPECT_EQ(process.readAllStandardOutput(), messagesOfCapture(kOnePass));
+  EXPECT_EQ(fileContents(recording), capture);
+  const QByteArray log = process.readAllStandardError();
+  EXPECT_TRUE(log.contains(QStringLiteral("Connected to 127.0.0.1:%1").arg(server.port()).toUtf8()))
+      << log.toStdString();
+  EXPECT_TRUE(log.endsWith("Disconnected\n")) << log.toStdString();
+}
+
+TEST_F(KwelDecodeLive, CtrlCKeepsWhatArrivedAndExitsCleanly) {
+  const QByteArray capture = fileContents(kOnePass);
+  // Cut in the middle of a frame: the part of it stays in the recording.
+  const QByteArray firstPart = capture.left(capture.size() / 2 + 11);
+  test::LiveServer server;
+  const QString recording = file("part.kss");
+  process.start(kDecoder,
+                {QStringLiteral("--live"), QStringLiteral("127.0.0.1:%1").arg(server.port()),
+                 QStringLiteral("--save"), recording});
+  ASSERT_TRUE(waitUntil([&] { return server.hasClient(); }));
+  server.send(bytesOf(firstPart), 900);
+  ASSERT_TRUE(waitUntil([&] { return server.allSent(); }));
+  // Each beacon's line is out before the stream ends.
+  const int beacons = static_cast<int>(csvOfCapture(kOnePass).count('\n')) / 3;
+  QByteArray lines;
+  ASSERT_TRUE(waitUntil([&] {
+    lines += process.readAllStandardOutput();
+    return lines.count('\n') > beacons;
+  }));
+  ASSERT_TRUE(waitUntil([&] { return fileContents(recording).size() >= firstPart.size() - 600; }));
+  ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 0);
+  EXPECT_EQ(fileContents(recording), firstPart);
+}
+
+TEST_F(KwelDecodeLive, ASerialTncThroughAPseudoTerminal) {
+  int master = -1;
+  int slave = -1;
+  char name[256] = {};
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  // Not inherited: the decoder must see the line go when this end closes.
+  ::fcntl(master, F_SETFD, FD_CLOEXEC);
+  ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+  termios settings{};
+  ::tcgetattr(slave, &settings);
+  ::cfmakeraw(&settings);
+  ::tcsetattr(slave, TCSANOW, &settings);
+  process.start(kDecoder, {QStringLiteral("--serial"),
+                           QString::fromLocal8Bit(name) + QStringLiteral(":38400")});
+  QByteArray log;
+  ASSERT_TRUE(waitUntil([&] {
+    log += process.readAllStandardError();
+    return log.contains("Connected to") || process.state() == QProcess::NotRunning;
+  }));
+  ASSERT_TRUE(log.contains("Connected to")) << log.toStdString();
+  ::close(slave);  // the decoder holds the line open itself
+  const QByteArray capture = fileContents(kOnePass);
+  for (qsizetype done = 0; done < capture.size();) {
+    const ssize_t written =
+        ::write(master, capture.constData() + done,
+                static_cast<std::size_t>(std::min<qsizetype>(512, capture.size() - done)));
+    ASSERT_GT(written, 0);
+    done += written;
+  }
+  // Beacons that arrived are out before the line goes away.
+  const QByteArray reference = csvOfCapture(kOnePass);
+  QByteArray csv;
+  ASSERT_TRUE(waitUntil([&] {
+    csv += process.readAllStandardOutput();
+    return csv.size() >= reference.size();
+  }));
+  ::close(master);  // unplugged
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(process.exitCode(), 0);
+  EXPECT_EQ(csv + process.readAllStandardOutput(), reference);
+}
+
+TEST_F(KwelDecodeLive, ARefusedConnectionExitsWithOne) {
+  quint16 closedPort = 0;
+  {
+    test::LiveServer server;
+    closedPort = server.port();
+  }
+  process.start(kDecoder,
+                {QStringLiteral("--live"), QStringLiteral("127.0.0.1:%1").arg(closedPort)});
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(process.exitCode(), 1);
+  EXPECT_TRUE(process.readAllStandardError().contains(
+      QStringLiteral("Could not connect to 127.0.0.1:%1: Connection refused")
+          .arg(closedPort)
+          .toUtf8()));
+}
+
+TEST_F(KwelDecodeLive, ArgumentsThatDoNotGoTogether) {
+  const QString existing = file("old.csv");
+  {
+    QFile old(existing);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("kept\r\n");
+  }
+  const QString live = QStringLiteral("--live");
+  const QString here = QStringLiteral("127.0.0.1:8001");
+  struct Case {
+    QStringList arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{live, here, kOnePass}, "capture files are not read with --live or --serial"},
+      {{live, here, QStringLiteral("--serial"), QStringLiteral("/dev/ttyS0")},
+       "--live and --serial cannot go together"},
+      {{QStringLiteral("--save"), file("x.kss"), kOnePass}, "--save goes with --live or --serial"},
+      {{QStringLiteral("--reconnect"), kOnePass}, "--reconnect goes with --live or --serial"},
+      {{live, QStringLiteral("127.0.0.1")}, "is not HOST:PORT"},
+      {{live, here, QStringLiteral("--tlm"), QStringLiteral("-")}, "--tlm reads capture files"},
+      {{live, here, QStringLiteral("--csv"), existing}, "already holds data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+    process.start(kDecoder, c.arguments);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_TRUE(process.readAllStandardError().contains(c.message));
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+  }
+  EXPECT_EQ(fileContents(existing), "kept\r\n");
+  EXPECT_FALSE(QFile::exists(file("x.kss")));
+}
+
+}  // namespace
+}  // namespace kwel

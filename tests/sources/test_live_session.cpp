@@ -1,0 +1,331 @@
+// Live sessions against a loopback server and a pseudo-terminal: records
+// identical to reading the file, the recording reopened, reconnection, and
+// sources that cannot be reached or recordings that cannot be written.
+#include "sources/live_session.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "live_server.h"
+
+namespace kwel {
+namespace {
+
+using test::Bytes;
+using test::waitUntil;
+
+Bytes fileBytes(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray all = file.readAll();
+  return {all.begin(), all.end()};
+}
+
+LiveSource loopback(quint16 port) {
+  LiveSource source;
+  source.host = QStringLiteral("127.0.0.1");
+  source.port = port;
+  return source;
+}
+
+class LiveSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+
+  QTemporaryDir folder;
+  RecordStore store;
+  DecodeListener quiet;
+};
+
+TEST_F(LiveSessionTest, RandomChunksOverTcpGiveTheRecordsOfTheFileAndTheRecording) {
+  struct StreamCase {
+    const char* name;
+    Bytes bytes;
+  };
+  const StreamCase cases[] = {
+      {"a ground station's capture", test::onePassCapture()},
+      {"an SDR decoder's reception times", test::onePassWithReceptionTimes(1'390'134'896'789)},
+  };
+  for (const StreamCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.resetRecords();
+    const std::vector<TelemetryRecord> expected = test::recordsOfFile(c.bytes);
+    ASSERT_GT(expected.size(), 20u);
+    test::LiveServer server;
+    LiveSession session(loopback(server.port()), store, quiet);
+    const QString recording = folder.filePath(QString::fromLatin1(c.name) + QStringLiteral(".kss"));
+    session.setRecordingPath(recording);
+    QSignalSpy finished(&session, &LiveSession::finished);
+    session.start();
+    ASSERT_TRUE(waitUntil([&] { return server.hasClient() && session.isConnected(); }));
+    EXPECT_EQ(session.statusText(),
+              QStringLiteral("Connected to 127.0.0.1:%1, waiting for frames").arg(server.port()));
+    server.send(c.bytes, 700);
+    server.closeClient();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    EXPECT_EQ(session.statusText(), QStringLiteral("Disconnected"));
+    test::expectSameRecords(test::recordsOf(store), expected);
+    EXPECT_EQ(fileBytes(recording), c.bytes);  // the source sent stamps: nothing added
+  }
+  // The reception times became the stamps.
+  EXPECT_EQ(store.recordAt(1)->utcStamp.substr(0, 11), "2014-01-19 ");
+}
+
+TEST_F(LiveSessionTest, ALostConnectionIsTakenUpAgainAndNothingIsLost) {
+  const Bytes frames = test::onePassRadioFrames();
+  const std::size_t half = frames.size() / 2 + 33;  // in the middle of a frame
+  test::LiveServer server;
+  LiveSession session(loopback(server.port()), store, quiet);
+  session.setReconnect(true);
+  const QString recording = folder.filePath(QStringLiteral("pass.kss"));
+  session.setRecordingPath(recording);
+  QStringList statuses;
+  QObject::connect(&session, &LiveSession::statusChanged, &session,
+                   [&](const QString& text) { statuses.append(text); });
+  session.start();
+  ASSERT_TRUE(waitUntil([&] { return server.hasClient(); }));
+  server.send(Bytes(frames.begin(), frames.begin() + static_cast<long>(half)), 500);
+  server.closeClient();
+  ASSERT_TRUE(waitUntil([&] { return server.connections == 2 && server.hasClient(); }));
+  EXPECT_TRUE(statuses.contains(
+      QStringLiteral("Connection lost: The remote host closed the connection; trying again in "
+                     "1 s; 1 frame cut by a lost connection")))
+      << statuses.join(u'\n').toStdString();
+  const int beforeLoss = store.recordCount();
+  server.send(frames, 500);  // the second connection sends the pass from its start
+  server.closeClient();
+  ASSERT_TRUE(waitUntil([&] {
+    return static_cast<std::size_t>(store.recordCount() - beforeLoss) ==
+           test::recordsOfFile(frames).size();
+  }));
+  session.stop();
+  EXPECT_TRUE(session.statusText().startsWith(QStringLiteral("Disconnected")));
+  EXPECT_EQ(session.stream().framesCut(), 1);
+  // Reopened, the recording gives exactly the records seen live.
+  test::expectSameRecords(test::recordsOfFile(fileBytes(recording)), test::recordsOf(store));
+}
+
+TEST_F(LiveSessionTest, ASilentSourceIsWaitedForAndSaidSo) {
+  test::LiveServer server;
+  LiveSession session(loopback(server.port()), store, quiet);
+  session.setQuietSeconds(1);
+  session.start();
+  ASSERT_TRUE(waitUntil([&] { return server.hasClient(); }));
+  server.send(test::onePassCapture(), 100000);
+  ASSERT_TRUE(waitUntil([&] {
+    return session.statusText().contains(QStringLiteral("; waiting, nothing received for"));
+  }));
+  EXPECT_TRUE(session.statusText().startsWith(
+      QStringLiteral("Connected to 127.0.0.1:%1: ").arg(server.port())));
+  EXPECT_TRUE(session.isConnected());
+  session.stop();
+}
+
+TEST_F(LiveSessionTest, ReconnectionWaitsLongerEachTimeUpToHalfAMinute) {
+  quint16 closedPort = 0;
+  {
+    test::LiveServer server;
+    closedPort = server.port();
+  }
+  LiveSession session(loopback(closedPort), store, quiet);
+  session.setReconnect(true);
+  QStringList statuses;
+  QObject::connect(&session, &LiveSession::statusChanged, &session,
+                   [&](const QString& text) { statuses.append(text); });
+  session.start();
+  const QString refused = QStringLiteral(
+      "Could not connect to 127.0.0.1:%1: Connection refused; "
+      "trying again in %2 s");
+  ASSERT_TRUE(waitUntil([&] { return statuses.contains(refused.arg(closedPort).arg(2)); }));
+  EXPECT_TRUE(statuses.contains(refused.arg(closedPort).arg(1)));
+  EXPECT_TRUE(session.isRunning());
+  std::vector<int> waits{1};
+  while (waits.size() < 8) waits.push_back(LiveSession::nextRetryDelay(waits.back()));
+  EXPECT_EQ(waits, (std::vector<int>{1, 2, 4, 8, 16, 30, 30, 30}));
+  session.stop();
+  EXPECT_FALSE(session.isRunning());
+}
+
+TEST_F(LiveSessionTest, AnUnreachableSourceEndsTheSessionWithTheReason) {
+  quint16 closedPort = 0;
+  {
+    test::LiveServer server;
+    closedPort = server.port();
+  }
+  LiveSession tcp(loopback(closedPort), store, quiet);
+  QSignalSpy tcpFinished(&tcp, &LiveSession::finished);
+  tcp.start();
+  ASSERT_TRUE(waitUntil([&] { return tcpFinished.count() == 1; }));
+  EXPECT_TRUE(tcp.failedToConnect());
+  EXPECT_EQ(
+      tcp.statusText(),
+      QStringLiteral("Could not connect to 127.0.0.1:%1: Connection refused").arg(closedPort));
+
+  QString error;
+  const std::optional<LiveSource> missing =
+      parseSerialSource(folder.filePath(QStringLiteral("ttyNone")), &error);
+  ASSERT_TRUE(missing);
+  LiveSession serial(*missing, store, quiet);
+  QSignalSpy serialFinished(&serial, &LiveSession::finished);
+  serial.start();
+  ASSERT_TRUE(waitUntil([&] { return serialFinished.count() == 1; }));
+  EXPECT_TRUE(serial.failedToConnect());
+  EXPECT_TRUE(serial.statusText().startsWith(
+      QStringLiteral("Could not connect to %1: ").arg(missing->device)))
+      << serial.statusText().toStdString();
+}
+
+TEST_F(LiveSessionTest, ARecordingThatCannotBeWrittenStopsAndTheSessionGoesOn) {
+  struct RecordingCase {
+    QString path;
+    QString problem;
+  };
+  const RecordingCase cases[] = {
+      {QStringLiteral("/dev/full"),
+       QStringLiteral("; recording stopped: /dev/full could not be written: No space left on "
+                      "device")},
+      {folder.filePath(QStringLiteral("gone/pass.kss")),
+       QStringLiteral("; not recording: %1 could not be opened: No such file or directory")
+           .arg(folder.filePath(QStringLiteral("gone/pass.kss")))},
+  };
+  const Bytes capture = test::onePassCapture();
+  for (const RecordingCase& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    store.resetRecords();
+    test::LiveServer server;
+    LiveSession session(loopback(server.port()), store, quiet);
+    session.setRecordingPath(c.path);
+    QSignalSpy finished(&session, &LiveSession::finished);
+    session.start();
+    ASSERT_TRUE(waitUntil([&] { return server.hasClient(); }));
+    server.send(capture, 4000);
+    server.closeClient();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    test::expectSameRecords(test::recordsOf(store), test::recordsOfFile(capture));
+    EXPECT_EQ(session.statusText(), QStringLiteral("Disconnected") + c.problem);
+  }
+}
+
+// A pseudo-terminal pair stands in for a TNC on a serial line.
+class PseudoTerminal {
+ public:
+  PseudoTerminal() {
+    char name[256] = {};
+    if (::openpty(&master_, &slave_, name, nullptr, nullptr) == 0) {
+      device = QString::fromLocal8Bit(name);
+      // Raw bytes: no line discipline may change or hold back a byte.
+      termios settings{};
+      ::tcgetattr(slave_, &settings);
+      ::cfmakeraw(&settings);
+      ::tcsetattr(slave_, TCSANOW, &settings);
+    }
+  }
+  ~PseudoTerminal() {
+    closeMaster();
+    if (slave_ >= 0) ::close(slave_);
+  }
+  bool write(const Bytes& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      // A small piece at a time, as a serial line delivers them.
+      const std::size_t piece = std::min<std::size_t>(256, bytes.size() - done);
+      const ssize_t written = ::write(master_, bytes.data() + done, piece);
+      if (written < 0) return false;
+      done += static_cast<std::size_t>(written);
+      QCoreApplication::processEvents();
+    }
+    return true;
+  }
+  // As if the device were unplugged.
+  void closeMaster() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+  }
+  // The session opens the device itself; this end only keeps it alive.
+  void closeSlave() {
+    if (slave_ >= 0) ::close(slave_);
+    slave_ = -1;
+  }
+
+  QString device;
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+TEST_F(LiveSessionTest, ASerialLineThroughAPseudoTerminal) {
+  PseudoTerminal terminal;
+  ASSERT_FALSE(terminal.device.isEmpty());
+  QString error;
+  const std::optional<LiveSource> source =
+      parseSerialSource(terminal.device + QStringLiteral(":38400"), &error);
+  ASSERT_TRUE(source) << error.toStdString();
+  EXPECT_EQ(source->baudRate, 38400);
+  LiveSession session(*source, store, quiet);
+  const QString recording = folder.filePath(QStringLiteral("serial.kss"));
+  session.setRecordingPath(recording);
+  QSignalSpy finished(&session, &LiveSession::finished);
+  session.start();
+  ASSERT_TRUE(session.isConnected()) << session.statusText().toStdString();
+  terminal.closeSlave();
+  const Bytes frames = test::onePassRadioFrames();
+  ASSERT_TRUE(terminal.write(frames));
+  const std::size_t expected = test::recordsOfFile(frames).size();
+  ASSERT_TRUE(waitUntil([&] { return static_cast<std::size_t>(store.recordCount()) == expected; }));
+  EXPECT_TRUE(
+      session.statusText().startsWith(QStringLiteral("Connected to %1: ").arg(terminal.device)));
+  // Unplugged: the session ends and what was received stays.
+  terminal.closeMaster();
+  ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+  EXPECT_EQ(store.recordCount(), static_cast<int>(expected));
+  test::expectSameRecords(test::recordsOfFile(fileBytes(recording)), test::recordsOf(store));
+}
+
+TEST(LiveSourceText, HostPortAndDeviceBaud) {
+  struct TextCase {
+    const char* text;
+    bool serial;
+    bool ok;
+    const char* name;
+    qint32 baud;
+  };
+  const TextCase cases[] = {
+      {"127.0.0.1:8001", false, true, "127.0.0.1:8001", 9600},
+      {"[::1]:8100", false, true, "[::1]:8100", 9600},
+      {"localhost:65535", false, true, "localhost:65535", 9600},
+      {"127.0.0.1", false, false, "", 0},
+      {"127.0.0.1:0", false, false, "", 0},
+      {"127.0.0.1:65536", false, false, "", 0},
+      {":8001", false, false, "", 0},
+      {"127.0.0.1:80x", false, false, "", 0},
+      {"/dev/ttyUSB0", true, true, "/dev/ttyUSB0", 9600},
+      {"/dev/ttyUSB0:1200", true, true, "/dev/ttyUSB0", 1200},
+      {"/dev/ttyUSB0:0", true, false, "", 0},
+      {":9600", true, false, "", 0},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    QString error;
+    const QString text = QString::fromLatin1(c.text);
+    const std::optional<LiveSource> source =
+        c.serial ? parseSerialSource(text, &error) : parseTcpSource(text, &error);
+    EXPECT_EQ(source.has_value(), c.ok);
+    EXPECT_EQ(error.isEmpty(), c.ok);
+    if (source) {
+      EXPECT_EQ(source->name(), QString::fromLatin1(c.name));
+      EXPECT_EQ(source->baudRate, c.baud);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kwel

@@ -1,0 +1,197 @@
+// A live session in the window, against a loopback server: the menu, beacons
+// as they arrive, following the newest or staying where the user stepped
+// back, the chart, the status line, exports, Disconnect and Open ending the
+// session, the recording reopened, and the remembered connection dialog.
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStandardPaths>
+
+#include "../sources/live_server.h"
+#include "sources/live_session.h"
+#include "viewer/connect_dialog.h"
+#include "window_fixtures.h"
+
+namespace kwel {
+namespace {
+
+using test::waitUntil;
+
+class WindowLiveTest : public test::WindowTest {
+ protected:
+  // "File" > "Connect..." to the test server, recording to `recording`.
+  void connectToServer(const QString& recording) {
+    LiveChoice choice;
+    choice.source.host = QStringLiteral("127.0.0.1");
+    choice.source.port = server.port();
+    choice.recordingPath = recording;
+    form->setConnectDialog([choice](QWidget*, const LiveChoice&) { return choice; });
+    form->menus().menuFileConnect->trigger();
+    ASSERT_TRUE(
+        waitUntil([&] { return server.hasClient() && form->liveSession()->isConnected(); }));
+  }
+  bool recordsArrive(int count) {
+    return waitUntil([&] { return form->store().recordCount() == count; });
+  }
+  QScrollBar* scroll() const { return form->scrollBar(); }
+
+  test::LiveServer server;
+};
+
+TEST_F(WindowLiveTest, DisconnectIsOffUntilASessionRuns) {
+  EXPECT_TRUE(form->menus().menuFileConnect->isEnabled());
+  EXPECT_FALSE(form->menus().menuFileDisconnect->isEnabled());
+}
+
+TEST_F(WindowLiveTest, BeaconsAppearAsTheyArriveAndTheViewFollowsTheNewest) {
+  const QString recording = path(QStringLiteral("pass.kss"));
+  connectToServer(recording);
+  EXPECT_FALSE(form->menus().menuFileConnect->isEnabled());
+  EXPECT_TRUE(form->menus().menuFileDisconnect->isEnabled());
+  EXPECT_EQ(form->statusLine()->text(),
+            QStringLiteral("Connected to 127.0.0.1:%1, waiting for frames").arg(server.port()));
+
+  server.send(test::captureBytes(5, 1), 50);
+  ASSERT_TRUE(recordsArrive(5));
+  EXPECT_EQ(scroll()->value(), 5);
+  EXPECT_EQ(counter(), QStringLiteral("#5 / 5"));
+  EXPECT_EQ(form->stampLabel()->text(), QStringLiteral("2014-01-19 00:05:00.000 UTC"));
+  EXPECT_EQ(form->frame()->title(), QStringLiteral("-Z SolarVolt (V)"));
+  EXPECT_EQ(form->statusLine()->text(),
+            QStringLiteral("Connected to 127.0.0.1:%1: 10 frames, 5 beacons received")
+                .arg(server.port()));
+  // The chart catches up within its redraw interval.
+  ASSERT_TRUE(waitUntil([&] { return form->chart().pointCount() == 5; }));
+
+  // Stepped back, the view stays; the counter still grows.
+  scroll()->setValue(2);
+  server.send(test::captureBytes(3, 6), 50);
+  ASSERT_TRUE(recordsArrive(8));
+  EXPECT_EQ(scroll()->value(), 2);
+  EXPECT_EQ(counter(), QStringLiteral("#2 / 8"));
+  EXPECT_EQ(value(19), form->panel().row(19).valueText);
+
+  // Back at the newest, it follows again.
+  scroll()->setValue(8);
+  server.send(test::captureBytes(2, 9), 50);
+  ASSERT_TRUE(recordsArrive(10));
+  EXPECT_EQ(scroll()->value(), 10);
+  EXPECT_EQ(counter(), QStringLiteral("#10 / 10"));
+  ASSERT_TRUE(waitUntil([&] { return form->chart().pointCount() == 10; }));
+  EXPECT_EQ(form->chart().valueAt(10), 10.0 / 32);
+
+  // The exports work on what has arrived, beside the recording.
+  form->menus().writeCsvFile->trigger();
+  EXPECT_EQ(form->statusLine()->text(), QDir::toNativeSeparators(path(QStringLiteral("pass.csv"))) +
+                                            QStringLiteral(" has been written"));
+
+  const std::vector<TelemetryRecord> live = test::recordsOf(form->store());
+  form->menus().menuFileDisconnect->trigger();
+  EXPECT_EQ(form->statusLine()->text(), QStringLiteral("Disconnected"));
+  EXPECT_FALSE(form->isLive());
+  EXPECT_TRUE(form->menus().menuFileConnect->isEnabled());
+  EXPECT_FALSE(form->menus().menuFileDisconnect->isEnabled());
+
+  // Reopened, the recording gives exactly the records seen live.
+  open({recording});
+  test::expectSameRecords(test::recordsOf(form->store()), live);
+}
+
+TEST_F(WindowLiveTest, OpenAndExitEndTheSessionWithTheRecordingComplete) {
+  const QString recording = path(QStringLiteral("open.kss"));
+  connectToServer(recording);
+  const test::Bytes sent = test::captureBytes(4, 1);
+  server.send(sent, 30);
+  ASSERT_TRUE(recordsArrive(4));
+  open({recording});
+  EXPECT_FALSE(form->isLive());
+  EXPECT_EQ(form->store().recordCount(), 4);
+  EXPECT_EQ(form->liveSession()->statusText(), QStringLiteral("Disconnected"));
+
+  const QString second = path(QStringLiteral("exit.kss"));
+  connectToServer(second);
+  server.send(sent, 30);
+  ASSERT_TRUE(recordsArrive(4));
+  form->MenuFileExit();
+  EXPECT_FALSE(form->isLive());
+  QFile file(second);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray recorded = file.readAll();
+  EXPECT_EQ(test::Bytes(recorded.begin(), recorded.end()), sent);
+}
+
+TEST_F(WindowLiveTest, AnUnreachableSourceSaysSoAndTriesAgain) {
+  quint16 closedPort = 0;
+  {
+    test::LiveServer closed;
+    closedPort = closed.port();
+  }
+  LiveChoice choice;
+  choice.source.host = QStringLiteral("127.0.0.1");
+  choice.source.port = closedPort;
+  form->connectLive(choice);
+  ASSERT_TRUE(waitUntil([&] {
+    return form->statusLine()->text().startsWith(
+        QStringLiteral("Could not connect to 127.0.0.1:%1: Connection refused; trying again in")
+            .arg(closedPort));
+  }));
+  EXPECT_TRUE(form->isLive());
+  form->menus().menuFileDisconnect->trigger();
+  EXPECT_EQ(form->statusLine()->text(), QStringLiteral("Disconnected"));
+}
+
+TEST(ConnectDialog, TheChoiceIsRememberedAndTheRecordingNamedByTheTime) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QSettings settings(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+
+  const LiveChoice first = rememberedLiveChoice(settings, folder.path());
+  EXPECT_EQ(first.source.kind, LiveSource::Kind::Tcp);
+  EXPECT_EQ(first.source.name(), QStringLiteral("127.0.0.1:8001"));
+  EXPECT_TRUE(QFileInfo(first.recordingPath)
+                  .fileName()
+                  .contains(QRegularExpression(QStringLiteral("^kwel-live-\\d{8}-\\d{6}\\.kss$"))))
+      << first.recordingPath.toStdString();
+  EXPECT_EQ(QFileInfo(first.recordingPath).absolutePath(),
+            QFileInfo(folder.path()).absoluteFilePath());
+  EXPECT_EQ(defaultRecordingPath(QStringLiteral("/data"),
+                                 QDateTime(QDate(2014, 1, 19), QTime(12, 34, 56))),
+            QStringLiteral("/data/kwel-live-20140119-123456.kss"));
+
+  // Chosen in the dialog: an SDR decoder's port, then a serial TNC.
+  ConnectDialog dialog(first);
+  dialog.hostEdit()->setText(QStringLiteral("127.0.0.1"));
+  dialog.portBox()->setValue(8100);
+  std::optional<LiveChoice> chosen = dialog.choice();
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->source.name(), QStringLiteral("127.0.0.1:8100"));
+  dialog.serialButton()->setChecked(true);
+  dialog.deviceBox()->setEditText(QStringLiteral("/dev/ttyUSB0"));
+  dialog.baudBox()->setEditText(QStringLiteral("1200"));
+  dialog.recordingEdit()->setText(folder.filePath(QStringLiteral("sub/pass.kss")));
+  chosen = dialog.choice();
+  ASSERT_TRUE(chosen);
+  rememberLiveChoice(settings, *chosen);
+
+  const LiveChoice again = rememberedLiveChoice(settings, QStringLiteral("/elsewhere"));
+  EXPECT_EQ(again.source.kind, LiveSource::Kind::Serial);
+  EXPECT_EQ(again.source.device, QStringLiteral("/dev/ttyUSB0"));
+  EXPECT_EQ(again.source.baudRate, 1200);
+  EXPECT_EQ(again.source.port, 8100);
+  EXPECT_EQ(QFileInfo(again.recordingPath).absolutePath(), folder.filePath(QStringLiteral("sub")));
+
+  // A wrong field keeps the dialog open and says why.
+  ConnectDialog wrong(again);
+  wrong.baudBox()->setEditText(QStringLiteral("fast"));
+  EXPECT_FALSE(wrong.choice());
+  wrong.accept();
+  EXPECT_NE(wrong.result(), QDialog::Accepted);
+}
+
+}  // namespace
+}  // namespace kwel
