@@ -48,21 +48,28 @@ bench: deps
 	cmake --build $(BUILD) -j $(JOBS)
 	bench/run-benchmarks $(BUILD)
 
-# Each parser of outside input under libFuzzer for FUZZ_SECONDS (clang only):
-# FUZZ_TARGETS names them, one after the other. New inputs and any crash go to
-# the fuzz build, a corpus per target; fuzz/seeds and the samples (when there
-# are any) are read-only seeds.
-FUZZ_TARGETS ?= fuzz_capture_reader fuzz_live_stream
+# The readers of outside input under libFuzzer (clang only), one target
+# after the other for FUZZ_SECONDS each: `make fuzz FUZZ_TARGETS=fuzz_network_json`
+# runs one. New inputs go to the fuzz build's corpus/<target>, a crash to
+# <target>-crash-... there; the seed folders (and the samples, for captures)
+# are read-only.
+FUZZ_TARGETS ?= fuzz_capture_reader fuzz_live_stream fuzz_network_lines fuzz_network_json
+fuzz_seeds_fuzz_capture_reader = fuzz/seeds $(wildcard samples)
+fuzz_seeds_fuzz_live_stream = fuzz/seeds
+fuzz_seeds_fuzz_network_lines = fuzz/network-lines-seeds
+fuzz_seeds_fuzz_network_json = fuzz/network-json-seeds
+define run_fuzzer
+	mkdir -p $(FUZZ_BUILD)/corpus/$(1)
+	$(FUZZ_BUILD)/fuzz/$(1) -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
+	  -artifact_prefix=$(FUZZ_BUILD)/$(1)- $(FUZZ_BUILD)/corpus/$(1) $(fuzz_seeds_$(1))
+
+endef
+
 fuzz: deps
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKWEL_FUZZ=ON \
 	  -DKWEL_WERROR=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
-	set -e; for target in $(FUZZ_TARGETS); do \
-	  mkdir -p $(FUZZ_BUILD)/corpus/$$target; \
-	  $(FUZZ_BUILD)/fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
-	    -artifact_prefix=$(FUZZ_BUILD)/$$target- $(FUZZ_BUILD)/corpus/$$target fuzz/seeds \
-	    $(wildcard samples); \
-	done
+	$(foreach target,$(FUZZ_TARGETS),$(call run_fuzzer,$(target)))
 
 # The first pass of the one-day sample through the software TNC direwolf at
 # the radio's real speed, and the viewer connected to it (scripts/live-demo).

@@ -1,6 +1,7 @@
 // kwel-make-capture: writes a sample capture file made by the generator.
 //
-//   kwel-make-capture --preset one-pass|one-day|stress [--frames N] [--seed S] --out FILE
+//   kwel-make-capture --preset one-pass|one-day|stress [--frames N] [--seed S]
+//                     [--format kss|lines|json] --out FILE
 //   kwel-make-capture --preset ... --wav FILE [--passes N] [--real-time]
 //
 // Exit status 0 when written, 2 for a usage error, 1 when the file cannot be
@@ -21,13 +22,15 @@
 
 #include "afsk_audio.h"
 #include "capture_generator.h"
+#include "network_frames_writer.h"
 
 namespace {
 
 namespace gen = kwel::generator;
 
 constexpr std::string_view kUsage =
-    "Usage: kwel-make-capture --preset one-pass|one-day|stress [--frames N] [--seed S] --out FILE\n"
+    "Usage: kwel-make-capture --preset one-pass|one-day|stress [--frames N] [--seed S]\n"
+    "                         [--format kss|lines|json] --out FILE\n"
     "       kwel-make-capture --preset ... --wav FILE [--passes N] [--real-time]\n"
     "\n"
     "Writes a deterministic sample capture (.kss) of the KWEL satellite, or the\n"
@@ -37,6 +40,8 @@ constexpr std::string_view kUsage =
     "                 stress: exactly N frames, about half of them beacons\n"
     "  --frames N     the frame count of the stress preset (default 100000)\n"
     "  --seed S       any other seed gives another capture (default 20140119)\n"
+    "  --format F     kss: the capture (default); lines or json: its radio frames as\n"
+    "                 the ground-station network publishes them, timed by the stamps\n"
     "  --out FILE     where the capture goes\n"
     "  --wav FILE     where the audio goes: Bell 202 AFSK, 48 kHz 16-bit mono WAV\n"
     "  --passes N     the audio of the first N passes only\n"
@@ -48,6 +53,7 @@ struct Arguments {
   std::optional<gen::CapturePreset> preset;
   std::optional<std::int64_t> frames;
   std::uint64_t seed = gen::kDefaultSeed;
+  std::optional<gen::NetworkFormat> network;  // none: the capture itself
   std::string out;
   std::string wav;
   int passes = 0;
@@ -88,8 +94,8 @@ Arguments parseArguments(const std::vector<std::string_view>& args) {
       name = arg.substr(0, eq);
       value = arg.substr(eq + 1);
     }
-    if (name != "--preset" && name != "--frames" && name != "--seed" && name != "--out" &&
-        name != "--wav" && name != "--passes")
+    if (name != "--preset" && name != "--frames" && name != "--seed" && name != "--format" &&
+        name != "--out" && name != "--wav" && name != "--passes")
       throw UsageError{"unknown argument '" + std::string(arg) + "'"};
     if (!value) {
       if (i + 1 >= args.size()) throw UsageError{std::string(name) + " needs a value"};
@@ -107,6 +113,14 @@ Arguments parseArguments(const std::vector<std::string_view>& args) {
     } else if (name == "--passes") {
       parsed.passes = parseNumber<int>(name, *value);
       if (parsed.passes < 1) throw UsageError{"--passes needs a number from 1 on"};
+    } else if (name == "--format") {
+      if (*value == "lines") {
+        parsed.network = gen::NetworkFormat::Lines;
+      } else if (*value == "json") {
+        parsed.network = gen::NetworkFormat::Json;
+      } else if (*value != "kss") {
+        throw UsageError{"unknown format '" + std::string(*value) + "'"};
+      }
     } else {
       parsed.out = std::string(*value);
     }
@@ -127,18 +141,44 @@ Arguments parseArguments(const std::vector<std::string_view>& args) {
   return parsed;
 }
 
+// The capture's bytes, or its frames in a network format.
 class FileSink : public gen::CaptureSink {
  public:
-  explicit FileSink(std::FILE* file) : file_(file) {}
+  FileSink(std::FILE* file, std::optional<gen::NetworkFormat> network) : file_(file) {
+    if (network) {
+      network_.emplace(*network);
+      network_->begin(text_);
+      write({reinterpret_cast<const std::uint8_t*>(text_.data()), text_.size()});
+    }
+  }
   void writeFrame(std::span<const std::uint8_t> kissBytes) override {
-    if (failed_ != 0) return;
-    if (std::fwrite(kissBytes.data(), 1, kissBytes.size(), file_) != kissBytes.size())
-      failed_ = errno != 0 ? errno : EIO;
+    if (!network_) {
+      write(kissBytes);
+      return;
+    }
+    text_.clear();
+    network_->addKissFrame(kissBytes, text_);
+    write({reinterpret_cast<const std::uint8_t*>(text_.data()), text_.size()});
+  }
+  void finish() {
+    if (!network_) return;
+    text_.clear();
+    network_->end(text_);
+    write({reinterpret_cast<const std::uint8_t*>(text_.data()), text_.size()});
   }
   int failure() const { return failed_; }
+  std::int64_t published() const { return network_ ? network_->framesWritten() : 0; }
 
  private:
+  void write(std::span<const std::uint8_t> bytes) {
+    if (failed_ != 0) return;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+      failed_ = errno != 0 ? errno : EIO;
+  }
+
   std::FILE* file_;
+  std::optional<gen::NetworkFramesWriter> network_;
+  std::string text_;
   int failed_ = 0;
 };
 
@@ -153,17 +193,21 @@ gen::CaptureOptions captureOptions(const Arguments& args) {
 // Writes to a temporary name beside the target and renames it over the
 // target, so an interrupted run never leaves half a capture under its name.
 // Returns an error text, empty when written.
-std::string writeCapture(const Arguments& args, gen::CaptureSummary& summary) {
+// published counts the frames written in a network format.
+std::string writeCapture(const Arguments& args, gen::CaptureSummary& summary,
+                         std::int64_t& published) {
   const std::filesystem::path target(args.out);
   std::filesystem::path temporary = target;
   temporary += ".partial";
   std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
   if (file == nullptr) return std::strerror(errno);
-  FileSink sink(file);
+  FileSink sink(file, args.network);
   const gen::CaptureOptions options = captureOptions(args);
   std::string internalError;
   try {
     summary = gen::generateCapture(options, sink);
+    sink.finish();
+    published = sink.published();
   } catch (const std::exception& error) {
     internalError = error.what();
   }
@@ -242,12 +286,18 @@ int main(int argc, char** argv) {
     return 0;
   }
   gen::CaptureSummary summary;
-  const std::string error = writeCapture(parsed, summary);
+  std::int64_t published = 0;
+  const std::string error = writeCapture(parsed, summary, published);
   if (!error.empty()) {
     std::cerr << "kwel-make-capture: " << parsed.out << " could not be written: " << error << "\n";
     return 1;
   }
-  std::cout << parsed.out << ": " << summary.frames << " frames, " << summary.beacons
-            << " beacons, " << summary.bytes << " bytes\n";
+  if (parsed.network) {
+    std::cout << parsed.out << ": " << published << " radio frames of a capture of "
+              << summary.frames << " frames, " << summary.beacons << " beacons\n";
+  } else {
+    std::cout << parsed.out << ": " << summary.frames << " frames, " << summary.beacons
+              << " beacons, " << summary.bytes << " bytes\n";
+  }
   return 0;
 }

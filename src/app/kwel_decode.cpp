@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTimer>
+#include <QUrl>
 
 #ifndef _WIN32
 #include <signal.h>
@@ -29,9 +31,13 @@
 #include "model/file_names.h"
 #include "model/load_session.h"
 #include "model/parameter_panel.h"
+#include "model/line_protocol.h"
+#include "model/pcap_export.h"
+#include "model/table_export.h"
 #include "model/tlm_export.h"
 #include "sources/capture_recording.h"
 #include "sources/live_session.h"
+#include "sinks/influx_sender.h"
 
 namespace kwel {
 namespace {
@@ -87,6 +93,11 @@ void catchInterrupts() {
 class MessagePrinter : public DecodeListener {
  public:
   explicit MessagePrinter(bool print) : print_(print) {}
+  // Every radio frame goes there too, when one is given.
+  void recordFramesInto(PcapRecording* pcap) { pcap_ = pcap; }
+  void onRadioFrame(const FrameBuffer& frame, std::string_view stampText) override {
+    if (pcap_ != nullptr) pcap_->addFrame(frame, stampText);
+  }
   void onTextMessage(std::string_view text) override {
     if (!print_ || failed_) return;
     QByteArray line =
@@ -126,6 +137,7 @@ class MessagePrinter : public DecodeListener {
 
  private:
   bool print_;
+  PcapRecording* pcap_ = nullptr;
   bool failed_ = false;
   int error_ = 0;
 };
@@ -154,6 +166,121 @@ bool writeOutput(const QString& path, const QByteArray& bytes) {
   return result.ok;
 }
 
+// (outlets block) The outputs for other programs: a protocol analyser
+// (pcap), a time-series database (line protocol) and spreadsheets (table).
+struct OutletOptions {
+  std::optional<QString> pcapPath;
+  std::optional<QString> influxPath;
+  std::optional<QUrl> influxUrl;
+  std::optional<QString> tablePath;
+
+  bool any() const { return influxUrl || !paths().isEmpty(); }
+  // Every output path, standard output ("-") included.
+  QStringList paths() const {
+    QStringList all;
+    for (const std::optional<QString>* path : {&pcapPath, &influxPath, &tablePath})
+      if (*path) all.append(**path);
+    return all;
+  }
+};
+
+class OutletParser {
+ public:
+  QList<QCommandLineOption> options() const { return {pcap_, influx_, influxUrl_, table_}; }
+  // The usage error, if any.
+  std::optional<QString> read(const QCommandLineParser& parser, OutletOptions& outlets) const {
+    if (parser.isSet(pcap_)) outlets.pcapPath = parser.value(pcap_);
+    if (parser.isSet(influx_)) outlets.influxPath = parser.value(influx_);
+    if (parser.isSet(table_)) outlets.tablePath = parser.value(table_);
+    if (parser.isSet(influxUrl_)) {
+      const QUrl url(parser.value(influxUrl_), QUrl::StrictMode);
+      if (const QString problem = influxUrlProblem(url); !problem.isEmpty())
+        return QStringLiteral("--influx-url '%1': %2").arg(parser.value(influxUrl_), problem);
+      outlets.influxUrl = url;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  QCommandLineOption pcap_{
+      QStringLiteral("pcap"),
+      QStringLiteral("Write every radio frame of the load to PATH as a pcap file for protocol "
+                     "analysers (link type 202: AX.25 after its KISS byte; - for standard output)."),
+      QStringLiteral("PATH")};
+  QCommandLineOption influx_{
+      QStringLiteral("influx"),
+      QStringLiteral("Write one InfluxDB line-protocol point per beacon to PATH (measurement "
+                     "kwel, times in ms; - for standard output)."),
+      QStringLiteral("PATH")};
+  QCommandLineOption influxUrl_{
+      QStringLiteral("influx-url"),
+      QStringLiteral("Send the points to an InfluxDB 1.x write endpoint, e.g. "
+                     "http://127.0.0.1:8086/write?db=kwel&precision=ms."),
+      QStringLiteral("URL")};
+  QCommandLineOption table_{
+      QStringLiteral("table"),
+      QStringLiteral("Write all beacons to PATH as a table for spreadsheets and data tools "
+                     "(comma-separated, UTF-8, ISO 8601 times; - for standard output)."),
+      QStringLiteral("PATH")};
+};
+
+// What a load leaves for the outlets besides the records.
+struct OutletRecordings {
+  std::optional<PcapRecording> pcap;
+};
+
+// The capture sizes, to make room for the pcap at once.
+qsizetype captureBytes(const QStringList& captures) {
+  qsizetype total = 0;
+  for (const QString& capture : captures) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(toFilesystemPath(capture), error);
+    if (!error) total += static_cast<qsizetype>(size);
+  }
+  return total;
+}
+
+// Sends the points; says how many the server acknowledged, or why it stopped.
+bool sendToInflux(const QUrl& url, const QByteArray& points, int count, bool anyCaptureRead) {
+  const QString server = influxServerName(url);
+  if (!anyCaptureRead) {
+    printError(QStringLiteral("nothing was sent to InfluxDB at %1: no capture could be read")
+                   .arg(server));
+    return false;
+  }
+  const SendOutcome sent = sendInfluxPoints(url, points, count);
+  if (!sent.error.isEmpty()) {
+    // Only what the server acknowledged counts as sent.
+    printError(QStringLiteral("%1; %2 of %3 points were sent before")
+                   .arg(sent.error)
+                   .arg(sent.acknowledged)
+                   .arg(count));
+    return false;
+  }
+  printTo(stderr,
+          QStringLiteral("%1 points sent to InfluxDB at %2\n").arg(sent.acknowledged).arg(server));
+  return true;
+}
+
+bool writeOutlets(const OutletOptions& outlets, const RecordStore& store,
+                  const OutletRecordings& recordings, bool anyCaptureRead,
+                  const std::function<bool(const QString&)>& mayWrite,
+                  const std::function<bool(const QString&, const QByteArray&)>& write) {
+  bool ok = true;
+  if (outlets.pcapPath && mayWrite(*outlets.pcapPath))
+    ok = write(*outlets.pcapPath, recordings.pcap->bytes()) && ok;
+  if (outlets.tablePath && mayWrite(*outlets.tablePath))
+    ok = write(*outlets.tablePath, tableText(store)) && ok;
+  if (!outlets.influxPath && !outlets.influxUrl) return ok;
+  const QByteArray points = influxLines(store);
+  if (outlets.influxPath && mayWrite(*outlets.influxPath))
+    ok = write(*outlets.influxPath, points) && ok;
+  if (outlets.influxUrl)
+    ok = sendToInflux(*outlets.influxUrl, points, store.recordCount(), anyCaptureRead) && ok;
+  return ok;
+}
+// (end outlets block)
+
 struct Options {
   QStringList captures;
   std::optional<QString> csvPath;
@@ -163,6 +290,7 @@ struct Options {
   std::optional<LiveSource> live;
   std::optional<QString> savePath;
   bool reconnect = false;
+  OutletOptions outlets;
 };
 
 // Either the options, or the exit code when there is nothing more to do.
@@ -170,8 +298,9 @@ std::variant<Options, int> parseArguments(const QCoreApplication& app,
                                           const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
-      "Decodes KWEL telemetry from capture files (.kss) as one load. Without an output option\n"
-      "it writes the CSV of all beacons beside the last capture, as the viewer does."));
+      "Decodes KWEL telemetry from capture files (.kss), or from frames of the ground-station\n"
+      "network (text lines or JSON, told apart by content), as one load. Without an output\n"
+      "option it writes the CSV of all beacons beside the last capture, as the viewer does."));
   const QCommandLineOption help = parser.addHelpOption();
   const QCommandLineOption version = parser.addVersionOption();
   const QCommandLineOption csv(
@@ -208,9 +337,11 @@ std::variant<Options, int> parseArguments(const QCoreApplication& app,
       QStringLiteral("reconnect"),
       QStringLiteral("With --live or --serial: after a lost or refused connection, try again\n"
                      "after 1, 2, 4 ... up to 30 s, until Ctrl+C."));
+  const OutletParser outlets;
   parser.addOptions({csv, messages, tlm, record, live, serial, save, reconnect});
+  parser.addOptions(outlets.options());
   parser.addPositionalArgument(QStringLiteral("CAPTURE"),
-                               QStringLiteral("Capture files, decoded in the order given."),
+                               QStringLiteral("Captures or network frame files, decoded in the order given."),
                                QStringLiteral("[CAPTURE...]"));
 
   if (!parser.parse(arguments)) return usageError(parser.errorText());
@@ -251,6 +382,8 @@ std::variant<Options, int> parseArguments(const QCoreApplication& app,
   if (parser.isSet(csv)) options.csvPath = parser.value(csv);
   if (parser.isSet(tlm)) options.tlmPath = parser.value(tlm);
   options.messages = parser.isSet(messages);
+  if (const std::optional<QString> error = outlets.read(parser, options.outlets))
+    return usageError(*error);
   if (parser.isSet(record)) {
     if (!options.tlmPath) return usageError(QStringLiteral("--record goes with --tlm"));
     bool ok = false;
@@ -419,13 +552,21 @@ int run(const QCoreApplication& app, const QStringList& arguments) {
   const Options& options = std::get<Options>(parsed);
   if (options.live) return runLive(options);
 
-  const bool anyOutput = options.csvPath || options.tlmPath || options.messages;
+  const bool anyOutput =
+      options.csvPath || options.tlmPath || options.messages || options.outlets.any();
   const QString csvPath =
       options.csvPath.value_or(exportPath(options.captures.back(), QStringLiteral(".csv")));
   const bool writeCsv = options.csvPath || !anyOutput;
   QStringList outputFiles;
   if (writeCsv && csvPath != kStandardOutput) outputFiles.append(csvPath);
   if (options.tlmPath && *options.tlmPath != kStandardOutput) outputFiles.append(*options.tlmPath);
+  QStringList outputs = options.outlets.paths();
+  if (writeCsv) outputs.append(csvPath);
+  if (options.tlmPath) outputs.append(*options.tlmPath);
+  if (outputs.count(kStandardOutput) > 1)
+    return usageError(QStringLiteral("only one output can go to standard output"));
+  for (const QString& path : options.outlets.paths())
+    if (path != kStandardOutput) outputFiles.append(path);
   if (const std::optional<QString> clash = outputThatIsAnInput(outputFiles, options.captures))
     return usageError(QStringLiteral("the output %1 is also a capture to read")
                           .arg(QDir::toNativeSeparators(*clash)));
@@ -434,6 +575,11 @@ int run(const QCoreApplication& app, const QStringList& arguments) {
   LoadSession session;
   session.replaceSelection(options.captures);
   MessagePrinter printer(options.messages);
+  OutletRecordings recordings;
+  if (options.outlets.pcapPath) {
+    recordings.pcap.emplace(captureBytes(options.captures));
+    printer.recordFramesInto(&*recordings.pcap);
+  }
   const LoadOutcome& outcome = session.load(printer);
   const RecordStore& store = session.store();
   if (!outcome.unreadable.isEmpty()) exitCode = kExitFailure;
@@ -481,6 +627,10 @@ int run(const QCoreApplication& app, const QStringList& arguments) {
     panel.showRecord(store, options.record);
     if (!writeOutput(*options.tlmPath, tlmText(tlmRows(panel)))) exitCode = kExitFailure;
   }
+  if (!writeOutlets(
+          options.outlets, store, recordings, outcome.filesRead > 0,
+          [&](const QString& path) { return mayWrite(path, false); }, writeOutput))
+    exitCode = kExitFailure;
   return exitCode;
 }
 

@@ -1,4 +1,5 @@
 // Reads capture files: KISS deframing, then classification of every frame.
+// Network frame files take the same road from their own readers on.
 #include "decode/capture_reader.h"
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 
 #include "decode/frame_classifier.h"
 #include "decode/kiss_deframer.h"
+#include "decode/network_frames.h"
 
 namespace kwel {
 
@@ -14,6 +16,8 @@ class LoadState {
   LoadState() { station.stampText.reserve(kFrameCapacity); }
 
   KissDeframer deframer;
+  NetworkLineReader lines;
+  NetworkJsonReader json;
   // The stamp text lasts across the files of this load; the angles and the
   // illumination start at 0 with each file.
   StationValues station;
@@ -28,6 +32,7 @@ namespace {
 class MemorySource {
  public:
   explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  std::span<const std::uint8_t> first(FileReadResult& result) { return next(result); }
   std::span<const std::uint8_t> next(FileReadResult&) {
     const std::span<const std::uint8_t> piece =
         bytes_.first(std::min(bytes_.size(), kReadBlockSize));
@@ -44,9 +49,25 @@ class FileSource {
  public:
   FileSource(InputFile& file, std::span<std::uint8_t> block, DecodeListener& listener)
       : file_(file), block_(block), listener_(listener) {}
-  std::span<const std::uint8_t> next(FileReadResult& result) {
+  // As much as it takes to judge what the file is (a file's first read
+  // brings a whole block; a pipe may bring less, and is not waited for
+  // once that is enough).
+  std::span<const std::uint8_t> first(FileReadResult& result) {
+    std::size_t filled = 0;
+    while (filled < block_.size()) {
+      const std::span<const std::uint8_t> piece = readInto(block_.subspan(filled), result);
+      if (piece.empty()) break;
+      filled += piece.size();
+      if (inputKindKnown(block_.first(filled))) break;
+    }
+    return block_.first(filled);
+  }
+  std::span<const std::uint8_t> next(FileReadResult& result) { return readInto(block_, result); }
+
+ private:
+  std::span<const std::uint8_t> readInto(std::span<std::uint8_t> room, FileReadResult& result) {
     for (;;) {
-      const std::span<const std::uint8_t> bytes = file_.read(block_);
+      const std::span<const std::uint8_t> bytes = file_.read(room);
       if (!bytes.empty() || !file_.interrupted()) {
         if (bytes.empty() && !file_.error().empty()) {
           result.ok = false;
@@ -62,67 +83,138 @@ class FileSource {
     }
   }
 
- private:
   InputFile& file_;
   std::span<std::uint8_t> block_;
   DecodeListener& listener_;
 };
 
-void classify(LoadState& state, bool atEndOfFile, RecordStore& store, DecodeListener& listener) {
+void classify(const FrameBuffer& frame, bool atEndOfFile, LoadState& state, RecordStore& store,
+              DecodeListener& listener) {
   ++state.counts.frames;
-  switch (classifyFrame(state.deframer.frame(), atEndOfFile, state.station, store, listener)) {
+  switch (classifyFrame(frame, atEndOfFile, state.station, store, listener)) {
     case FrameKind::Beacon: ++state.counts.beacons; break;
     case FrameKind::BadTimeStamp: ++state.counts.badTimeStamps; break;
     default: break;
   }
 }
 
-// Takes one block; false when the listener asked to stop.
-bool feedBlock(std::span<const std::uint8_t> chunk, LoadState& state, RecordStore& store,
-               DecodeListener& listener) {
-  KissDeframer& deframer = state.deframer;
-  const std::uint8_t* cursor = chunk.data();
-  const std::uint8_t* const end = cursor + chunk.size();
-  for (;;) {
-    const KissDeframer::Event event = deframer.push(cursor, end);
-    if (event == KissDeframer::Event::NeedInput) return true;
-    if (event == KissDeframer::Event::FrameComplete) classify(state, false, store, listener);
-    if (event == KissDeframer::Event::FrameDropped) ++state.counts.overlongFrames;
-    if (!listener.onFrameDone()) return false;
+// The frames of a capture.
+class KissFrames {
+ public:
+  KissFrames(LoadState& state, RecordStore& store, DecodeListener& listener)
+      : state_(state), store_(store), listener_(listener) {}
+  // False when the block is used up; true after a frame or skipped stretch.
+  bool step(const std::uint8_t*& cursor, const std::uint8_t* end) {
+    const KissDeframer::Event event = state_.deframer.push(cursor, end);
+    if (event == KissDeframer::Event::NeedInput) return false;
+    if (event == KissDeframer::Event::FrameComplete)
+      classify(state_.deframer.frame(), false, state_, store_, listener_);
+    if (event == KissDeframer::Event::FrameDropped) ++state_.counts.overlongFrames;
+    return true;
   }
-}
+  // True when the end of the file left something to report.
+  bool finish() {
+    const KissDeframer::Event last = state_.deframer.finish();
+    if (last == KissDeframer::Event::FrameCutOff)
+      classify(state_.deframer.frame(), true, state_, store_, listener_);
+    if (last == KissDeframer::Event::FrameDropped) ++state_.counts.overlongFrames;
+    return last != KissDeframer::Event::NeedInput;
+  }
 
-// The end of the input; false when the listener asked to stop.
-bool finishBlocks(LoadState& state, RecordStore& store, DecodeListener& listener) {
-  const KissDeframer::Event last = state.deframer.finish();
-  if (last == KissDeframer::Event::FrameCutOff) classify(state, true, store, listener);
-  if (last == KissDeframer::Event::FrameDropped) ++state.counts.overlongFrames;
-  return last == KissDeframer::Event::NeedInput || listener.onFrameDone();
-}
+ private:
+  LoadState& state_;
+  RecordStore& store_;
+  DecodeListener& listener_;
+};
 
-template <class Source>
-FileReadResult readFrames(Source& source, LoadState& state, RecordStore& store,
-                          DecodeListener& listener) {
-  FileReadResult result;
-  for (;;) {
-    const std::span<const std::uint8_t> chunk = source.next(result);
-    if (result.stopped) return result;
-    if (chunk.empty()) break;
-    if (!feedBlock(chunk, state, store, listener)) {
-      result.stopped = true;
-      return result;
+// The frames of a network file: each is read as a KISS data frame preceded
+// by a station stamp of its time, without angles or illumination.
+template <class Reader>
+class NetworkFrames {
+ public:
+  NetworkFrames(Reader& reader, LoadState& state, RecordStore& store, DecodeListener& listener,
+                FileReadResult& result)
+      : reader_(reader), state_(state), store_(store), listener_(listener), result_(result) {}
+  bool step(const std::uint8_t*& cursor, const std::uint8_t* end) {
+    return take(reader_.push(cursor, end));
+  }
+  bool finish() { return take(reader_.finish()); }
+
+ private:
+  bool take(NetworkEvent event) {
+    switch (event) {
+      case NetworkEvent::NeedInput: return false;
+      case NetworkEvent::EntrySkipped: ++result_.skippedEntries; return true;
+      case NetworkEvent::FrameComplete: break;
+    }
+    state_.station.stampText.assign(reader_.stampText());
+    listener_.onStationStamp(state_.station.stampText);
+    classify(reader_.frame(), false, state_, store_, listener_);
+    return true;
+  }
+
+  Reader& reader_;
+  LoadState& state_;
+  RecordStore& store_;
+  DecodeListener& listener_;
+  FileReadResult& result_;
+};
+
+template <class Source, class Frames>
+void readFrames(Source& source, std::span<const std::uint8_t> chunk, Frames& frames,
+                DecodeListener& listener, FileReadResult& result) {
+  if (result.stopped) return;
+  while (!chunk.empty()) {
+    const std::uint8_t* cursor = chunk.data();
+    const std::uint8_t* const end = cursor + chunk.size();
+    while (frames.step(cursor, end)) {
+      if (!listener.onFrameDone()) {
+        result.stopped = true;
+        return;
+      }
     }
     if (!listener.onBlockDone()) {
       result.stopped = true;
-      return result;
+      return;
+    }
+    chunk = source.next(result);
+    if (result.stopped) return;
+  }
+  if (frames.finish() && !listener.onFrameDone()) result.stopped = true;
+}
+
+template <class Source>
+FileReadResult readFile(Source& source, LoadState& state, RecordStore& store,
+                        DecodeListener& listener) {
+  FileReadResult result;
+  const std::span<const std::uint8_t> first = source.first(result);
+  result.kind = inputKindOf(first);
+  switch (result.kind) {
+    case InputKind::Capture: {
+      result.networkTextWithFend = looksLikeNetworkText(first);
+      KissFrames frames(state, store, listener);
+      readFrames(source, first, frames, listener, result);
+      break;
+    }
+    case InputKind::NetworkLines: {
+      NetworkFrames frames(state.lines, state, store, listener, result);
+      readFrames(source, first, frames, listener, result);
+      break;
+    }
+    case InputKind::NetworkJson: {
+      NetworkFrames frames(state.json, state, store, listener, result);
+      readFrames(source, first, frames, listener, result);
+      result.cutShort = !result.stopped && state.json.cutShort();
+      break;
     }
   }
-  if (!finishBlocks(state, store, listener)) result.stopped = true;
   return result;
 }
 
 void startFile(LoadState& state) {
   state.deframer.reset();
+  state.lines.reset();
+  state.json.reset();
   state.station.az = 0;
   state.station.el = 0;
   state.station.illum = 0;
@@ -146,7 +238,7 @@ FileReadResult CaptureLoad::decodeCaptureFile(const std::filesystem::path& path,
       result.error = file.error();
     } else {
       FileSource source(file, state_->block, listener_);
-      result = readFrames(source, *state_, store_, listener_);
+      result = readFile(source, *state_, store_, listener_);
     }
   }
   listener_.onFileFinished();
@@ -157,7 +249,7 @@ FileReadResult CaptureLoad::decodeCaptureBytes(std::span<const std::uint8_t> byt
   listener_.onFileStarted();
   startFile(*state_);
   MemorySource source(bytes);
-  FileReadResult result = readFrames(source, *state_, store_, listener_);
+  FileReadResult result = readFile(source, *state_, store_, listener_);
   listener_.onFileFinished();
   return result;
 }
@@ -167,12 +259,19 @@ void CaptureLoad::startStream() {
   startFile(*state_);
 }
 
+// A stream is KISS from a TNC: no network text comes that way.
 bool CaptureLoad::feedStream(std::span<const std::uint8_t> bytes) {
-  return feedBlock(bytes, *state_, store_, listener_) && listener_.onBlockDone();
+  KissFrames frames(*state_, store_, listener_);
+  const std::uint8_t* cursor = bytes.data();
+  const std::uint8_t* const end = cursor + bytes.size();
+  while (frames.step(cursor, end))
+    if (!listener_.onFrameDone()) return false;
+  return listener_.onBlockDone();
 }
 
 void CaptureLoad::finishStream() {
-  finishBlocks(*state_, store_, listener_);
+  KissFrames frames(*state_, store_, listener_);
+  if (frames.finish()) listener_.onFrameDone();
   listener_.onFileFinished();
 }
 

@@ -1,4 +1,6 @@
 // Reads capture files: KISS deframing, then classification of every frame.
+// Files of the ground-station network's frames are read through the same
+// door, told apart by their content (input_kind.h).
 #pragma once
 
 #include <cstdint>
@@ -10,18 +12,28 @@
 
 #include "decode/decode_listener.h"
 #include "decode/input_file.h"
+#include "decode/input_kind.h"
 #include "decode/record_store.h"
 
 namespace kwel {
 
 // Files are read in blocks of this many bytes; the listener hears of each.
 inline constexpr std::size_t kReadBlockSize = 64 * 1024;
+static_assert(kReadBlockSize >= kInputKindHead, "the first block must be enough to judge a file");
 
 struct FileReadResult {
   bool ok = true;               // opened and read without error (to its end unless stopped)
   bool stopped = false;         // the listener asked to stop before the end
   bool notRegularFile = false;  // !ok: refused under FileKinds::RegularOnly, never opened
   std::string error;  // the system's reason when !ok otherwise, e.g. "No such file or directory"
+  InputKind kind = InputKind::Capture;
+  // Network files: lines or JSON elements that could not be read, and a JSON
+  // array the end of the file cut short.
+  std::int64_t skippedEntries = 0;
+  bool cutShort = false;
+  // A capture whose start reads like network text: it holds FEND bytes, so
+  // it was read as a capture all the same.
+  bool networkTextWithFend = false;
 };
 
 // What a load has met so far, over all its files and streams.
@@ -44,7 +56,8 @@ class CaptureLoad {
   CaptureLoad& operator=(const CaptureLoad&) = delete;
 
   // Sends onFileStarted, reads the file, sends onFileFinished (also when the
-  // file cannot be opened or is refused).
+  // file cannot be opened or is refused). What the file is comes from its
+  // first bytes.
   FileReadResult decodeCaptureFile(const std::filesystem::path& path,
                                    FileKinds kinds = FileKinds::Any);
   // The same for a file holding exactly these bytes (tests, fuzzing).

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "decode/frame_buffer.h"
+
 namespace kwel {
 
 // Texts are Latin-1 bytes and are only valid during the call.
@@ -20,6 +22,9 @@ class DecodeListener {
   virtual void onStationStamp(std::string_view /*stampText*/) {}
   virtual void onTextMessage(std::string_view /*text*/) {}
   virtual void onLinkSummary(std::string_view /*summary*/) {}
+  // Every complete frame that is not a station frame, in file order, before
+  // it is judged, with the stamp text in force (empty when none is).
+  virtual void onRadioFrame(const FrameBuffer& /*frame*/, std::string_view /*stampText*/) {}
   virtual void onFileFinished() {}
 };
 

@@ -234,6 +234,7 @@ FrameKind classifyFrame(const FrameBuffer& frame, bool atEndOfFile, StationValue
                         RecordStore& store, DecodeListener& listener) {
   if (frame.at(1) == kStationCommand) return takeStationStamp(frame, station, listener);
   if (atEndOfFile) return FrameKind::Other;
+  listener.onRadioFrame(frame, station.stampText);
   // Judged on the frame's own bytes only: the marker must lie inside the
   // frame, and a beacon must hold every field.
   const int dataLength = frame.dataLength();

@@ -42,6 +42,7 @@ const LoadOutcome& LoadSession::load(DecodeListener& listener, const FileStartin
     }
     const FileReadResult result = load.decodeCaptureFile(toFilesystemPath(path), kinds);
     outcome_.lastFileRead = result.ok;
+    if (hasFileNotes(result)) outcome_.noted.append({path, result});
     if (result.ok) {
       ++outcome_.filesRead;
     } else {
@@ -60,6 +61,8 @@ const LoadOutcome& LoadSession::load(DecodeListener& listener, const FileStartin
 QStringList LoadSession::problemTexts(const QLocale& locale) const {
   QStringList texts;
   for (const UnreadableFile& file : outcome_.unreadable) texts.append(unreadableText(file));
+  for (const NotedFile& file : outcome_.noted)
+    texts.append(fileNotes(file.path, file.result, locale));
   if (store_.droppedCount() > 0)
     texts.append(leftOutText(store_.droppedCount(), LeftOut::Beacons, locale));
   const std::int64_t badTimes = outcome_.counts.badTimeStamps;

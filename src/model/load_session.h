@@ -15,6 +15,7 @@
 #include "decode/input_file.h"
 #include "decode/record_store.h"
 #include "model/file_names.h"
+#include "model/file_notes.h"
 
 namespace kwel {
 
@@ -28,8 +29,9 @@ struct LoadOutcome {
   int filesRead = 0;          // files read to their end
   bool lastFileRead = false;  // the last file handed to the reader was read
   QList<UnreadableFile> unreadable;
-  bool stopped = false;  // the listener or the caller asked to stop
-  LoadCounts counts;     // what the files held, over all of them
+  QList<NotedFile> noted;  // files read with something to say (fileNotes)
+  bool stopped = false;    // the listener or the caller asked to stop
+  LoadCounts counts;       // what the files held, over all of them
 };
 
 // "<path> could not be read: <reason>" or "<path> is not a regular file",
@@ -62,7 +64,7 @@ class LoadSession {
                           FileKinds kinds = FileKinds::Any);
   const LoadOutcome& outcome() const { return outcome_; }
   // The last load's problems, one text each: unreadable files in their
-  // order, then the beacons left out.
+  // order, the notes of files read, then the beacons left out.
   QStringList problemTexts(const QLocale& locale) const;
 
  private:

@@ -23,6 +23,7 @@
 
 #include "model/configuration.h"
 #include "model/csv_export.h"
+#include "model/table_export.h"
 #include "model/tlm_export.h"
 #include "sources/live_session.h"
 #include "viewer/app_icon.h"
@@ -169,6 +170,7 @@ void Form1::connectMenus() {
   connect(menus_.menuFileExit, &QAction::triggered, this, &Form1::MenuFileExit);
   connect(menus_.writeCsvFile, &QAction::triggered, this, &Form1::WriteCSVFile);
   connect(menus_.writeTlmFile, &QAction::triggered, this, &Form1::WriteTLMFile);
+  connect(menus_.writeTableFile, &QAction::triggered, this, &Form1::WriteTableFile);
   connect(menus_.mnuInfo, &QAction::triggered, this, &Form1::MnuInfo);
 }
 
@@ -203,6 +205,11 @@ void Form1::WriteTLMFile() {
   if (loading_) return;
   const std::vector<TlmRow> rows = tlmRows(panel_);
   showStatus(exportTlm(currentInputPath(), rows));
+}
+
+// Every beacon of the load for spreadsheets, beside the capture.
+void Form1::WriteTableFile() {
+  showStatus(exportTable(currentInputPath(), store_));
 }
 
 void Form1::MnuInfo() {

@@ -89,6 +89,7 @@ class Form1 : public QMainWindow, public DecodeListener {
   void MenuFileExit();
   void WriteCSVFile();
   void WriteTLMFile();
+  void WriteTableFile();
   void MnuInfo();
   void HScroll1_Change();
   void Option1_Click(int index);

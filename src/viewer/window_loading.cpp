@@ -25,7 +25,7 @@ QString latin1(std::string_view text) {
 std::optional<QStringList> chooseCaptureFiles(QWidget* parent) {
   const QStringList paths = QFileDialog::getOpenFileNames(
       parent, QString(), QString(),
-      QStringLiteral("Log Files (*.kss);;Text Files (*.txt);;All Files (*)"));
+      QStringLiteral("Log Files (*.kss);;Text Files (*.txt);;JSON Files (*.json);;All Files (*)"));
   if (paths.isEmpty()) return std::nullopt;
   return paths;
 }

@@ -39,6 +39,8 @@ WindowMenus buildWindowMenus(QMenuBar& bar) {
       addCommand(menus.mnuSettings, "WriteCSVFile", QStringLiteral("Write CSV File"));
   menus.writeTlmFile =
       addCommand(menus.mnuSettings, "WriteTLMFile", QStringLiteral("Write TLM File"));
+  menus.writeTableFile =
+      addCommand(menus.mnuSettings, "WriteTableFile", QStringLiteral("Write Table File"));
 
   menus.mnuInfo = bar.addAction(QStringLiteral("Info"));
   menus.mnuInfo->setObjectName(QStringLiteral("MnuInfo"));

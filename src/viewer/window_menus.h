@@ -16,6 +16,7 @@ struct WindowMenus {
   QMenu* mnuSettings = nullptr;
   QAction* writeCsvFile = nullptr;
   QAction* writeTlmFile = nullptr;
+  QAction* writeTableFile = nullptr;
   // A command of the menu bar itself, not a menu.
   QAction* mnuInfo = nullptr;
 };

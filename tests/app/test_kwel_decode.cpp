@@ -11,45 +11,21 @@
 
 #include <gtest/gtest.h>
 
+#include "decode_process.h"
 #include "file_fixtures.h"
 #include "kwel/version.h"
 
 namespace {
 
+using kwel::test::decode;
+using kwel::test::kDecoder;
+using kwel::test::kOneDay;
+using kwel::test::kOnePass;
+using kwel::test::ProcessRun;
 using kwel::testing_support::entryNames;
 using kwel::testing_support::fileKind;
 
-const QString kDecoder = QStringLiteral(KWEL_BINARY_DIR "/src/app/kwel-decode");
-const QString kOnePass = QStringLiteral(KWEL_SAMPLES_DIR "/one-pass.kss");
-const QString kOneDay = QStringLiteral(KWEL_SAMPLES_DIR "/one-day.kss");
-
 constexpr int kParameterCount = 103;
-
-struct ProcessRun {
-  int exitCode = -1;
-  QByteArray out;
-  QByteArray err;
-};
-
-// Runs kwel-decode in the C locale unless another language is given; its
-// standard output goes to outputFile when one is named.
-ProcessRun decode(const QStringList& arguments, const QString& language = {},
-                  const QString& outputFile = {}) {
-  QProcess process;
-  if (!outputFile.isEmpty()) process.setStandardOutputFile(outputFile);
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"LC_ALL", "LC_NUMERIC", "LC_TIME", "LANGUAGE"})
-    environment.remove(QString::fromLatin1(name));
-  environment.insert(QStringLiteral("LANG"), language.isEmpty() ? QStringLiteral("C") : language);
-  process.setProcessEnvironment(environment);
-  process.start(kDecoder, arguments);
-  // No time limit: a slow machine is not a failure.
-  if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit) {
-    ADD_FAILURE() << "kwel-decode did not finish normally";
-    return {};
-  }
-  return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
 
 QList<QByteArray> crlfLines(const QByteArray& text) {
   EXPECT_TRUE(text.endsWith("\r\n"));

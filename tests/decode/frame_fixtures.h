@@ -128,6 +128,23 @@ inline FrameBuffer frameOf(const Bytes& content, bool closed = true) {
   return frame;
 }
 
+// Bytes from index `from` on as upper-case hex digits.
+inline std::string hexDigits(const Bytes& bytes, std::size_t from = 0) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (std::size_t i = from; i < bytes.size(); ++i) {
+    hex += kDigits[bytes[i] >> 4];
+    hex += kDigits[bytes[i] & 15];
+  }
+  return hex;
+}
+
+// A frame's content (KISS command byte first) as the ground-station network
+// publishes it: one line of its time and the AX.25 bytes in hex.
+inline std::string networkLine(std::string_view time, const Bytes& content) {
+  return std::string(time) + "|" + hexDigits(content, 1) + "\n";
+}
+
 // Writes every notification down, in order, as "kind:text".
 class RecordingListener : public DecodeListener {
  public:

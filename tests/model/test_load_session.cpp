@@ -165,3 +165,52 @@ TEST_F(LoadSessionTest, ReceptionTimesBeyond9999AndOverlongFramesAreSaid) {
 
 }  // namespace
 }  // namespace kwel::test
+
+namespace kwel::test {
+namespace {
+
+// Network text among captures: its beacons join the load, and what could not
+// be read of it is said once per finding, with the file's name.
+TEST_F(LoadSessionTest, NetworkTextJoinsTheLoadAndItsProblemsAreNoted) {
+  const Bytes lines = bytesOf(networkLine("2014-01-19 10:54:15", beaconContent()) +
+                              "2014-01-19 10:54:16|ABC\n2014-01-19 10:54:17|XY\n");
+  const Bytes json = bytesOf("[{\"frame\": \"" + hexDigits(beaconContent(), 1) +
+                             "\", \"timestamp\": \"2014-01-19T10:54:18Z\"}, 3");
+  const QStringList files{write(QStringLiteral("a.kss"), beacon()),
+                          write(QStringLiteral("frames.txt"), lines),
+                          write(QStringLiteral("frames.json"), json)};
+  session.replaceSelection(files);
+  const LoadOutcome& outcome = session.load(listener);
+  EXPECT_TRUE(outcome.unreadable.isEmpty());
+  EXPECT_EQ(outcome.filesRead, 3);
+  EXPECT_EQ(session.store().recordCount(), 3);
+  EXPECT_EQ(session.store().recordAt(3)->utcStamp, "2014-01-19 10:54:18.000 UTC");
+  const QString txt = QDir::toNativeSeparators(files[1]);
+  const QString js = QDir::toNativeSeparators(files[2]);
+  EXPECT_EQ(session.problemTexts(QLocale::c()),
+            (QStringList{txt + QStringLiteral(": 2 lines could not be read"),
+                         js + QStringLiteral(": 1 object could not be read"),
+                         js + QStringLiteral(": the file ends inside its JSON array")}));
+}
+
+TEST(FileNotes, OnePerFinding) {
+  FileReadResult result;
+  EXPECT_FALSE(hasFileNotes(result));
+  EXPECT_TRUE(fileNotes(QStringLiteral("c.kss"), result).isEmpty());
+  result.networkTextWithFend = true;
+  EXPECT_TRUE(hasFileNotes(result));
+  EXPECT_EQ(fileNotes(QStringLiteral("c.kss"), result),
+            QStringList{QStringLiteral(
+                "c.kss: holds FEND bytes, so it was read as a capture, not as network text")});
+  result = {};
+  result.kind = InputKind::NetworkLines;
+  result.skippedEntries = 12345;
+  EXPECT_EQ(fileNotes(QStringLiteral("f.txt"), result, QLocale(QLocale::German)),
+            QStringList{QStringLiteral("f.txt: 12.345 lines could not be read")});
+  result.skippedEntries = 1;
+  EXPECT_EQ(fileNotes(QStringLiteral("f.txt"), result),
+            QStringList{QStringLiteral("f.txt: 1 line could not be read")});
+}
+
+}  // namespace
+}  // namespace kwel::test

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "capture_generator.h"
+#include "network_frames_writer.h"
 
 namespace kwel {
 namespace {
@@ -72,6 +73,7 @@ TEST_F(MakeCapture, RejectsWrongArgumentsWithAUsageError) {
       {"--preset one-pass --real-time --out " + out, "go with --wav"},
       {"--preset one-pass --passes 0 --wav " + out, "--passes needs a number from 1 on"},
       {"--preset moon --out " + out, "unknown preset 'moon'"},
+      {"--preset one-pass --format csv --out " + out, "unknown format 'csv'"},
       {"--preset one-pass --frames 10 --out " + out, "only to the stress preset"},
       {"--preset stress --frames 0 --out " + out, "--frames must be between"},
       {"--preset stress --frames 12x --out " + out, "--frames needs a whole number"},
@@ -109,6 +111,38 @@ TEST_F(MakeCapture, WritesExactlyTheGeneratorsCapture) {
     EXPECT_NE(r.out.find(std::to_string(expected.summary.beacons) + " beacons"), std::string::npos)
         << r.out;
     EXPECT_FALSE(fs::exists(dir_ / "capture.kss.partial"));
+  }
+}
+
+// The capture's frames as the network would publish them, frame by frame.
+class NetworkText : public generator::CaptureSink {
+ public:
+  explicit NetworkText(generator::NetworkFormat format) : writer_(format) { writer_.begin(text); }
+  void writeFrame(std::span<const std::uint8_t> kissBytes) override {
+    writer_.addKissFrame(kissBytes, text);
+  }
+  std::string finish() {
+    writer_.end(text);
+    return text;
+  }
+  std::string text;
+
+ private:
+  generator::NetworkFramesWriter writer_;
+};
+
+TEST_F(MakeCapture, WritesTheCapturesFramesInTheNetworksFormats) {
+  for (const auto& [name, format] : {std::pair{"lines", generator::NetworkFormat::Lines},
+                                     std::pair{"json", generator::NetworkFormat::Json}}) {
+    SCOPED_TRACE(name);
+    const fs::path out = dir_ / "frames";
+    const ProcessRun r =
+        run(std::string("--preset one-pass --format ") + name + " --out " + out.string());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    NetworkText expected(format);
+    generateCapture(CaptureOptions{}, expected);
+    EXPECT_EQ(readText(out), expected.finish());
+    EXPECT_NE(r.out.find("radio frames"), std::string::npos) << r.out;
   }
 }
 

@@ -127,7 +127,8 @@ TEST_F(Form1Test, MenusHoldTheirCommands) {
             (QStringList{QStringLiteral("Open"), QStringLiteral("Connect..."),
                          QStringLiteral("Disconnect"), QStringLiteral("Exit")}));
   EXPECT_EQ(texts(form->menus().mnuSettings),
-            (QStringList{QStringLiteral("Write CSV File"), QStringLiteral("Write TLM File")}));
+            (QStringList{QStringLiteral("Write CSV File"), QStringLiteral("Write TLM File"),
+                         QStringLiteral("Write Table File")}));
   // "Info" is a command of the bar itself.
   EXPECT_EQ(form->menus().mnuInfo->menu(), nullptr);
 }
@@ -518,7 +519,9 @@ TEST_F(Form1Test, MenuExportsReportInTheStatusLine) {
     QAction* action;
     const char* extension;
   };
-  const Case cases[] = {{form->menus().writeCsvFile, ".csv"}, {form->menus().writeTlmFile, ".tlm"}};
+  const Case cases[] = {{form->menus().writeCsvFile, ".csv"},
+                        {form->menus().writeTlmFile, ".tlm"},
+                        {form->menus().writeTableFile, ".table.csv"}};
   for (const Case& c : cases) {
     c.action->trigger();
     EXPECT_EQ(form->statusLine()->text(), QStringLiteral("no input file"));
@@ -535,6 +538,32 @@ TEST_F(Form1Test, MenuExportsReportInTheStatusLine) {
   }
 }
 
+// Frames of the ground-station network open as captures do, whatever the
+// file is called; what could not be read of them is said in the status line.
+TEST_F(Form1Test, NetworkFramesOpenLikeCaptures) {
+  Bytes beacon = beaconContent();
+  setAt(beacon, 67, {128});
+  const QString lines = path(QStringLiteral("frames.dat"));
+  writeBytes(lines, bytesOf(networkLine("2014-01-19 10:54:15", beacon) +
+                            "2014-01-19 10:54:16|not hex\r\n" +
+                            networkLine("2014-01-19 10:54:17", beacon)));
+  open({lines});
+  EXPECT_EQ(form->store().recordCount(), 2);
+  EXPECT_EQ(form->stampLabel()->text(), QStringLiteral("2014-01-19 10:54:15.000 UTC"));
+  EXPECT_EQ(value(19), QStringLiteral("4.00"));
+  EXPECT_EQ(form->statusLine()->text(),
+            QDir::toNativeSeparators(lines) + QStringLiteral(": 1 line could not be read"));
+
+  const QString json = path(QStringLiteral("frames.json"));
+  writeBytes(json, bytesOf(R"([{"frame": ")" + hexDigits(beacon, 1) +
+                           R"(", "timestamp": "2014-01-19T10:54:18.5Z"}])"));
+  open({json});
+  EXPECT_EQ(form->store().recordCount(), 1);
+  EXPECT_EQ(form->stampLabel()->text(), QStringLiteral("2014-01-19 10:54:18.500 UTC"));
+  form->menus().writeTableFile->trigger();
+  EXPECT_TRUE(QFile::exists(path(QStringLiteral("frames.table.csv"))));
+}
+
 // On a full disk the status line says why, and the old files stay as they were.
 TEST_F(Form1Test, MenuExportsOnAFullDiskSayWhyAndKeepTheOldFiles) {
   testing_support::SmallDisk disk;
@@ -545,8 +574,10 @@ TEST_F(Form1Test, MenuExportsOnAFullDiskSayWhyAndKeepTheOldFiles) {
     QAction* action;
     QString path;
   };
-  const Case cases[] = {{form->menus().writeCsvFile, disk.path(QStringLiteral("orbit.csv"))},
-                        {form->menus().writeTlmFile, disk.path(QStringLiteral("orbit.tlm"))}};
+  const Case cases[] = {
+      {form->menus().writeCsvFile, disk.path(QStringLiteral("orbit.csv"))},
+      {form->menus().writeTlmFile, disk.path(QStringLiteral("orbit.tlm"))},
+      {form->menus().writeTableFile, disk.path(QStringLiteral("orbit.table.csv"))}};
   for (const Case& c : cases) {
     QFile old(c.path);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("OLD\r\n") == 5);
@@ -566,7 +597,8 @@ TEST_F(Form1Test, MenuExportsOnAFullDiskSayWhyAndKeepTheOldFiles) {
   }
   EXPECT_EQ(QDir(disk.path({})).entryList(QDir::Files | QDir::Hidden),
             (QStringList{QStringLiteral("filler"), QStringLiteral("orbit.csv"),
-                         QStringLiteral("orbit.kss"), QStringLiteral("orbit.tlm")}));
+                         QStringLiteral("orbit.kss"), QStringLiteral("orbit.table.csv"),
+                         QStringLiteral("orbit.tlm")}));
 }
 
 // A FIFO would keep the window waiting in open() for a writer, a device may

@@ -1,0 +1,30 @@
+// The table file for spreadsheets and data tools: comma-separated, UTF-8,
+// quoted as RFC 4180 requires, CR LF line ends. A header of machine-friendly
+// names, then one line per beacon:
+//
+//   beacon, received_utc, azimuth_deg, elevation_deg, illumination_pct,
+//   then parameters 0..99 under their kParameterColumns names
+//
+// Numbers with "." and every digit they need to read back exactly; the
+// reception time and the last-heard dates in ISO 8601 UTC
+// (2014-01-19T10:54:15.123Z), empty when unknown; callsigns as text.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include "decode/record_store.h"
+
+namespace kwel {
+
+// The column heads in file order.
+QStringList tableColumns();
+
+QByteArray tableText(const RecordStore& store);
+
+// Writes tableText beside inputPath as <name>.table.csv and returns the
+// status text; "no input file" when inputPath is empty.
+QString exportTable(const QString& inputPath, const RecordStore& store);
+
+}  // namespace kwel
