@@ -29,15 +29,15 @@
 #include "model/display_formats.h"
 #include "model/export_file.h"
 #include "model/file_names.h"
+#include "model/line_protocol.h"
 #include "model/load_session.h"
 #include "model/parameter_panel.h"
-#include "model/line_protocol.h"
 #include "model/pcap_export.h"
 #include "model/table_export.h"
 #include "model/tlm_export.h"
+#include "sinks/influx_sender.h"
 #include "sources/capture_recording.h"
 #include "sources/live_session.h"
-#include "sinks/influx_sender.h"
 
 namespace kwel {
 namespace {
@@ -204,8 +204,9 @@ class OutletParser {
  private:
   QCommandLineOption pcap_{
       QStringLiteral("pcap"),
-      QStringLiteral("Write every radio frame of the load to PATH as a pcap file for protocol "
-                     "analysers (link type 202: AX.25 after its KISS byte; - for standard output)."),
+      QStringLiteral(
+          "Write every radio frame of the load to PATH as a pcap file for protocol "
+          "analysers (link type 202: AX.25 after its KISS byte; - for standard output)."),
       QStringLiteral("PATH")};
   QCommandLineOption influx_{
       QStringLiteral("influx"),
@@ -244,8 +245,8 @@ qsizetype captureBytes(const QStringList& captures) {
 bool sendToInflux(const QUrl& url, const QByteArray& points, int count, bool anyCaptureRead) {
   const QString server = influxServerName(url);
   if (!anyCaptureRead) {
-    printError(QStringLiteral("nothing was sent to InfluxDB at %1: no capture could be read")
-                   .arg(server));
+    printError(
+        QStringLiteral("nothing was sent to InfluxDB at %1: no capture could be read").arg(server));
     return false;
   }
   const SendOutcome sent = sendInfluxPoints(url, points, count);
@@ -340,9 +341,10 @@ std::variant<Options, int> parseArguments(const QCoreApplication& app,
   const OutletParser outlets;
   parser.addOptions({csv, messages, tlm, record, live, serial, save, reconnect});
   parser.addOptions(outlets.options());
-  parser.addPositionalArgument(QStringLiteral("CAPTURE"),
-                               QStringLiteral("Captures or network frame files, decoded in the order given."),
-                               QStringLiteral("[CAPTURE...]"));
+  parser.addPositionalArgument(
+      QStringLiteral("CAPTURE"),
+      QStringLiteral("Captures or network frame files, decoded in the order given."),
+      QStringLiteral("[CAPTURE...]"));
 
   if (!parser.parse(arguments)) return usageError(parser.errorText());
   if (parser.isSet(help)) {

@@ -351,8 +351,8 @@ void HistoryChart::updateBarOutline() {
 bool HistoryChart::updateCategoryTicks() {
   const int axisWidth = plot_->axisRect()->width();
   const QCPRange range = plot_->xAxis->range();
-  if (axisWidth == tickedAxisWidth_ && range.lower == tickedLower_ &&
-      range.upper == tickedUpper_ && ticker_->ticks().size() > 0)
+  if (axisWidth == tickedAxisWidth_ && range.lower == tickedLower_ && range.upper == tickedUpper_ &&
+      ticker_->ticks().size() > 0)
     return false;
   tickedAxisWidth_ = axisWidth;
   tickedLower_ = range.lower;

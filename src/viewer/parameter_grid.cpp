@@ -107,8 +107,7 @@ void ParameterGrid::showText(QLineEdit* box, const QString& text) {
   tellWholeText(box, text, room, fitting.metrics);
 }
 
-const ParameterGrid::FittingFont& ParameterGrid::fittingFont(const QString& text,
-                                                            int room) const {
+const ParameterGrid::FittingFont& ParameterGrid::fittingFont(const QString& text, int room) const {
   for (const FittingFont& candidate : boxFonts_)
     if (candidate.metrics.horizontalAdvance(text) <= room) return candidate;
   return boxFonts_.back();

@@ -4,14 +4,14 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QGroupBox>
-#include <QLineEdit>
-#include <QStyle>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QUrl>
 

@@ -68,7 +68,8 @@ void fillStore(RecordStore& store, int count, Value value, Stamped stamped) {
 }
 
 void fillStore(RecordStore& store, int count) {
-  fillStore(store, count, [](int i) { return i * 0.1; }, [](int) { return true; });
+  fillStore(
+      store, count, [](int i) { return i * 0.1; }, [](int) { return true; });
 }
 
 class HistoryChartTest : public ::testing::Test {
@@ -230,8 +231,7 @@ void expectLabelsApart(const QCustomPlot& plot, const HistoryChart& chart) {
     const double gap = plot.xAxis->coordToPixel(ticks[i]) - plot.xAxis->coordToPixel(ticks[i - 1]);
     const double halfWidths =
         (metrics.horizontalAdvance(labels[i - 1]) + metrics.horizontalAdvance(labels[i])) / 2.0;
-    EXPECT_GT(gap, halfWidths) << labels[i - 1].toStdString() << " and "
-                               << labels[i].toStdString();
+    EXPECT_GT(gap, halfWidths) << labels[i - 1].toStdString() << " and " << labels[i].toStdString();
   }
 }
 
@@ -297,7 +297,8 @@ TEST_F(HistoryChartTest, EveryPointIsDrawnEvenWhenNarrowerThanAPixel) {
     const QColor background = image.pixelColor(plotCentre().x(), top.y());
     ASSERT_EQ(background, QColor(Qt::white)) << "away from the spike the plot is empty there";
     bool marked = false;
-    for (int dx = -1; dx <= 1; ++dx) marked |= image.pixelColor(top.x() + dx, top.y()) != background;
+    for (int dx = -1; dx <= 1; ++dx)
+      marked |= image.pixelColor(top.x() + dx, top.y()) != background;
     EXPECT_TRUE(marked);
   }
 }
@@ -378,8 +379,8 @@ TEST_F(HistoryChartTest, WheelZoomsDragPansAndDoubleClickResets) {
   QWidget* surface = plot();
   const QPoint centre = plotCentre();
   for (int step = 0; step < 3; ++step) {
-    QWheelEvent wheel(centre, surface->mapToGlobal(centre), QPoint(), QPoint(0, 120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(centre, surface->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(surface, &wheel);
   }
   const QCPRange zoomed = keyRange();
@@ -466,9 +467,9 @@ TEST_F(HistoryChartTest, NumbersFollowTheLocale) {
   replot();
   const QVector<QString> values = plot()->yAxis->tickVectorLabels();
   ASSERT_FALSE(values.isEmpty());
-  EXPECT_TRUE(std::any_of(values.begin(), values.end(),
-                          [](const QString& label) { return label.contains(u','); }))
-      << values.join(u' ').toStdString();
+  EXPECT_TRUE(std::any_of(values.begin(), values.end(), [](const QString& label) {
+    return label.contains(u',');
+  })) << values.join(u' ').toStdString();
   plot()->xAxis->setRange(1230.5, 1240.5);
   replot();
   const QString text = chart.readoutAt(pointPixel(1234, chart.valueAt(1234)));
