@@ -35,13 +35,43 @@ std::array<std::string, kParameterCount> fieldKeys() {
 }
 
 // A string field: quotes and backslashes escaped, padding left out.
-void appendString(QByteArray& out, std::string_view text) {
-  out += '"';
+char* putString(char* out, std::string_view text) {
+  *out++ = '"';
   for (const char c : withoutPadding(text)) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
+    if (c == '"' || c == '\\') *out++ = '\\';
+    *out++ = c;
   }
-  out += '"';
+  *out++ = '"';
+  return out;
+}
+
+// More than any point can take: every key escaped, every value at its
+// longest, every callsign escaped throughout.
+constexpr qsizetype kLongestPoint = 8192;
+
+char* putPoint(char* out, const TelemetryRecord& record) {
+  static const std::array<std::string, kParameterCount> keys = fieldKeys();
+  out = put(out, kPointHead);
+  bool first = true;
+  for (const ParameterDef& def : kParameterTable) {
+    const double value = record.values[static_cast<std::size_t>(def.index)];
+    // The line protocol has no spelling for these.
+    if (def.textField == TextField::None && !std::isfinite(value)) continue;
+    if (!first) *out++ = ',';
+    first = false;
+    out = put(out, keys[static_cast<std::size_t>(def.index)]);
+    switch (def.textField) {
+      case TextField::Call1: out = putString(out, record.call1); break;
+      case TextField::Call2: out = putString(out, record.call2); break;
+      case TextField::Call3: out = putString(out, record.call3); break;
+      // A whole number without "i" is a float.
+      case TextField::None: out = putShortest(out, value); break;
+    }
+  }
+  *out++ = ' ';
+  out = putInteger(out, pointTimeMs(record));
+  *out++ = '\n';
+  return out;
 }
 
 }  // namespace
@@ -52,37 +82,17 @@ std::int64_t pointTimeMs(const TelemetryRecord& record) {
 }
 
 void appendInfluxPoint(QByteArray& out, const TelemetryRecord& record) {
-  static const std::array<std::string, kParameterCount> keys = fieldKeys();
-  appendText(out, kPointHead);
-  bool first = true;
-  for (const ParameterDef& def : kParameterTable) {
-    const double value = record.values[static_cast<std::size_t>(def.index)];
-    // The line protocol has no spelling for these.
-    if (def.textField == TextField::None && !std::isfinite(value)) continue;
-    if (!first) out += ',';
-    first = false;
-    appendText(out, keys[static_cast<std::size_t>(def.index)]);
-    switch (def.textField) {
-      case TextField::Call1: appendString(out, record.call1); break;
-      case TextField::Call2: appendString(out, record.call2); break;
-      case TextField::Call3: appendString(out, record.call3); break;
-      case TextField::None:
-        // A whole number without "i" is a float.
-        appendShortest(out, value);
-        break;
-    }
-  }
-  out += ' ';
-  appendShortest(out, pointTimeMs(record));
-  out += '\n';
+  BulkText text(0);
+  text.commit(putPoint(text.reserve(kLongestPoint), record));
+  out += text.take();
 }
 
 QByteArray influxLines(const RecordStore& store, int first, int last) {
-  QByteArray text;
-  text.reserve(static_cast<qsizetype>(std::max(0, last - first + 1)) * 2600);
+  // A point of the benchmark capture takes about 1,900 bytes.
+  BulkText text(static_cast<qsizetype>(std::max(0, last - first + 1)) * 2000);
   for (int n = std::max(first, 1); n <= std::min(last, store.recordCount()); ++n)
-    appendInfluxPoint(text, *store.recordAt(n));
-  return text;
+    text.commit(putPoint(text.reserve(kLongestPoint), *store.recordAt(n)));
+  return text.take();
 }
 
 }  // namespace kwel

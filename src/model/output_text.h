@@ -1,25 +1,59 @@
-// Small pieces the bulk writers share: bytes appended without a QString on
-// the way, numbers in their shortest exact form, callsigns without padding.
+// Small pieces the bulk writers share. A writer makes room for a whole line
+// ahead (kept in BulkText), then puts its pieces with a plain pointer: many
+// small QByteArray appends cost more than the formatting itself. Numbers
+// are put in their shortest exact form, callsigns without padding.
 #pragma once
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include <QByteArray>
 
 namespace kwel {
 
-inline void appendText(QByteArray& out, std::string_view text) {
-  out.append(text.data(), static_cast<qsizetype>(text.size()));
+class BulkText {
+ public:
+  explicit BulkText(qsizetype expected) { text_.resize(expected); }
+  // Where at least room more bytes can be put.
+  char* reserve(qsizetype room) {
+    if (text_.size() - used_ < room) text_.resize(text_.size() * 3 / 2 + room);
+    return text_.data() + used_;
+  }
+  // The bytes up to end have been put.
+  void commit(const char* end) { used_ = end - text_.constData(); }
+  QByteArray take() {
+    text_.resize(used_);
+    return std::move(text_);
+  }
+
+ private:
+  QByteArray text_;
+  qsizetype used_ = 0;
+};
+
+inline char* put(char* out, std::string_view text) {
+  // An empty view may point nowhere, which memcpy must not be given.
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
+  return out + text.size();
 }
 
+inline char* putInteger(char* out, std::int64_t value) {
+  return std::to_chars(out, out + 24, value).ptr;
+}
+
+// The longest text putShortest writes.
+inline constexpr int kShortestLength = 24;
+
 // The shortest text that reads back to the same number ("4.21875", "1e+300").
-template <typename Number>
-void appendShortest(QByteArray& out, Number value) {
-  char text[32];
-  appendText(
-      out,
-      {text, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text)});
+// Most values are whole numbers (counters, raw bytes): they take the
+// integer path, which gives the same text at a fraction of the cost.
+inline char* putShortest(char* out, double value) {
+  if (value == std::trunc(value) && std::fabs(value) < 1e15 && !(value == 0 && std::signbit(value)))
+    return putInteger(out, static_cast<std::int64_t>(value));
+  return std::to_chars(out, out + kShortestLength, value).ptr;
 }
 
 // A call text of a record without the blanks that pad it to seven.

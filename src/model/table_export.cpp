@@ -25,51 +25,50 @@ constexpr std::array<int, kParameterCount> kColumnOrder = [] {
 constexpr std::int64_t kMsPerMinute = 60000;
 
 // A callsign without its padding; quoted when it holds a comma or a quote.
-void appendCall(QByteArray& out, std::string_view call) {
+char* putCall(char* out, std::string_view call) {
   call = withoutPadding(call);
-  if (call.find_first_of(",\"\r\n") == std::string_view::npos) {
-    appendText(out, call);
-    return;
-  }
-  out += '"';
+  if (call.find_first_of(",\"\r\n") == std::string_view::npos) return put(out, call);
+  *out++ = '"';
   for (const char c : call) {
-    if (c == '"') out += '"';
-    out += c;
+    if (c == '"') *out++ = '"';
+    *out++ = c;
   }
-  out += '"';
+  *out++ = '"';
+  return out;
 }
 
 // One field that is not a callsign; nothing for a value without a spelling.
-void appendValue(QByteArray& out, const ParameterDef& def, double value) {
+char* putValue(char* out, const ParameterDef& def, double value) {
   if (def.display == DisplayClass::MinuteDate) {
-    if (!(std::fabs(value) < 1e12)) return;  // far beyond any year that can be written
+    if (!(std::fabs(value) < 1e12)) return out;  // far beyond any year that can be written
     const auto ms = static_cast<std::int64_t>(value) * kMsPerMinute;
-    char date[kIsoSecondsLength];
-    if (writableTime(ms))
-      appendText(out, {date, static_cast<std::size_t>(writeIsoSeconds(ms, date))});
-    return;
+    return writableTime(ms) ? out + writeIsoSeconds(ms, out) : out;
   }
-  if (std::isfinite(value)) appendShortest(out, value);
+  return std::isfinite(value) ? putShortest(out, value) : out;
 }
 
-void appendRecord(QByteArray& out, int number, const TelemetryRecord& record) {
-  appendShortest(out, number);
-  out += ',';
-  char time[kIsoMillisLength];
+// More than any line can take: 105 fields at their longest, quoted calls.
+constexpr qsizetype kLongestLine = 4096;
+
+char* putRecord(char* out, int number, const TelemetryRecord& record) {
+  out = putInteger(out, number);
+  *out++ = ',';
   if (const std::optional<std::int64_t> ms = stampTimeMs(record.utcStamp); ms && writableTime(*ms))
-    appendText(out, {time, static_cast<std::size_t>(writeIsoMillis(*ms, time))});
+    out += writeIsoMillis(*ms, out);
   for (const int row : kColumnOrder) {
-    out += ',';
+    *out++ = ',';
     const ParameterDef& def = kParameterTable[static_cast<std::size_t>(row)];
     switch (def.textField) {
-      case TextField::Call1: appendCall(out, record.call1); continue;
-      case TextField::Call2: appendCall(out, record.call2); continue;
-      case TextField::Call3: appendCall(out, record.call3); continue;
+      case TextField::Call1: out = putCall(out, record.call1); continue;
+      case TextField::Call2: out = putCall(out, record.call2); continue;
+      case TextField::Call3: out = putCall(out, record.call3); continue;
       case TextField::None: break;
     }
-    appendValue(out, def, record.values[static_cast<std::size_t>(row)]);
+    out = putValue(out, def, record.values[static_cast<std::size_t>(row)]);
   }
-  out += "\r\n";
+  *out++ = '\r';
+  *out++ = '\n';
+  return out;
 }
 
 }  // namespace
@@ -84,11 +83,14 @@ QStringList tableColumns() {
 }
 
 QByteArray tableText(const RecordStore& store) {
-  QByteArray text = tableColumns().join(u',').toUtf8() + "\r\n";
-  // A line is about 700 bytes; grown as needed beyond that.
-  text.reserve(text.size() + static_cast<qsizetype>(store.recordCount()) * 800);
-  for (int n = 1; n <= store.recordCount(); ++n) appendRecord(text, n, *store.recordAt(n));
-  return text;
+  const QByteArray header = tableColumns().join(u',').toUtf8() + "\r\n";
+  // A line of the benchmark capture takes about 640 bytes.
+  BulkText text(header.size() + static_cast<qsizetype>(store.recordCount()) * 700);
+  text.commit(put(text.reserve(header.size()),
+                  {header.constData(), static_cast<std::size_t>(header.size())}));
+  for (int n = 1; n <= store.recordCount(); ++n)
+    text.commit(putRecord(text.reserve(kLongestLine), n, *store.recordAt(n)));
+  return text.take();
 }
 
 QString exportTable(const QString& inputPath, const RecordStore& store) {
