@@ -48,14 +48,14 @@ bench: deps
 	cmake --build $(BUILD) -j $(JOBS)
 	bench/run-benchmarks $(BUILD)
 
-# Each parser of outside input under libFuzzer for FUZZ_SECONDS (clang only),
-# one after the other: `make fuzz FUZZ_TARGETS=fuzz_network_json` runs one.
-# New inputs go to the fuzz build's corpus/<target>, a crash to
-# <target>-crash-... there; the seed folders (and the samples, for captures
-# and the live stream) are read-only.
-FUZZ_TARGETS ?= fuzz_capture_reader fuzz_network_lines fuzz_network_json fuzz_live_stream
+# The readers of outside input under libFuzzer (clang only), one target
+# after the other for FUZZ_SECONDS each: `make fuzz FUZZ_TARGETS=fuzz_network_json`
+# runs one. New inputs go to the fuzz build's corpus/<target>, a crash to
+# <target>-crash-... there; the seed folders (and the samples, for captures)
+# are read-only.
+FUZZ_TARGETS ?= fuzz_capture_reader fuzz_live_stream fuzz_network_lines fuzz_network_json
 fuzz_seeds_fuzz_capture_reader = fuzz/seeds $(wildcard samples)
-fuzz_seeds_fuzz_live_stream = fuzz/seeds $(wildcard samples)
+fuzz_seeds_fuzz_live_stream = fuzz/seeds
 fuzz_seeds_fuzz_network_lines = fuzz/network-lines-seeds
 fuzz_seeds_fuzz_network_json = fuzz/network-json-seeds
 define run_fuzzer

@@ -2,7 +2,8 @@
 # The window loading 1 GB: 64 copies of the benchmark capture in one file,
 # loaded to the final state (panel and chart painted) several times, each in
 # a fresh process. Reports the median load time and the peak memory against
-# the targets (under 1.2 s and 80 MB).
+# the targets (under 1.2 s and 80 MB), and the load's CPU time: on a busy
+# machine the wall time mostly measures the wait for a core.
 # Usage: bench/window_load_1gb.sh BUILD_DIR, with KWEL_BENCH_CAPTURE set.
 set -euo pipefail
 build=${1:-build}
@@ -24,21 +25,26 @@ trap 'rm -rf "$work"' EXIT
 # Once unmeasured, so that the file is in the page cache as for every run.
 "$loader" "$big" > /dev/null
 times=()
+cpu_times=()
 peak_kb=0
 for ((i = 0; i < runs; i++)); do
   QT_QPA_PLATFORM=offscreen /usr/bin/time -f '%M' -o "$work/usage" "$loader" "$big" > "$work/out"
   times+=($(awk '{print $1}' "$work/out"))
+  cpu_times+=($(awk '{print $3}' "$work/out"))
   rss=$(tail -n 1 "$work/usage")
   if ((rss > peak_kb)); then peak_kb=$rss; fi
 done
 
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 median_ms=$(median "${times[@]}")
-capture_mb=$(awk -v b="$(stat -c %s "$big")" 'BEGIN {printf "%.0f", b / 1e6}')
+median_cpu_ms=$(median "${cpu_times[@]}")
+capture_mb=$(awk -v b="$(stat -L -c %s "$big")" 'BEGIN {printf "%.0f", b / 1e6}')
 peak_mb=$(awk -v k="$peak_kb" 'BEGIN {printf "%.1f", k / 1024}')
 echo "capture:     $capture_mb MB; last run: $(cat "$work/out")"
 echo "runs:        $runs (ms: ${times[*]})"
 awk -v m="$median_ms" -v t="$target_ms" \
   'BEGIN {printf "median:      %d ms (target %d ms, %.2f of it)\n", m, t, m / t}'
+awk -v m="$median_cpu_ms" -v t="$target_ms" \
+  'BEGIN {printf "median CPU:  %d ms (%.2f of the target)\n", m, m / t}'
 awk -v p="$peak_mb" -v t="$target_mb" \
   'BEGIN {printf "peak memory: %.1f MB (target %d MB, %.2f of it)\n", p, t, p / t}'

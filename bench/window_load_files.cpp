@@ -1,9 +1,11 @@
 // kwel-window-load: loads the capture files named on the command line into
 // the main window (off-screen unless a platform is named) as the viewer's
-// command line would, paints it, prints the time the load took and exits.
+// command line would, paints it, prints the time the load took (wall and
+// CPU) and exits.
 // For measuring a large load with the process's peak memory
 // (bench/window_load_1gb.sh); not installed, not part of the viewer.
 #include <cstdio>
+#include <ctime>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,11 +30,13 @@ int main(int argc, char** argv) {
 
   QElapsedTimer timer;
   timer.start();
+  const std::clock_t cpuStart = std::clock();
   form.loadFiles(files);
   form.repaint();
   QCoreApplication::processEvents();
   const qint64 elapsed = timer.elapsed();
-  std::printf("%lld ms, %d records, %d left out\n", static_cast<long long>(elapsed),
-              form.store().recordCount(), form.store().droppedCount());
+  const auto cpuMs = static_cast<long long>((std::clock() - cpuStart) * 1000 / CLOCKS_PER_SEC);
+  std::printf("%lld ms, %lld ms CPU, %d records, %d left out\n", static_cast<long long>(elapsed),
+              cpuMs, form.store().recordCount(), form.store().droppedCount());
   return 0;
 }

@@ -108,6 +108,11 @@ Arguments parseArguments(const std::vector<std::string_view>& args) {
       parsed.frames = parseNumber<std::int64_t>(name, *value);
     } else if (name == "--seed") {
       parsed.seed = parseNumber<std::uint64_t>(name, *value);
+    } else if (name == "--wav") {
+      parsed.wav = std::string(*value);
+    } else if (name == "--passes") {
+      parsed.passes = parseNumber<int>(name, *value);
+      if (parsed.passes < 1) throw UsageError{"--passes needs a number from 1 on"};
     } else if (name == "--format") {
       if (*value == "lines") {
         parsed.network = gen::NetworkFormat::Lines;
@@ -116,11 +121,6 @@ Arguments parseArguments(const std::vector<std::string_view>& args) {
       } else if (*value != "kss") {
         throw UsageError{"unknown format '" + std::string(*value) + "'"};
       }
-    } else if (name == "--wav") {
-      parsed.wav = std::string(*value);
-    } else if (name == "--passes") {
-      parsed.passes = parseNumber<int>(name, *value);
-      if (parsed.passes < 1) throw UsageError{"--passes needs a number from 1 on"};
     } else {
       parsed.out = std::string(*value);
     }

@@ -29,9 +29,9 @@
 #include "model/display_formats.h"
 #include "model/export_file.h"
 #include "model/file_names.h"
+#include "model/line_protocol.h"
 #include "model/load_session.h"
 #include "model/parameter_panel.h"
-#include "model/line_protocol.h"
 #include "model/pcap_export.h"
 #include "model/table_export.h"
 #include "model/tlm_export.h"
@@ -204,8 +204,9 @@ class OutletParser {
  private:
   QCommandLineOption pcap_{
       QStringLiteral("pcap"),
-      QStringLiteral("Write every radio frame of the load to PATH as a pcap file for protocol "
-                     "analysers (link type 202: AX.25 after its KISS byte; - for standard output)."),
+      QStringLiteral(
+          "Write every radio frame of the load to PATH as a pcap file for protocol "
+          "analysers (link type 202: AX.25 after its KISS byte; - for standard output)."),
       QStringLiteral("PATH")};
   QCommandLineOption influx_{
       QStringLiteral("influx"),
@@ -343,9 +344,10 @@ std::variant<Options, int> parseArguments(const QCoreApplication& app,
   const OutletParser outlets;
   parser.addOptions({csv, messages, tlm, record, live, serial, save, reconnect});
   parser.addOptions(outlets.options());
-  parser.addPositionalArgument(QStringLiteral("CAPTURE"),
-                               QStringLiteral("Captures or network frame files, decoded in the order given."),
-                               QStringLiteral("[CAPTURE...]"));
+  parser.addPositionalArgument(
+      QStringLiteral("CAPTURE"),
+      QStringLiteral("Captures or network frame files, decoded in the order given."),
+      QStringLiteral("[CAPTURE...]"));
 
   if (!parser.parse(arguments)) return usageError(parser.errorText());
   if (parser.isSet(help)) {
@@ -563,8 +565,8 @@ int runLive(const Options& options) {
   QCoreApplication::exec();
   bool influxFailed = false;
   if (influx)
-    influxFailed = !reportInflux(*options.outlets.influxUrl, finishSending(*influx),
-                                 printer.beaconsWritten());
+    influxFailed =
+        !reportInflux(*options.outlets.influxUrl, finishSending(*influx), printer.beaconsWritten());
 
   if (csvFile != nullptr && csvFile != stdout && std::fclose(csvFile) != 0 && !csv.failed())
     printError(

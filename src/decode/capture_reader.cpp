@@ -88,7 +88,7 @@ class FileSource {
   DecodeListener& listener_;
 };
 
-void classify(const FrameBuffer& frame, LoadState& state, bool atEndOfFile, RecordStore& store,
+void classify(const FrameBuffer& frame, bool atEndOfFile, LoadState& state, RecordStore& store,
               DecodeListener& listener) {
   ++state.counts.frames;
   switch (classifyFrame(frame, atEndOfFile, state.station, store, listener)) {
@@ -98,105 +98,116 @@ void classify(const FrameBuffer& frame, LoadState& state, bool atEndOfFile, Reco
   }
 }
 
-// Takes one block; false when the listener asked to stop.
-bool feedBlock(std::span<const std::uint8_t> chunk, LoadState& state, RecordStore& store,
-               DecodeListener& listener) {
-  KissDeframer& deframer = state.deframer;
-  const std::uint8_t* cursor = chunk.data();
-  const std::uint8_t* const end = cursor + chunk.size();
-  for (;;) {
-    const KissDeframer::Event event = deframer.push(cursor, end);
-    if (event == KissDeframer::Event::NeedInput) return true;
+// The frames of a capture.
+class KissFrames {
+ public:
+  KissFrames(LoadState& state, RecordStore& store, DecodeListener& listener)
+      : state_(state), store_(store), listener_(listener) {}
+  // False when the block is used up; true after a frame or skipped stretch.
+  bool step(const std::uint8_t*& cursor, const std::uint8_t* end) {
+    const KissDeframer::Event event = state_.deframer.push(cursor, end);
+    if (event == KissDeframer::Event::NeedInput) return false;
     if (event == KissDeframer::Event::FrameComplete)
-      classify(deframer.frame(), state, false, store, listener);
-    if (event == KissDeframer::Event::FrameDropped) ++state.counts.overlongFrames;
-    if (!listener.onFrameDone()) return false;
+      classify(state_.deframer.frame(), false, state_, store_, listener_);
+    if (event == KissDeframer::Event::FrameDropped) ++state_.counts.overlongFrames;
+    return true;
   }
-}
-
-// The end of the input; false when the listener asked to stop.
-bool finishBlocks(LoadState& state, RecordStore& store, DecodeListener& listener) {
-  const KissDeframer::Event last = state.deframer.finish();
-  if (last == KissDeframer::Event::FrameCutOff)
-    classify(state.deframer.frame(), state, true, store, listener);
-  if (last == KissDeframer::Event::FrameDropped) ++state.counts.overlongFrames;
-  return last == KissDeframer::Event::NeedInput || listener.onFrameDone();
-}
-
-// A network file's entry: a frame is read as a KISS data frame preceded by a
-// station stamp of its time, without angles or illumination.
-template <class Reader>
-void takeEntry(NetworkEvent event, Reader& reader, LoadState& state, RecordStore& store,
-               DecodeListener& listener, FileReadResult& result) {
-  if (event == NetworkEvent::EntrySkipped) {
-    ++result.skippedEntries;
-    return;
+  // True when the end of the file left something to report.
+  bool finish() {
+    const KissDeframer::Event last = state_.deframer.finish();
+    if (last == KissDeframer::Event::FrameCutOff)
+      classify(state_.deframer.frame(), true, state_, store_, listener_);
+    if (last == KissDeframer::Event::FrameDropped) ++state_.counts.overlongFrames;
+    return last != KissDeframer::Event::NeedInput;
   }
-  state.station.stampText.assign(reader.stampText());
-  listener.onStationStamp(state.station.stampText);
-  classify(reader.frame(), state, false, store, listener);
-}
 
-// feedBlock and finishBlocks for a network file.
+ private:
+  LoadState& state_;
+  RecordStore& store_;
+  DecodeListener& listener_;
+};
+
+// The frames of a network file: each is read as a KISS data frame preceded
+// by a station stamp of its time, without angles or illumination.
 template <class Reader>
-bool feedEntries(std::span<const std::uint8_t> chunk, Reader& reader, LoadState& state,
-                 RecordStore& store, DecodeListener& listener, FileReadResult& result) {
-  const std::uint8_t* cursor = chunk.data();
-  const std::uint8_t* const end = cursor + chunk.size();
-  for (;;) {
-    const NetworkEvent event = reader.push(cursor, end);
-    if (event == NetworkEvent::NeedInput) return true;
-    takeEntry(event, reader, state, store, listener, result);
-    if (!listener.onFrameDone()) return false;
+class NetworkFrames {
+ public:
+  NetworkFrames(Reader& reader, LoadState& state, RecordStore& store, DecodeListener& listener,
+                FileReadResult& result)
+      : reader_(reader), state_(state), store_(store), listener_(listener), result_(result) {}
+  bool step(const std::uint8_t*& cursor, const std::uint8_t* end) {
+    return take(reader_.push(cursor, end));
   }
-}
+  bool finish() { return take(reader_.finish()); }
 
-template <class Reader>
-bool finishEntries(Reader& reader, LoadState& state, RecordStore& store, DecodeListener& listener,
-                   FileReadResult& result) {
-  const NetworkEvent last = reader.finish();
-  if (last == NetworkEvent::NeedInput) return true;
-  takeEntry(last, reader, state, store, listener, result);
-  return listener.onFrameDone();
+ private:
+  bool take(NetworkEvent event) {
+    switch (event) {
+      case NetworkEvent::NeedInput: return false;
+      case NetworkEvent::EntrySkipped: ++result_.skippedEntries; return true;
+      case NetworkEvent::FrameComplete: break;
+    }
+    state_.station.stampText.assign(reader_.stampText());
+    listener_.onStationStamp(state_.station.stampText);
+    classify(reader_.frame(), false, state_, store_, listener_);
+    return true;
+  }
+
+  Reader& reader_;
+  LoadState& state_;
+  RecordStore& store_;
+  DecodeListener& listener_;
+  FileReadResult& result_;
+};
+
+template <class Source, class Frames>
+void readFrames(Source& source, std::span<const std::uint8_t> chunk, Frames& frames,
+                DecodeListener& listener, FileReadResult& result) {
+  if (result.stopped) return;
+  while (!chunk.empty()) {
+    const std::uint8_t* cursor = chunk.data();
+    const std::uint8_t* const end = cursor + chunk.size();
+    while (frames.step(cursor, end)) {
+      if (!listener.onFrameDone()) {
+        result.stopped = true;
+        return;
+      }
+    }
+    if (!listener.onBlockDone()) {
+      result.stopped = true;
+      return;
+    }
+    chunk = source.next(result);
+    if (result.stopped) return;
+  }
+  if (frames.finish() && !listener.onFrameDone()) result.stopped = true;
 }
 
 template <class Source>
-FileReadResult readFrames(Source& source, LoadState& state, RecordStore& store,
-                          DecodeListener& listener) {
+FileReadResult readFile(Source& source, LoadState& state, RecordStore& store,
+                        DecodeListener& listener) {
   FileReadResult result;
-  std::span<const std::uint8_t> chunk = source.first(result);
-  if (result.stopped) return result;
-  result.kind = inputKindOf(chunk);
-  result.networkTextWithFend = result.kind == InputKind::Capture && looksLikeNetworkText(chunk);
-  const auto feed = [&](std::span<const std::uint8_t> block) {
-    switch (result.kind) {
-      case InputKind::NetworkLines:
-        return feedEntries(block, state.lines, state, store, listener, result);
-      case InputKind::NetworkJson:
-        return feedEntries(block, state.json, state, store, listener, result);
-      case InputKind::Capture: break;
+  const std::span<const std::uint8_t> first = source.first(result);
+  result.kind = inputKindOf(first);
+  switch (result.kind) {
+    case InputKind::Capture: {
+      result.networkTextWithFend = looksLikeNetworkText(first);
+      KissFrames frames(state, store, listener);
+      readFrames(source, first, frames, listener, result);
+      break;
     }
-    return feedBlock(block, state, store, listener);
-  };
-  const auto finish = [&] {
-    switch (result.kind) {
-      case InputKind::NetworkLines:
-        return finishEntries(state.lines, state, store, listener, result);
-      case InputKind::NetworkJson:
-        return finishEntries(state.json, state, store, listener, result);
-      case InputKind::Capture: break;
+    case InputKind::NetworkLines: {
+      NetworkFrames frames(state.lines, state, store, listener, result);
+      readFrames(source, first, frames, listener, result);
+      break;
     }
-    return finishBlocks(state, store, listener);
-  };
-  for (; !chunk.empty(); chunk = source.next(result)) {
-    if (!feed(chunk) || !listener.onBlockDone()) {
-      result.stopped = true;
-      return result;
+    case InputKind::NetworkJson: {
+      NetworkFrames frames(state.json, state, store, listener, result);
+      readFrames(source, first, frames, listener, result);
+      result.cutShort = !result.stopped && state.json.cutShort();
+      break;
     }
   }
-  if (result.stopped) return result;
-  if (!finish()) result.stopped = true;
-  result.cutShort = result.kind == InputKind::NetworkJson && !result.stopped && state.json.cutShort();
   return result;
 }
 
@@ -227,7 +238,7 @@ FileReadResult CaptureLoad::decodeCaptureFile(const std::filesystem::path& path,
       result.error = file.error();
     } else {
       FileSource source(file, state_->block, listener_);
-      result = readFrames(source, *state_, store_, listener_);
+      result = readFile(source, *state_, store_, listener_);
     }
   }
   listener_.onFileFinished();
@@ -238,7 +249,7 @@ FileReadResult CaptureLoad::decodeCaptureBytes(std::span<const std::uint8_t> byt
   listener_.onFileStarted();
   startFile(*state_);
   MemorySource source(bytes);
-  FileReadResult result = readFrames(source, *state_, store_, listener_);
+  FileReadResult result = readFile(source, *state_, store_, listener_);
   listener_.onFileFinished();
   return result;
 }
@@ -248,12 +259,19 @@ void CaptureLoad::startStream() {
   startFile(*state_);
 }
 
+// A stream is KISS from a TNC: no network text comes that way.
 bool CaptureLoad::feedStream(std::span<const std::uint8_t> bytes) {
-  return feedBlock(bytes, *state_, store_, listener_) && listener_.onBlockDone();
+  KissFrames frames(*state_, store_, listener_);
+  const std::uint8_t* cursor = bytes.data();
+  const std::uint8_t* const end = cursor + bytes.size();
+  while (frames.step(cursor, end))
+    if (!listener_.onFrameDone()) return false;
+  return listener_.onBlockDone();
 }
 
 void CaptureLoad::finishStream() {
-  finishBlocks(*state_, store_, listener_);
+  KissFrames frames(*state_, store_, listener_);
+  if (frames.finish()) listener_.onFrameDone();
   listener_.onFileFinished();
 }
 

@@ -57,7 +57,7 @@ class CaptureLoad {
 
   // Sends onFileStarted, reads the file, sends onFileFinished (also when the
   // file cannot be opened or is refused). What the file is comes from its
-  // first bytes: a capture or network text.
+  // first bytes.
   FileReadResult decodeCaptureFile(const std::filesystem::path& path,
                                    FileKinds kinds = FileKinds::Any);
   // The same for a file holding exactly these bytes (tests, fuzzing).

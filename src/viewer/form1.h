@@ -53,6 +53,10 @@ class Form1 : public QMainWindow, public DecodeListener {
   // Pending events are processed during a load at most this often, so that
   // the window stays responsive without slowing the reader down.
   static constexpr int kYieldIntervalMs = 16;
+  // Between the files of a load, the chart and the panel are drawn again at
+  // most this often: a chart of 10,000 bars takes about as long to paint as
+  // the yield interval.
+  static constexpr int kRedrawIntervalMs = 250;
   // A load keeps at most this many text messages, as it keeps beacons.
   static constexpr int kMessageCapacity = RecordStore::kCapacity;
 

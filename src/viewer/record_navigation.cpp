@@ -28,8 +28,8 @@ void Form1::HScroll1_Change() {
 
 // The end-of-file steps, in their order.
 void Form1::onFileFinished() {
-  showPendingLoadTexts();
   if (stopRequested_) {
+    showPendingLoadTexts();
     setBusy(false);
     return;
   }
@@ -39,11 +39,12 @@ void Form1::onFileFinished() {
   // setRange rather than setMaximum: with no records the minimum stays 1 and
   // the position with it. A lowered position runs HScroll1_Change here.
   hscroll1_->setRange(1, store_.recordCount());
-  // Drawing the chart and the panel after each of thousands of small files
-  // would take far longer than reading them: between the files of a load
-  // they are drawn as often as the window yields, and after the last file
-  // always (loadSelection), which leaves what drawing every time would.
-  if (sinceDrawn_.isValid() && sinceDrawn_.elapsed() < kYieldIntervalMs) {
+  // Drawing the chart and the panel (and the stamp and link texts) after
+  // each of thousands of small files would take far longer than reading
+  // them: between the files of a load they are drawn every
+  // kRedrawIntervalMs, and after the last file always (loadSelection), which
+  // leaves what drawing every time would.
+  if (sinceDrawn_.isValid() && sinceDrawn_.elapsed() < kRedrawIntervalMs) {
     drawPending_ = true;
     return;
   }
@@ -51,6 +52,7 @@ void Form1::onFileFinished() {
 }
 
 void Form1::showLoadedRecords() {
+  showPendingLoadTexts();
   Option1_Click(kDefaultChartedRow);
   grid_->setMark(kDefaultChartedRow);
   HScroll1_Change();

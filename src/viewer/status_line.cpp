@@ -32,7 +32,8 @@ void showStatusText(QLineEdit& line, const QString& text) {
     shown = metrics.elidedText(cutInTheMiddle(text, kLongestMeasured), Qt::ElideMiddle, room);
   line.setText(shown);
   line.setCursorPosition(0);
-  line.setToolTip(shown == text ? QString() : cutInTheMiddle(text, kLongestStatusTip));
+  const QString tip = shown == text ? QString() : cutInTheMiddle(text, kLongestStatusTip);
+  if (line.toolTip() != tip) line.setToolTip(tip);
 }
 
 }  // namespace kwel

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <random>
 
+#include "fifo_watch.h"
 #include "frame_fixtures.h"
 
 namespace kwel {
@@ -312,6 +313,64 @@ TEST_F(CaptureFileTest, FilesThatCannotBeReadSayWhy) {
     EXPECT_EQ(listener.events, (std::vector<std::string>{"started", "finished"}));
     EXPECT_EQ(store.recordCount(), 0);
   }
+}
+
+// Zeros or a run of FENDs hold no frame; the listener hears of every block
+// all the same, and can stop there.
+TEST_F(CaptureReaderTest, EveryBlockIsReportedWhateverItHolds) {
+  struct BlockCounter : test::RecordingListener {
+    int blocks = 0;
+    int stopAtBlock = -1;
+    bool onBlockDone() override { return ++blocks != stopAtBlock; }
+  };
+  const Bytes tail = repeat(kissFrame(beaconWith(1)), 2);
+  for (const std::uint8_t filler : {std::uint8_t{0}, kFend}) {
+    SCOPED_TRACE(int{filler});
+    const Bytes bytes = concat({Bytes(10 * kReadBlockSize, filler), tail});
+    BlockCounter counter;
+    RecordStore records;
+    FileReadResult result = CaptureLoad(records, counter).decodeCaptureBytes(bytes);
+    EXPECT_FALSE(result.stopped);
+    EXPECT_EQ(counter.blocks, 11);
+    EXPECT_EQ(records.recordCount(), 2);
+
+    BlockCounter stopping;
+    stopping.stopAtBlock = 3;
+    result = CaptureLoad(records, stopping).decodeCaptureBytes(bytes);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_EQ(stopping.blocks, 3);
+    EXPECT_EQ(stopping.framesDone, 0);
+    EXPECT_EQ(stopping.events.back(), "finished");
+  }
+}
+
+TEST_F(CaptureFileTest, OnlyRegularFilesWhereAskedAndNothingElseIsOpened) {
+  test::WatchedFifo fifo((folder / "pipe.kss").string());
+  ASSERT_TRUE(fifo.made());
+  std::filesystem::create_symlink("/dev/null", folder / "device.kss");
+  const std::filesystem::path refused[] = {folder / "pipe.kss", "/dev/null", folder / "device.kss",
+                                           folder};
+  for (const std::filesystem::path& path : refused) {
+    SCOPED_TRACE(path.string());
+    listener.events.clear();
+    const FileReadResult result = load.decodeCaptureFile(path, FileKinds::RegularOnly);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.notRegularFile);
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"started", "finished"}));
+  }
+  EXPECT_FALSE(fifo.wasOpened());
+
+  // A regular file, also through a link, reads as ever; a missing one says why.
+  const std::filesystem::path capture = write("pass.kss", kissFrame(beaconWith(7)));
+  std::filesystem::create_symlink(capture, folder / "link.kss");
+  EXPECT_TRUE(load.decodeCaptureFile(folder / "link.kss", FileKinds::RegularOnly).ok);
+  EXPECT_EQ(store.recordCount(), 1);
+  const FileReadResult missing =
+      load.decodeCaptureFile(folder / "missing.kss", FileKinds::RegularOnly);
+  EXPECT_FALSE(missing.notRegularFile);
+  EXPECT_EQ(missing.error, "No such file or directory");
+  // Without the rule a device is read to its end.
+  EXPECT_TRUE(load.decodeCaptureFile("/dev/null").ok);
 }
 
 }  // namespace
