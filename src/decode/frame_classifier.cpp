@@ -187,8 +187,8 @@ bool formatReceptionTime(std::uint64_t unixMs, std::string& out) {
       !writableTime(static_cast<std::int64_t>(unixMs)))
     return false;
   std::array<char, kStampTextLength> text;
-  out.assign(text.data(),
-             static_cast<std::size_t>(writeStampText(static_cast<std::int64_t>(unixMs), text.data())));
+  out.assign(text.data(), static_cast<std::size_t>(
+                              writeStampText(static_cast<std::int64_t>(unixMs), text.data())));
   return true;
 }
 

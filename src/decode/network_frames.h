@@ -64,9 +64,7 @@ class FrameBuilder {
   // A whole number of bytes, at least one, nothing but hex digits, and no
   // longer than a capture's longest frame (kMaxFrameBytes with its command
   // byte): a longer one is dropped there too.
-  bool complete() const {
-    return !bad_ && high_ < 0 && count_ > 0 && bytes_ < kMaxFrameBytes;
-  }
+  bool complete() const { return !bad_ && high_ < 0 && count_ > 0 && bytes_ < kMaxFrameBytes; }
   // Appends the closing FEND and clears what an earlier frame left behind.
   void close();
   const FrameBuffer& frame() const { return frame_; }
@@ -91,10 +89,10 @@ class FrameBuilder {
   }
 
   FrameBuffer frame_;
-  int dirty_ = 0;  // positions 1..dirty_ may hold nonzero bytes
-  int count_ = 0;  // AX.25 bytes so far, up to where positions stop counting
+  int dirty_ = 0;          // positions 1..dirty_ may hold nonzero bytes
+  int count_ = 0;          // AX.25 bytes so far, up to where positions stop counting
   std::size_t bytes_ = 0;  // AX.25 bytes so far, up to kMaxFrameBytes
-  int high_ = -1;  // the first digit of a byte, while its second is awaited
+  int high_ = -1;          // the first digit of a byte, while its second is awaited
   bool bad_ = false;
 };
 
