@@ -31,6 +31,7 @@
 #include "model/file_names.h"
 #include "model/line_protocol.h"
 #include "model/load_session.h"
+#include "model/message_log.h"
 #include "model/parameter_panel.h"
 #include "model/pcap_export.h"
 #include "model/table_export.h"
@@ -98,11 +99,9 @@ class MessagePrinter : public DecodeListener {
   void onRadioFrame(const FrameBuffer& frame, std::string_view stampText) override {
     if (pcap_ != nullptr) pcap_->addFrame(frame, stampText);
   }
-  void onTextMessage(std::string_view text) override {
+  void onTextMessage(std::string_view text, std::string_view stampText) override {
     if (!print_ || failed_) return;
-    QByteArray line =
-        QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())).toUtf8();
-    line += '\n';
+    const QByteArray line = messageLine(stampText, text);
     errno = 0;
     if (std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout) !=
         static_cast<std::size_t>(line.size())) {
@@ -313,7 +312,8 @@ std::variant<Options, int> parseArguments(const QCoreApplication& app,
       QStringLiteral("PATH"));
   const QCommandLineOption messages(
       QStringLiteral("messages"),
-      QStringLiteral("Print the satellite's text messages, one a line."));
+      QStringLiteral("Print the satellite's text messages, one a line: the stamp of the\n"
+                     "frame that carried it (empty when there was none), a tab, the text."));
   const QCommandLineOption tlm(
       QStringLiteral("tlm"),
       QStringLiteral("Write the TLM table of one beacon to PATH (- for standard output)."),
@@ -450,12 +450,8 @@ class LivePrinter : public DecodeListener {
   // Each beacon's point goes there too; it sends at least once a second.
   void sendPointsTo(InfluxSender* influx) { influx_ = influx; }
   std::int64_t beaconsWritten() const { return beacons_; }
-  void onTextMessage(std::string_view text) override {
-    if (messages_ == nullptr) return;
-    QByteArray line =
-        QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())).toUtf8();
-    line += '\n';
-    messages_->write(line);
+  void onTextMessage(std::string_view text, std::string_view stampText) override {
+    if (messages_ != nullptr) messages_->write(messageLine(stampText, text));
   }
   bool onFrameDone() override {
     for (; written_ < store_.recordCount(); ++written_) {

@@ -16,6 +16,7 @@
 #include "viewer/connect_dialog.h"
 #include "viewer/form1.h"
 #include "viewer/program_identity.h"
+#include "viewer/qt_translations.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(QLatin1StringView(kwel::build::kVersion));
   QApplication::setDesktopFileName(QLatin1StringView(kwel::build::kDesktopId));
   QApplication::setWindowIcon(kwel::appIcon());
+  kwel::installQtTranslations(app, QLocale());
 
   QCommandLineParser parser;
   parser.setApplicationDescription(

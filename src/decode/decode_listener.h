@@ -20,7 +20,9 @@ class DecodeListener {
   // or a long run of FENDs, comes here too. Returning false stops as above.
   virtual bool onBlockDone() { return true; }
   virtual void onStationStamp(std::string_view /*stampText*/) {}
-  virtual void onTextMessage(std::string_view /*text*/) {}
+  // A text message of the satellite, with the stamp text in force when the
+  // frame that carried it arrived (empty when none is).
+  virtual void onTextMessage(std::string_view /*text*/, std::string_view /*stampText*/) {}
   virtual void onLinkSummary(std::string_view /*summary*/) {}
   // Every complete frame that is not a station frame, in file order, before
   // it is judged, with the stamp text in force (empty when none is).

@@ -74,7 +74,8 @@ FrameKind takeStationStamp(const FrameBuffer& frame, StationValues& station,
   return FrameKind::StationStamp;
 }
 
-void sendTextMessage(const FrameBuffer& frame, DecodeListener& listener) {
+void sendTextMessage(const FrameBuffer& frame, std::string_view stampText,
+                     DecodeListener& listener) {
   const std::string_view bytes = positions(frame, kTextMarkerPosition, frame.frameLength - 1);
   std::array<char, kFrameCapacity> text;  // filled up to size only
   std::size_t size = 0;
@@ -82,7 +83,7 @@ void sendTextMessage(const FrameBuffer& frame, DecodeListener& listener) {
     const auto byte = static_cast<std::uint8_t>(c);
     text[size++] = byte >= 33 && byte <= 143 ? c : '.';
   }
-  listener.onTextMessage({text.data(), size});
+  listener.onTextMessage({text.data(), size}, stampText);
 }
 
 char* appendDecimal(char* out, std::uint8_t value) {
@@ -206,7 +207,7 @@ FrameKind classifyFrame(const FrameBuffer& frame, bool atEndOfFile, StationValue
       dataLength >= kLastBeaconFieldPosition && frame.at(kBeaconMarkerPosition) == kBeaconMarker;
   if (!text && !beacon) return FrameKind::Other;
   if (sourceCall(frame).find(kSatelliteCall) == std::string::npos) return FrameKind::Other;
-  if (text) sendTextMessage(frame, listener);
+  if (text) sendTextMessage(frame, station.stampText, listener);
   if (!beacon) return FrameKind::TextMessage;
   acceptBeacon(frame, station, store, listener);
   return FrameKind::Beacon;

@@ -66,11 +66,11 @@ QByteArray csvText(const QStringList& names, const RecordStore& store, char deci
   return text;
 }
 
-QString exportCsv(const QString& inputPath, const QStringList& names, const RecordStore& store,
-                  const QLocale& locale) {
-  if (inputPath.isEmpty()) return kNoInputFile.toString();
+ExportResult exportCsv(const QString& inputPath, const QStringList& names, const RecordStore& store,
+                       const QLocale& locale) {
+  if (inputPath.isEmpty()) return {false, kNoInputFile.toString()};
   const QString path = exportPath(inputPath, QStringLiteral(".csv"));
-  return writeExportFile(path, csvText(names, store, decimalSeparator(locale))).status;
+  return writeExportFile(path, csvText(names, store, decimalSeparator(locale)));
 }
 
 }  // namespace kwel

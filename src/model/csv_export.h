@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "decode/record_store.h"
+#include "model/export_file.h"
 #include "model/parameter_panel.h"
 
 namespace kwel {
@@ -25,8 +26,8 @@ QByteArray csvLine(const TelemetryRecord& record, char decimalSeparator);
 QByteArray csvText(const QStringList& names, const RecordStore& store, char decimalSeparator);
 
 // Writes csvText beside inputPath (exportPath with ".csv") and returns the
-// status text; "no input file" when inputPath is empty.
-QString exportCsv(const QString& inputPath, const QStringList& names, const RecordStore& store,
-                  const QLocale& locale = QLocale());
+// outcome and its status text; "no input file" when inputPath is empty.
+ExportResult exportCsv(const QString& inputPath, const QStringList& names, const RecordStore& store,
+                       const QLocale& locale = QLocale());
 
 }  // namespace kwel

@@ -108,6 +108,26 @@ QString timeFormatWithoutZone(const QLocale& locale) {
 
 }  // namespace
 
+// A short date of "19.01.14" leaves the century to be guessed, and a
+// satellite's counters reach back decades: every run of "y" outside quotes
+// becomes "yyyy".
+QString shortDateFormat(const QLocale& locale) {
+  const QString format = locale.dateFormat(QLocale::ShortFormat);
+  QString result;
+  bool quoted = false;
+  for (qsizetype i = 0; i < format.size(); ++i) {
+    const QChar c = format.at(i);
+    if (c == u'\'') quoted = !quoted;
+    if (quoted || c != u'y') {
+      result.append(c);
+      continue;
+    }
+    while (i + 1 < format.size() && format.at(i + 1) == u'y') ++i;
+    result.append(QStringLiteral("yyyy"));
+  }
+  return result;
+}
+
 int formatTwoDecimals(double value, char decimalSeparator, char* out) {
   if (!std::isfinite(value)) return writeNonFinite(value, out);
   char* p = out;
@@ -238,7 +258,7 @@ std::optional<QDateTime> epochMinutesToDate(double minutes) {
 QString minuteDate(double minutes, const QLocale& locale) {
   const std::optional<QDateTime> date = epochMinutesToDate(minutes);
   if (!date) return {};
-  QString text = locale.toString(date->date(), QLocale::ShortFormat);
+  QString text = locale.toString(date->date(), shortDateFormat(locale));
   if (date->time() != QTime(0, 0)) {
     text += u' ';
     text += locale.toString(date->time(), timeFormatWithoutZone(locale));

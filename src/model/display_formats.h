@@ -1,5 +1,12 @@
 // How numbers and dates are turned into text for people: the panel's four
 // display classes, in the user's locale.
+//
+// Every date shown to a person (the panel, and through it the TLM file) is
+// the locale's short date with the year widened to four digits, then the
+// locale's long time without a zone: "19.01.2014 08:47:00" in German,
+// "1/19/2014 8:47:00 AM" in American English, "19/01/2014 08:47:00" in
+// French. Files that others read by machine (CSV, table, line protocol)
+// keep their fixed forms and never follow the locale.
 #pragma once
 
 #include <optional>
@@ -17,9 +24,11 @@ namespace kwel {
 QString twoDecimals(double value, const QLocale& locale = QLocale());
 // Nearest whole number, halves to even, all digits (up to 4294967295 and beyond).
 QString wholeNumber(double value, const QLocale& locale = QLocale());
-// epochMinutesToDate as the locale's short date and long time; the date alone
-// at 00:00:00; empty when no date can be formed.
+// epochMinutesToDate as the date and time above; the date alone at
+// 00:00:00; empty when no date can be formed.
 QString minuteDate(double minutes, const QLocale& locale = QLocale());
+// The locale's short date format with a four-digit year ("dd.MM.yyyy").
+QString shortDateFormat(const QLocale& locale);
 // At most 15 significant digits, no trailing zeros or separator; magnitudes
 // of 10^15 and more or below 0.0001 in exponent form ("1.5E+20", "1E-05").
 QString plainNumber(double value, const QLocale& locale = QLocale());

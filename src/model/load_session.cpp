@@ -1,7 +1,10 @@
 // The load shared by the window and kwel-decode.
 #include "model/load_session.h"
 
+#include <algorithm>
+
 #include <QDir>
+#include <QFileInfo>
 
 #include "decode/capture_reader.h"
 
@@ -11,6 +14,20 @@ QString unreadableText(const UnreadableFile& file) {
   const QString path = QDir::toNativeSeparators(shownFileName(file.path));
   return file.notRegularFile ? QStringLiteral("%1 is not a regular file").arg(path)
                              : QStringLiteral("%1 could not be read: %2").arg(path, file.reason);
+}
+
+QString noBeaconsText(const QStringList& paths, const QLocale& locale) {
+  if (paths.size() == 1)
+    return QStringLiteral("No beacons found in %1")
+        .arg(QDir::toNativeSeparators(shownFileName(paths.first())));
+  // A list of thousands of names would say nothing more than their number.
+  constexpr qsizetype kNamed = 5;
+  QStringList names;
+  for (const QString& path : paths.first(std::min(kNamed, paths.size())))
+    names.append(QFileInfo(shownFileName(path)).fileName());
+  if (paths.size() > kNamed) names.append(QString(QChar(0x2026)));
+  return QStringLiteral("No beacons found in %1 files: %2")
+      .arg(locale.toString(paths.size()), names.join(QStringLiteral(", ")));
 }
 
 QString leftOutText(int count, LeftOut what, const QLocale& locale) {
@@ -56,6 +73,12 @@ const LoadOutcome& LoadSession::load(DecodeListener& listener, const FileStartin
   }
   outcome_.counts = load.counts();
   return outcome_;
+}
+
+QStringList LoadSession::filesRead() const {
+  QStringList files = selection_;
+  for (const UnreadableFile& file : outcome_.unreadable) files.removeOne(file.path);
+  return files;
 }
 
 QStringList LoadSession::problemTexts(const QLocale& locale) const {

@@ -37,6 +37,9 @@ struct LoadOutcome {
 // "<path> could not be read: <reason>" or "<path> is not a regular file",
 // the path as the system writes it.
 QString unreadableText(const UnreadableFile& file);
+// "No beacons found in <path>", or for several files their names (the
+// first few of them).
+QString noBeaconsText(const QStringList& paths, const QLocale& locale);
 // "N beacons beyond the first 10000 were left out" (one: singular); a load
 // keeps at most that many of either.
 enum class LeftOut { Beacons, Messages };
@@ -66,6 +69,9 @@ class LoadSession {
   // The last load's problems, one text each: unreadable files in their
   // order, the notes of files read, then the beacons left out.
   QStringList problemTexts(const QLocale& locale) const;
+  // The files of the last load's selection that were read, in its order
+  // (after a load that was not stopped).
+  QStringList filesRead() const;
 
  private:
   RecordStore store_;

@@ -93,10 +93,9 @@ QByteArray tableText(const RecordStore& store) {
   return text.take();
 }
 
-QString exportTable(const QString& inputPath, const RecordStore& store) {
-  if (inputPath.isEmpty()) return kNoInputFile.toString();
-  return writeExportFile(exportPath(inputPath, QStringLiteral(".table.csv")), tableText(store))
-      .status;
+ExportResult exportTable(const QString& inputPath, const RecordStore& store) {
+  if (inputPath.isEmpty()) return {false, kNoInputFile.toString()};
+  return writeExportFile(exportPath(inputPath, QStringLiteral(".table.csv")), tableText(store));
 }
 
 }  // namespace kwel

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include "decode/record_store.h"
+#include "model/export_file.h"
 
 namespace kwel {
 
@@ -24,7 +25,7 @@ QStringList tableColumns();
 QByteArray tableText(const RecordStore& store);
 
 // Writes tableText beside inputPath as <name>.table.csv and returns the
-// status text; "no input file" when inputPath is empty.
-QString exportTable(const QString& inputPath, const RecordStore& store);
+// outcome and its status text; "no input file" when inputPath is empty.
+ExportResult exportTable(const QString& inputPath, const RecordStore& store);
 
 }  // namespace kwel

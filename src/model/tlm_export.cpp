@@ -56,10 +56,10 @@ QByteArray tlmText(std::span<const TlmRow> rows) {
   return text.toLatin1();
 }
 
-QString exportTlm(const QString& inputPath, std::span<const TlmRow> rows) {
-  if (inputPath.isEmpty()) return kNoInputFile.toString();
+ExportResult exportTlm(const QString& inputPath, std::span<const TlmRow> rows) {
+  if (inputPath.isEmpty()) return {false, kNoInputFile.toString()};
   const QString path = exportPath(inputPath, QStringLiteral(".tlm"));
-  return writeExportFile(path, tlmText(rows)).status;
+  return writeExportFile(path, tlmText(rows));
 }
 
 }  // namespace kwel

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "model/export_file.h"
 #include "model/parameter_panel.h"
 
 namespace kwel {
@@ -32,7 +33,7 @@ std::vector<TlmRow> tlmRows(const ParameterPanel& panel);
 QByteArray tlmText(std::span<const TlmRow> rows);
 
 // Writes tlmText beside inputPath (exportPath with ".tlm") and returns the
-// status text; "no input file" when inputPath is empty.
-QString exportTlm(const QString& inputPath, std::span<const TlmRow> rows);
+// outcome and its status text; "no input file" when inputPath is empty.
+ExportResult exportTlm(const QString& inputPath, std::span<const TlmRow> rows);
 
 }  // namespace kwel

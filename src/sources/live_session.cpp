@@ -323,6 +323,11 @@ QString LiveSession::statusText() const {
   return text + problemsText();
 }
 
+bool LiveSession::statusIsError() const {
+  if (recording_ && recording_->failed()) return true;
+  return state_ == State::Waiting || (state_ == State::Ended && failedToConnect_);
+}
+
 void LiveSession::announceLink() {
   Q_EMIT linkChanged(statusText());
 }

@@ -87,6 +87,9 @@ class LiveSession : public QObject {
   const CaptureRecording* recording() const { return recording_.get(); }
   // What the status line shows.
   QString statusText() const;
+  // The status tells of a fault: the source cannot be reached or was lost,
+  // or the recording failed.
+  bool statusIsError() const;
 
  Q_SIGNALS:
   void statusChanged(const QString& text);

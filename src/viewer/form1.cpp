@@ -111,6 +111,7 @@ Form1::~Form1() {
   endLiveSession();
   setBusy(false);
   delete info_.data();
+  deleteViewWindows();
 }
 
 void Form1::buildChartFrame(QWidget* client) {
@@ -137,7 +138,7 @@ void Form1::buildBottomStrip(QWidget* client) {
   text4_ = place(new QLineEdit(client), "Text4", layout::kText4);
   text4_->setFrame(false);
   text4_->setReadOnly(true);
-  setTextColour(text4_, layout::kStatusGrey);
+  showStatus(QString());
 
   text2_ = place(new QLineEdit(client), "Text2", layout::kText2);
   text2_->setFrame(false);
@@ -172,6 +173,8 @@ void Form1::connectMenus() {
   connect(menus_.writeTlmFile, &QAction::triggered, this, &Form1::WriteTLMFile);
   connect(menus_.writeTableFile, &QAction::triggered, this, &Form1::WriteTableFile);
   connect(menus_.mnuInfo, &QAction::triggered, this, &Form1::MnuInfo);
+  connect(menus_.menuViewMessages, &QAction::triggered, this, &Form1::MenuViewMessages);
+  connect(menus_.menuViewFrame, &QAction::triggered, this, &Form1::MenuViewFrame);
 }
 
 void Form1::startUp(const QString& executableFolder, const QString& userConfigFolder) {
@@ -198,18 +201,18 @@ void Form1::MenuFileExit() {
 
 void Form1::WriteCSVFile() {
   if (loading_) return;
-  showStatus(exportCsv(currentInputPath(), panelNames(panel_), store_, locale_));
+  showExportStatus(exportCsv(currentInputPath(), panelNames(panel_), store_, locale_));
 }
 
 void Form1::WriteTLMFile() {
   if (loading_) return;
   const std::vector<TlmRow> rows = tlmRows(panel_);
-  showStatus(exportTlm(currentInputPath(), rows));
+  showExportStatus(exportTlm(currentInputPath(), rows));
 }
 
 // Every beacon of the load for spreadsheets, beside the capture.
 void Form1::WriteTableFile() {
-  showStatus(exportTable(currentInputPath(), store_));
+  showExportStatus(exportTable(currentInputPath(), store_));
 }
 
 void Form1::MnuInfo() {

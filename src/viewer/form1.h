@@ -16,9 +16,12 @@
 
 #include "decode/decode_listener.h"
 #include "decode/record_store.h"
+#include "model/export_file.h"
 #include "model/load_session.h"
+#include "model/message_log.h"
 #include "model/parameter_panel.h"
 #include "viewer/info_dialog.h"
+#include "viewer/status_line.h"
 #include "viewer/window_menus.h"
 
 class QCheckBox;
@@ -31,8 +34,10 @@ class QTimer;
 
 namespace kwel {
 
+class FrameWindow;
 class HistoryChart;
 class LiveSession;
+class MessagesWindow;
 class ParameterGrid;
 class WindowScreenshot;
 struct LiveChoice;
@@ -58,7 +63,7 @@ class Form1 : public QMainWindow, public DecodeListener {
   // the yield interval.
   static constexpr int kRedrawIntervalMs = 250;
   // A load keeps at most this many text messages, as it keeps beacons.
-  static constexpr int kMessageCapacity = RecordStore::kCapacity;
+  static constexpr int kMessageCapacity = MessageLog::kCapacity;
 
   explicit Form1(const QLocale& locale = QLocale(), QWidget* parent = nullptr);
   ~Form1() override;
@@ -95,6 +100,8 @@ class Form1 : public QMainWindow, public DecodeListener {
   void WriteTLMFile();
   void WriteTableFile();
   void MnuInfo();
+  void MenuViewMessages();
+  void MenuViewFrame();
   void HScroll1_Change();
   void Option1_Click(int index);
   void Check1_Click();
@@ -112,7 +119,11 @@ class Form1 : public QMainWindow, public DecodeListener {
   const QStringList& selectionList() const { return session_.selection(); }
   // The messages of the loads so far, the newest last: at most
   // kMessageCapacity of them, the first of each load.
-  const QStringList& textMessages() const { return textMessages_; }
+  QStringList textMessages() const { return messages_.texts(); }
+  const MessageLog& messageLog() const { return messages_; }
+  // The windows of the "View" menu; nullptr until first opened.
+  MessagesWindow* messagesWindow() const;
+  FrameWindow* frameWindow() const;
   const QString& hexDumpText() const { return hexDumpText_; }
 
   const RecordStore& store() const { return store_; }
@@ -135,7 +146,7 @@ class Form1 : public QMainWindow, public DecodeListener {
   bool onFrameDone() override;
   bool onBlockDone() override;
   void onStationStamp(std::string_view stampText) override;
-  void onTextMessage(std::string_view text) override;
+  void onTextMessage(std::string_view text, std::string_view stampText) override;
   void onLinkSummary(std::string_view summary) override;
   void onFileFinished() override;
 
@@ -159,7 +170,12 @@ class Form1 : public QMainWindow, public DecodeListener {
   // The end-of-file steps that draw: the chart of row 19, its mark and the
   // record at the scroll position.
   void showLoadedRecords();
-  void showStatus(const QString& text);
+  void showStatus(const QString& text, StatusKind kind = StatusKind::Notice);
+  void showExportStatus(const ExportResult& result);
+  // Brings the windows of the "View" menu up to the window.
+  void updateFrameWindow();
+  void catchUpMessages();
+  void deleteViewWindows();
   void setBusy(bool busy);
   void endLiveSession();
   void showLiveRecords();
@@ -170,7 +186,7 @@ class Form1 : public QMainWindow, public DecodeListener {
   LoadSession session_;
   RecordStore& store_ = session_.store();
   ParameterPanel panel_;
-  QStringList textMessages_;
+  MessageLog messages_;
   QString hexDumpText_;
   QString imageFolder_;
   int selectedParameter_ = 0;
@@ -187,8 +203,6 @@ class Form1 : public QMainWindow, public DecodeListener {
   std::string pendingLinkSummary_;
   bool stampPending_ = false;
   bool linkPending_ = false;
-  int messagesOfLoad_ = 0;
-  int messagesLeftOut_ = 0;
 
   WindowMenus menus_;
   ParameterGrid* grid_ = nullptr;
@@ -203,6 +217,8 @@ class Form1 : public QMainWindow, public DecodeListener {
   QLabel* label4_ = nullptr;
   WindowScreenshot* screenshot_ = nullptr;
   QPointer<Info> info_;
+  QPointer<MessagesWindow> messagesWindow_;
+  QPointer<FrameWindow> frameWindow_;
 
   ConnectDialogRunner connectDialog_;
   std::unique_ptr<DecodeListener> liveListener_;

@@ -20,6 +20,7 @@ void Form1::Option1_Click(int index) {
   selectedParameter_ = index;
   frame1_->setTitle(frameCaption(panel_.row(index)));
   grid_->highlightRow(index);
+  updateFrameWindow();
   drawHistoryChart(*chart_, store_, index, check1_->isChecked());
 }
 

@@ -24,6 +24,7 @@ void Form1::HScroll1_Change() {
   grid_->showValues(panel_);
   label3_->setText(panel_.stampText());
   hexDumpText_ = panel_.hexDumpText();
+  updateFrameWindow();
 }
 
 // The end-of-file steps, in their order.

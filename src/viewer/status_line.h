@@ -1,19 +1,37 @@
-// The grey status line at the bottom of the main window.
+// The status line at the bottom of the main window: notices in grey, errors
+// in dark red, so that a file that could not be read or written, a failed
+// converter or a lost connection stands out.
 #pragma once
 
+#include <QColor>
 #include <QString>
+#include <QStringList>
 
 class QLineEdit;
+class QLocale;
 
 namespace kwel {
 
 // The longest text a tool tip of the status line tells: longer than any
 // path the system opens; a longer text is cut in its middle there too.
 inline constexpr qsizetype kLongestStatusTip = 4096;
+// A tool tip lists at most this many problems of one load, then their number.
+inline constexpr int kListedProblems = 20;
 
-// Shows text in the status line. A text too wide for it is shortened in the
-// middle, so that its beginning and its end (a file's name) both show, and
-// is told in the tool tip.
-void showStatusText(QLineEdit& line, const QString& text);
+enum class StatusKind { Notice, Error };
+
+// Errors: dark enough on the window's grey to be read as easily as the
+// grey notices are.
+inline const QColor kStatusErrorRed{0x99, 0x00, 0x00};
+
+// Shows text in the status line in the colour of its kind. A text too wide
+// for it is shortened in the middle, so that its beginning and its end (a
+// file's name) both show, and is told in the tool tip.
+void showStatusText(QLineEdit& line, const QString& text, StatusKind kind = StatusKind::Notice);
+
+// Several problems of one load: the first in the line with the number of
+// the others, every one of them in the tool tip, one a line.
+void showStatusProblems(QLineEdit& line, const QStringList& problems, StatusKind kind,
+                        const QLocale& locale);
 
 }  // namespace kwel

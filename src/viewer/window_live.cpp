@@ -28,7 +28,9 @@ class LiveListener : public DecodeListener {
  public:
   explicit LiveListener(Form1& form) : form_(form) {}
   void onStationStamp(std::string_view stampText) override { form_.onStationStamp(stampText); }
-  void onTextMessage(std::string_view text) override { form_.onTextMessage(text); }
+  void onTextMessage(std::string_view text, std::string_view stampText) override {
+    form_.onTextMessage(text, stampText);
+  }
   void onLinkSummary(std::string_view summary) override { form_.onLinkSummary(summary); }
 
  private:
@@ -78,6 +80,10 @@ void Form1::connectLive(const LiveChoice& choice) {
   store_.resetRecords();
   grid_->showNamesAndUnits(panel_);
   grid_->showValues(panel_);
+  messages_.beginLoad();
+  catchUpMessages();
+  linkPending_ = false;
+  label4_->clear();
   liveInput_ = true;
   liveRecordingPath_ = choice.recordingPath;
   liveShownCount_ = 0;
@@ -98,7 +104,9 @@ void Form1::connectLive(const LiveChoice& choice) {
   live_->setLocale(locale_);
   live_->setReconnect(true);
   live_->setRecordingPath(choice.recordingPath);
-  connect(live_.get(), &LiveSession::statusChanged, text4_, &QLineEdit::setText);
+  connect(live_.get(), &LiveSession::statusChanged, this, [this](const QString& text) {
+    showStatus(text, live_->statusIsError() ? StatusKind::Error : StatusKind::Notice);
+  });
   connect(live_.get(), &LiveSession::bytesTaken, this, &Form1::showLiveRecords);
   connect(live_.get(), &LiveSession::finished, this, &Form1::liveEnded);
   menus_.menuFileConnect->setEnabled(false);

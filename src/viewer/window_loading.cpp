@@ -36,8 +36,8 @@ void Form1::beginOpen() {
   endLiveSession();
   liveInput_ = false;
   loading_ = true;
-  messagesOfLoad_ = 0;
-  messagesLeftOut_ = 0;
+  messages_.beginLoad();
+  catchUpMessages();
   sinceDrawn_.invalidate();
   drawPending_ = false;
   enableCommandsAfterLoad(false);
@@ -46,6 +46,9 @@ void Form1::beginOpen() {
   store_.resetRecords();
   grid_->showNamesAndUnits(panel_);
   grid_->showValues(panel_);
+  // The link of an earlier load says nothing about this one.
+  linkPending_ = false;
+  label4_->clear();
 }
 
 void Form1::MenuFileOpen() {
@@ -95,15 +98,29 @@ void Form1::enableCommandsAfterLoad(bool enabled) {
   command1_->setEnabled(enabled);
 }
 
+// The files that could not be read come first, and make the line an
+// error; then a load without a beacon says so.
 void Form1::reportLoadOutcome() {
   QStringList problems = session_.problemTexts(locale_);
-  if (messagesLeftOut_ > 0)
-    problems.append(leftOutText(messagesLeftOut_, LeftOut::Messages, locale_));
-  if (!problems.isEmpty()) showStatus(problems.join(u"; "));
+  const qsizetype unreadable = session_.outcome().unreadable.size();
+  const QStringList read = session_.filesRead();
+  if (store_.recordCount() == 0 && !read.isEmpty())
+    problems.insert(unreadable, noBeaconsText(read, locale_));
+  if (messages_.leftOut() > 0)
+    problems.append(leftOutText(messages_.leftOut(), LeftOut::Messages, locale_));
+  if (problems.isEmpty()) return;
+  showStatusProblems(*text4_, problems, unreadable > 0 ? StatusKind::Error : StatusKind::Notice,
+                     locale_);
 }
 
-void Form1::showStatus(const QString& text) {
-  showStatusText(*text4_, text);
+void Form1::showStatus(const QString& text, StatusKind kind) {
+  showStatusText(*text4_, text, kind);
+}
+
+// "no input file" is a notice: nothing went wrong, there is nothing to write.
+void Form1::showExportStatus(const ExportResult& result) {
+  const bool error = !result.ok && !currentInputPath().isEmpty();
+  showStatus(result.status, error ? StatusKind::Error : StatusKind::Notice);
 }
 
 void Form1::setBusy(bool busy) {
@@ -142,16 +159,8 @@ void Form1::onStationStamp(std::string_view stampText) {
   stampPending_ = true;
 }
 
-void Form1::onTextMessage(std::string_view text) {
-  if (messagesOfLoad_ == kMessageCapacity) {
-    ++messagesLeftOut_;
-    return;
-  }
-  ++messagesOfLoad_;
-  // Those of earlier loads give way, so that the list never grows beyond
-  // what one load may keep.
-  if (textMessages_.size() == kMessageCapacity) textMessages_.removeFirst();
-  textMessages_.append(latin1(text));
+void Form1::onTextMessage(std::string_view text, std::string_view stampText) {
+  messages_.append(stampText, text);
 }
 
 void Form1::onLinkSummary(std::string_view summary) {
@@ -170,6 +179,7 @@ void Form1::showPendingLoadTexts() {
   if (linkPending_) label4_->setText(latin1(pendingLinkSummary_));
   stampPending_ = false;
   linkPending_ = false;
+  catchUpMessages();
 }
 
 }  // namespace kwel

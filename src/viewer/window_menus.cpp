@@ -42,6 +42,13 @@ WindowMenus buildWindowMenus(QMenuBar& bar) {
   menus.writeTableFile =
       addCommand(menus.mnuSettings, "WriteTableFile", QStringLiteral("Write Table File"));
 
+  // Windows of their own for what the main window has no room for.
+  menus.mnuView = bar.addMenu(QStringLiteral("View"));
+  menus.mnuView->setObjectName(QStringLiteral("MnuView"));
+  menus.menuViewMessages =
+      addCommand(menus.mnuView, "MenuViewMessages", QStringLiteral("Messages"));
+  menus.menuViewFrame = addCommand(menus.mnuView, "MenuViewFrame", QStringLiteral("Frame"));
+
   menus.mnuInfo = bar.addAction(QStringLiteral("Info"));
   menus.mnuInfo->setObjectName(QStringLiteral("MnuInfo"));
   return menus;

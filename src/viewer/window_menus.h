@@ -1,4 +1,5 @@
-// The main window's menu bar: "File", "TLM File" and the "Info" command.
+// The main window's menu bar: "File", "TLM File", "View" and the "Info"
+// command.
 #pragma once
 
 class QAction;
@@ -17,6 +18,9 @@ struct WindowMenus {
   QAction* writeCsvFile = nullptr;
   QAction* writeTlmFile = nullptr;
   QAction* writeTableFile = nullptr;
+  QMenu* mnuView = nullptr;
+  QAction* menuViewMessages = nullptr;
+  QAction* menuViewFrame = nullptr;
   // A command of the menu bar itself, not a menu.
   QAction* mnuInfo = nullptr;
 };

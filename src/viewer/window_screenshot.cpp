@@ -2,6 +2,7 @@
 // screenshot controls, the BMP, and the converter run that makes the PNG.
 #include "viewer/window_screenshot.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QEvent>
@@ -68,10 +69,23 @@ WindowScreenshot::WindowScreenshot(QWidget* clientArea, QList<QWidget*> hiddenWh
 void WindowScreenshot::saveScreenshot(const QString& imageFolder, const QString& currentInputPath) {
   const ScreenshotPaths paths = screenshotPaths(imageFolder, currentInputPath);
   if (!clientArea_) {
-    Q_EMIT statusChanged(paths.bmp + QStringLiteral(" could not be saved: the window is closed"));
+    Q_EMIT statusChanged(paths.bmp + QStringLiteral(" could not be saved: the window is closed"),
+                         StatusKind::Error);
     return;
   }
 
+  // Hiding the control that has the focus would hand it on to the next
+  // element, and a line edit given the focus that way selects its text: the
+  // picture would show a selection the window never showed. The focus is
+  // taken away instead and given back afterwards.
+  QPointer<QWidget> focused = QApplication::focusWidget();
+  bool focusTaken = false;
+  for (const QPointer<QWidget>& control : std::as_const(hidden_)) {
+    if (focused && control && (focused == control || control->isAncestorOf(focused))) {
+      focused->clearFocus();
+      focusTaken = true;
+    }
+  }
   // Controls hidden already (the button switched off in conf.ini) stay hidden.
   QList<QPointer<QWidget>> hiddenNow;
   for (const QPointer<QWidget>& control : std::as_const(hidden_)) {
@@ -87,12 +101,15 @@ void WindowScreenshot::saveScreenshot(const QString& imageFolder, const QString&
   const QImage picture = clientArea_->grab().toImage().convertToFormat(QImage::Format_RGB888);
   const QString error = writeBmp(picture, paths.bmp);
 
-  Q_EMIT statusChanged(error.isEmpty()
-                           ? paths.bmp + QStringLiteral(" saved")
-                           : paths.bmp + QStringLiteral(" could not be saved: ") + error);
+  if (error.isEmpty())
+    Q_EMIT statusChanged(paths.bmp + QStringLiteral(" saved"), StatusKind::Notice);
+  else
+    Q_EMIT statusChanged(paths.bmp + QStringLiteral(" could not be saved: ") + error,
+                         StatusKind::Error);
   for (const QPointer<QWidget>& control : std::as_const(hiddenNow)) {
     if (control) control->show();
   }
+  if (focusTaken && focused) focused->setFocus(Qt::OtherFocusReason);
   if (error.isEmpty()) startConverter(paths);
 }
 
@@ -113,10 +130,12 @@ void WindowScreenshot::startConverter(const ScreenshotPaths& paths) {
   connect(process, &QProcess::finished, this,
           [this, process, png = paths.png](int exitCode, QProcess::ExitStatus status) {
             if (status == QProcess::NormalExit && exitCode == 0)
-              Q_EMIT statusChanged(png + QStringLiteral(" converted and saved"));
+              Q_EMIT statusChanged(png + QStringLiteral(" converted and saved"),
+                                   StatusKind::Notice);
             else
               Q_EMIT statusChanged(png + QStringLiteral(" could not be converted: ") +
-                                   conversionFailure(*process, exitCode, status));
+                                       conversionFailure(*process, exitCode, status),
+                                   StatusKind::Error);
             process->deleteLater();
           });
   // One argument per entry: a path with spaces reaches the converter whole.

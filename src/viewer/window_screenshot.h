@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "viewer/status_line.h"
+
 namespace kwel {
 
 struct ScreenshotPaths {
@@ -32,8 +34,9 @@ class WindowScreenshot : public QObject {
   void saveScreenshot(const QString& imageFolder, const QString& currentInputPath);
 
  Q_SIGNALS:
-  // A text for the status line.
-  void statusChanged(const QString& text);
+  // A text for the status line: a picture that could not be saved or
+  // converted is an error.
+  void statusChanged(const QString& text, StatusKind kind);
 
  private:
   void startConverter(const ScreenshotPaths& paths);

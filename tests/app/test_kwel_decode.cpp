@@ -13,6 +13,7 @@
 
 #include "decode_process.h"
 #include "file_fixtures.h"
+#include "frame_fixtures.h"
 #include "kwel/version.h"
 
 namespace {
@@ -352,9 +353,40 @@ TEST(KwelDecode, PrintsTheSatellitesTextMessages) {
   EXPECT_EQ(run.exitCode, 0);
   ASSERT_FALSE(run.out.isEmpty()) << "the day's sample holds messages";
   EXPECT_TRUE(run.out.endsWith('\n'));
-  for (const QByteArray& line : run.out.chopped(1).split('\n')) EXPECT_FALSE(line.isEmpty());
+  // "<stamp>\t<text>": the sample stamps every frame with its reception time.
+  for (const QByteArray& line : run.out.chopped(1).split('\n')) {
+    const QList<QByteArray> fields = line.split('\t');
+    ASSERT_EQ(fields.size(), 2) << line.toStdString();
+    EXPECT_TRUE(fields[0].endsWith(" UTC")) << line.toStdString();
+    EXPECT_TRUE(fields[1].startsWith('T')) << line.toStdString();
+  }
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("day.kss")})
       << "no CSV when another output is asked for";
+}
+
+// The stamp in force when each message came, empty before the first and
+// after a station text without a time; Latin-1 texts come out as UTF-8.
+TEST(KwelDecode, PrintsEachMessageWithItsStamp) {
+  using namespace kwel::test;
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString capture = dir.filePath(QStringLiteral("stamps.kss"));
+  const Bytes bytes = concat({
+      kissFrame(textContent("Tfirst")),
+      kissFrame(stationContent("2014-01-19 08:47:00.000 UTC;1;2;3")),
+      kissFrame(textContent("Tsecond \x85\xC4")),
+      kissFrame(stationContent("no time")),
+      kissFrame(textContent("Tthird")),
+  });
+  QFile file(capture);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+  file.close();
+  const ProcessRun run = decode({QStringLiteral("--messages"), capture});
+  EXPECT_EQ(run.exitCode, 0);
+  // The blank and 0xC4 lie outside a message's characters and become "."; 0x85
+  // is kept, as U+0085 in UTF-8.
+  EXPECT_EQ(run.out, "\tTfirst\n2014-01-19 08:47:00.000 UTC\tTsecond.\xC2\x85.\n\tTthird\n");
 }
 
 TEST(KwelDecode, TellsHowManyBeaconsDidNotFit) {

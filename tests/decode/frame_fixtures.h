@@ -150,7 +150,8 @@ class RecordingListener : public DecodeListener {
  public:
   std::vector<std::string> events;
   int framesDone = 0;
-  int stopAfterFrames = -1;  // onFrameDone returns false at this count
+  int stopAfterFrames = -1;                // onFrameDone returns false at this count
+  std::vector<std::string> messageStamps;  // the stamp each text message came with
 
   void onFileStarted() override { events.emplace_back("started"); }
   bool onFrameDone() override {
@@ -158,7 +159,10 @@ class RecordingListener : public DecodeListener {
     return framesDone != stopAfterFrames;
   }
   void onStationStamp(std::string_view text) override { add("stamp", text); }
-  void onTextMessage(std::string_view text) override { add("text", text); }
+  void onTextMessage(std::string_view text, std::string_view stampText) override {
+    add("text", text);
+    messageStamps.emplace_back(stampText);
+  }
   void onLinkSummary(std::string_view text) override { add("link", text); }
   void onFileFinished() override { events.emplace_back("finished"); }
 

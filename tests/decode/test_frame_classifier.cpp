@@ -209,6 +209,25 @@ TEST(FormatReceptionTime, AgreesWithTheCalendarOfTheStandardLibrary) {
   }
 }
 
+// Each message carries the stamp in force when its frame came: a stamp text
+// without "UTC" empties it, a time beyond 9999 leaves the one before.
+TEST_F(FrameClassifierTest, TextMessagesCarryTheStampInForce) {
+  classify(test::textContent("Tbefore any stamp"));
+  classify(test::stationContent("2014-01-19 12:34:56.789 UTC;1;2;3"));
+  classify(test::textContent("Tfirst"));
+  classify(test::timeStampContent(253'402'300'800'000));
+  classify(test::textContent("Tsecond"));
+  classify(test::timeStampContent(1'390'134'900'000));
+  classify(test::textContent("Tthird"));
+  classify(test::stationContent("no time here"));
+  classify(test::textContent("Tfourth"));
+  EXPECT_EQ(listener.of("text"), (std::vector<std::string>{"Tbefore.any.stamp", "Tfirst", "Tsecond",
+                                                           "Tthird", "Tfourth"}));
+  EXPECT_EQ(listener.messageStamps, (std::vector<std::string>{"", "2014-01-19 12:34:56.789 UTC",
+                                                              "2014-01-19 12:34:56.789 UTC",
+                                                              "2014-01-19 12:35:00.000 UTC", ""}));
+}
+
 TEST_F(FrameClassifierTest, TextMessagesRunFromPosition39AndDotTheUnprintable) {
   classify(test::textContent("T\x7F\x8F\x20\x90!\xFF"));
   classify(test::textContent("T"));  // reaches position 39 exactly

@@ -100,7 +100,7 @@ TEST(ExportCsv, WithoutInputWritesNothing) {
   // From inside the folder, so that a file written under a relative name shows.
   const QString before = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(dir.path()));
-  EXPECT_EQ(exportCsv(QString(), tableNames(), RecordStore()), u"no input file");
+  EXPECT_EQ(exportCsv(QString(), tableNames(), RecordStore()).status, u"no input file");
   QDir::setCurrent(before);
   EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
@@ -116,13 +116,13 @@ TEST(ExportCsv, WritesBesideTheCaptureAndOverwrites) {
   store.appendRecord()->values[0] = 1;
   const QLocale de(QStringLiteral("de_DE"));
 
-  EXPECT_EQ(exportCsv(input, tableNames(), store, de),
+  EXPECT_EQ(exportCsv(input, tableNames(), store, de).status,
             output + QStringLiteral(" has been written"));
   EXPECT_EQ(fileContents(output).count('\n'), 2);
   EXPECT_TRUE(fileContents(output).contains("\r\n1,00;"));
 
   store.resetRecords();
-  EXPECT_EQ(exportCsv(input, tableNames(), store, de),
+  EXPECT_EQ(exportCsv(input, tableNames(), store, de).status,
             output + QStringLiteral(" has been written"));
   EXPECT_EQ(fileContents(output).count('\n'), 1);
 }
@@ -131,7 +131,9 @@ TEST(ExportCsv, ReportsAnOutputThatCannotBeWritten) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString input = dir.filePath(QStringLiteral("gone/orbit.kss"));
-  const QString status = exportCsv(input, tableNames(), RecordStore());
+  const ExportResult result = exportCsv(input, tableNames(), RecordStore());
+  EXPECT_FALSE(result.ok);
+  const QString& status = result.status;
   EXPECT_TRUE(
       status.startsWith(QDir::toNativeSeparators(dir.filePath(QStringLiteral("gone/orbit.csv"))) +
                         QStringLiteral(" could not be written: ")))

@@ -163,19 +163,43 @@ TEST(PlainNumber, UsesUpToFifteenDigitsWithoutTrailingZeros) {
   }
 }
 
-TEST(MinuteDate, ShowsShortDateAndLongTimeWithoutZone) {
-  const NumberCase cases[] = {
-      {0, "1/1/70", "01.01.70"},
-      {1, "1/1/70 12:01:00 AM", "01.01.70 00:01:00"},
-      {1440, "1/2/70", "02.01.70"},
-      {1439, "1/1/70 11:59:00 PM", "01.01.70 23:59:00"},
-      {22'000'000, "10/30/11 6:40:00 PM", "30.10.11 18:40:00"},
+// The short date with a four-digit year, whatever the locale's own short
+// date does with the year.
+TEST(MinuteDate, ShowsShortDateWithFourDigitYearAndLongTimeWithoutZone) {
+  struct DateCase {
+    double value;
+    const char* us;
+    const char* de;
+    const char* fr;
   };
-  for (const NumberCase& c : cases) {
+  const QLocale fr(QStringLiteral("fr_FR"));
+  const DateCase cases[] = {
+      {0, "1/1/1970", "01.01.1970", "01/01/1970"},
+      {1, "1/1/1970 12:01:00 AM", "01.01.1970 00:01:00", "01/01/1970 00:01:00"},
+      {1440, "1/2/1970", "02.01.1970", "02/01/1970"},
+      {1439, "1/1/1970 11:59:00 PM", "01.01.1970 23:59:00", "01/01/1970 23:59:00"},
+      {22'000'000, "10/30/2011 6:40:00 PM", "30.10.2011 18:40:00", "30/10/2011 18:40:00"},
+      // 2014-01-19 08:47, the example of the README.
+      {23'168'687, "1/19/2014 8:47:00 AM", "19.01.2014 08:47:00", "19/01/2014 08:47:00"},
+      // Before 1970 and beyond 2069, where a two-digit year would mislead.
+      {-1, "12/31/1969 11:59:00 PM", "31.12.1969 23:59:00", "31/12/1969 23:59:00"},
+      {57'000'000, "5/17/2078 8:00:00 AM", "17.05.2078 08:00:00", "17/05/2078 08:00:00"},
+  };
+  for (const DateCase& c : cases) {
     SCOPED_TRACE(c.us);
     EXPECT_EQ(minuteDate(c.value, kUs), QLatin1StringView(c.us));
     EXPECT_EQ(minuteDate(c.value, kDe), QLatin1StringView(c.de));
+    EXPECT_EQ(minuteDate(c.value, fr), QLatin1StringView(c.fr));
   }
+}
+
+TEST(ShortDateFormat, WidensEveryYearToFourDigitsAndLeavesQuotedTextAlone) {
+  EXPECT_EQ(shortDateFormat(kDe), QStringLiteral("dd.MM.yyyy"));
+  EXPECT_EQ(shortDateFormat(kUs), QStringLiteral("M/d/yyyy"));
+  EXPECT_EQ(shortDateFormat(QLocale(QStringLiteral("fr_FR"))), QStringLiteral("dd/MM/yyyy"));
+  // Formats that already have four digits, or put the year first, keep it.
+  EXPECT_EQ(shortDateFormat(QLocale(QStringLiteral("ja_JP"))), QStringLiteral("yyyy/MM/dd"));
+  EXPECT_EQ(shortDateFormat(QLocale(QStringLiteral("en_GB"))), QStringLiteral("dd/MM/yyyy"));
 }
 
 // Long time formats name a time zone in many ways; none of it is shown.
@@ -185,8 +209,8 @@ TEST(MinuteDate, LeavesOutTheTimeZoneInEveryFormOfIt) {
     const char* text;
   };
   const Case cases[] = {
-      {"ca_ES", "1/1/70 0:01:00"},                 // H:mm:ss (t)
-      {"be_BY", "1.01.70 00:01:00"},               // HH:mm:ss, t
+      {"ca_ES", "1/1/1970 0:01:00"},               // H:mm:ss (t)
+      {"be_BY", "1.01.1970 00:01:00"},             // HH:mm:ss, t
       {"zh_HK", "1/1/1970 \u4e0a\u534812:01:00"},  // t APh:mm:ss
       {"C", "1 Jan 1970 00:01:00"},
   };
@@ -233,7 +257,7 @@ TEST(FormatValue, FollowsTheDisplayClass) {
   EXPECT_EQ(formatValue(DisplayClass::TwoDecimals, 2.5, kDe), u"2,50");
   EXPECT_EQ(formatValue(DisplayClass::WholeNumber, 2.5, kDe), u"2");
   EXPECT_EQ(formatValue(DisplayClass::PlainNumber, 2.5, kDe), u"2,5");
-  EXPECT_EQ(formatValue(DisplayClass::MinuteDate, 2880, kDe), u"03.01.70");
+  EXPECT_EQ(formatValue(DisplayClass::MinuteDate, 2880, kDe), u"03.01.1970");
 }
 
 TEST(DecimalSeparator, ComesFromTheLocale) {

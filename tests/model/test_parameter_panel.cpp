@@ -75,9 +75,9 @@ TEST(ParameterPanel, ShowsEachRowInItsDisplayClass) {
       {5, 0.125, "0.13", "0,13"},
       {46, 6172.5, "6172", "6172"},
       {47, 6173.5, "6174", "6174"},
-      {64, 0, "1/1/70", "01.01.70"},
-      {67, 1, "1/1/70 12:01:00 AM", "01.01.70 00:01:00"},
-      {70, 1440, "1/2/70", "02.01.70"},
+      {64, 0, "1/1/1970", "01.01.1970"},
+      {67, 1, "1/1/1970 12:01:00 AM", "01.01.1970 00:01:00"},
+      {70, 1440, "1/2/1970", "02.01.1970"},
       {34, 4294967295.0, "4294967295", "4294967295"},
       {61, -97, "-97", "-97"},
       {93, 52.5, "52.50", "52,50"},
@@ -105,7 +105,7 @@ TEST(ParameterPanel, ShowsAnAllZeroRecordByClass) {
     const char* expected = "0";
     switch (kParameterTable[static_cast<std::size_t>(i)].display) {
       case DisplayClass::TwoDecimals: expected = "0.00"; break;
-      case DisplayClass::MinuteDate: expected = "1/1/70"; break;
+      case DisplayClass::MinuteDate: expected = "1/1/1970"; break;
       default: break;
     }
     EXPECT_EQ(panel.row(i).valueText, QLatin1StringView(expected));

@@ -192,10 +192,10 @@ TEST(TableExport, WrittenBesideTheCapture) {
   RecordStore store;
   store.appendRecord();
   const QString capture = dir.filePath(QStringLiteral("orbit.kss"));
-  EXPECT_EQ(exportTable(capture, store),
+  EXPECT_EQ(exportTable(capture, store).status,
             dir.filePath(QStringLiteral("orbit.table.csv")) + QStringLiteral(" has been written"));
   EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("orbit.table.csv"))));
-  EXPECT_EQ(exportTable(QString(), store), QStringLiteral("no input file"));
+  EXPECT_EQ(exportTable(QString(), store).status, QStringLiteral("no input file"));
 }
 
 }  // namespace

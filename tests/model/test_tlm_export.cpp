@@ -81,12 +81,12 @@ TEST(TlmText, RowsWithoutUnitsAndALongValue) {
   EXPECT_EQ(lines[3 + 31], "Call1" + spaces(27) + "0         " + spaces(10) + " |  " +
                                "Call1_lastRSSI" + spaces(18) + "0         " + spaces(8));
   // Row 64's date and time is longer than its column and pushes the rest on.
-  const QByteArray date = "1/1/70 12:01:00 AM";
+  const QByteArray date = "1/1/1970 12:01:00 AM";
   EXPECT_EQ(lines[3 + 32], "Call1_lastRx" + spaces(20) + date + spaces(10) + " |  " + "Call2" +
                                spaces(27) + "0         " + spaces(8));
   EXPECT_EQ(lines[3 + 32].size(), 106 + date.size() - 10);
   EXPECT_EQ(lines[3 + 33], "Call2_lastRSSI" + spaces(18) + "0         " + spaces(10) + " |  " +
-                               "Call2_lastRx" + spaces(20) + "1/2/70    " + spaces(8));
+                               "Call2_lastRx" + spaces(20) + "1/2/1970  " + spaces(8));
 }
 
 TEST(TlmText, EmptyValueTextsGiveBlankColumns) {
@@ -105,12 +105,14 @@ TEST(ExportTlm, WritesBesideTheCaptureAndOverwrites) {
   const QString input = dir.filePath(QStringLiteral("orbit.kss"));
   const QString output = QDir::toNativeSeparators(dir.filePath(QStringLiteral("orbit.tlm")));
   ShownRecord shown;
-  EXPECT_EQ(exportTlm(input, tlmRows(shown.panel)), output + QStringLiteral(" has been written"));
+  EXPECT_EQ(exportTlm(input, tlmRows(shown.panel)).status,
+            output + QStringLiteral(" has been written"));
   EXPECT_TRUE(fileContents(output).contains("25.00"));
 
   shown.store.appendRecord()->values[0] = 30;
   shown.panel.showRecord(shown.store, 2);
-  EXPECT_EQ(exportTlm(input, tlmRows(shown.panel)), output + QStringLiteral(" has been written"));
+  EXPECT_EQ(exportTlm(input, tlmRows(shown.panel)).status,
+            output + QStringLiteral(" has been written"));
   EXPECT_TRUE(fileContents(output).contains("30.00"));
   EXPECT_FALSE(fileContents(output).contains("25.00"));
 }
@@ -122,12 +124,14 @@ TEST(ExportTlm, ReportsMissingInputAndUnwritableOutput) {
   // From inside the folder, so that a file written under a relative name shows.
   const QString before = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(dir.path()));
-  EXPECT_EQ(exportTlm(QString(), tlmRows(shown.panel)), u"no input file");
+  EXPECT_EQ(exportTlm(QString(), tlmRows(shown.panel)).status, u"no input file");
   QDir::setCurrent(before);
   EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 
-  const QString status =
+  const ExportResult result =
       exportTlm(dir.filePath(QStringLiteral("gone/orbit.kss")), tlmRows(shown.panel));
+  EXPECT_FALSE(result.ok);
+  const QString& status = result.status;
   EXPECT_TRUE(
       status.startsWith(QDir::toNativeSeparators(dir.filePath(QStringLiteral("gone/orbit.tlm"))) +
                         QStringLiteral(" could not be written: ")))

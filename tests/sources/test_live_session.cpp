@@ -70,8 +70,10 @@ TEST_F(LiveSessionTest, RandomChunksOverTcpGiveTheRecordsOfTheFileAndTheRecordin
               QStringLiteral("Connected to 127.0.0.1:%1, waiting for frames").arg(server.port()));
     server.send(c.bytes, 700);
     server.closeClient();
+    EXPECT_FALSE(session.statusIsError());
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
     EXPECT_EQ(session.statusText(), QStringLiteral("Disconnected"));
+    EXPECT_FALSE(session.statusIsError());
     test::expectSameRecords(test::recordsOf(store), expected);
     EXPECT_EQ(fileBytes(recording), c.bytes);  // the source sent stamps: nothing added
   }
@@ -88,8 +90,11 @@ TEST_F(LiveSessionTest, ALostConnectionIsTakenUpAgainAndNothingIsLost) {
   const QString recording = folder.filePath(QStringLiteral("pass.kss"));
   session.setRecordingPath(recording);
   QStringList statuses;
-  QObject::connect(&session, &LiveSession::statusChanged, &session,
-                   [&](const QString& text) { statuses.append(text); });
+  QStringList errors;  // the statuses told as errors
+  QObject::connect(&session, &LiveSession::statusChanged, &session, [&](const QString& text) {
+    statuses.append(text);
+    if (session.statusIsError()) errors.append(text);
+  });
   session.start();
   ASSERT_TRUE(waitUntil([&] { return server.hasClient(); }));
   server.send(Bytes(frames.begin(), frames.begin() + static_cast<long>(half)), 500);
@@ -99,6 +104,10 @@ TEST_F(LiveSessionTest, ALostConnectionIsTakenUpAgainAndNothingIsLost) {
       QStringLiteral("Connection lost: The remote host closed the connection; trying again in "
                      "1 s; 1 frame cut by a lost connection")))
       << statuses.join(u'\n').toStdString();
+  ASSERT_FALSE(errors.isEmpty());
+  EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Connection lost: ")))
+      << errors.first().toStdString();
+  for (const QString& error : errors) EXPECT_FALSE(error.startsWith(QStringLiteral("Connected")));
   const int beforeLoss = store.recordCount();
   server.send(frames, 500);  // the second connection sends the pass from its start
   server.closeClient();
@@ -165,6 +174,7 @@ TEST_F(LiveSessionTest, AnUnreachableSourceEndsTheSessionWithTheReason) {
   tcp.start();
   ASSERT_TRUE(waitUntil([&] { return tcpFinished.count() == 1; }));
   EXPECT_TRUE(tcp.failedToConnect());
+  EXPECT_TRUE(tcp.statusIsError());
   EXPECT_EQ(
       tcp.statusText(),
       QStringLiteral("Could not connect to 127.0.0.1:%1: Connection refused").arg(closedPort));
@@ -211,6 +221,7 @@ TEST_F(LiveSessionTest, ARecordingThatCannotBeWrittenStopsAndTheSessionGoesOn) {
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
     test::expectSameRecords(test::recordsOf(store), test::recordsOfFile(capture));
     EXPECT_EQ(session.statusText(), QStringLiteral("Disconnected") + c.problem);
+    EXPECT_TRUE(session.statusIsError());
   }
 }
 

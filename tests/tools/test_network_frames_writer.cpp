@@ -47,7 +47,7 @@ class ThreeWaySink : public generator::CaptureSink {
 
 class Collecting : public DecodeListener {
  public:
-  void onTextMessage(std::string_view text) override { texts.emplace_back(text); }
+  void onTextMessage(std::string_view text, std::string_view) override { texts.emplace_back(text); }
   std::vector<std::string> texts;
 };
 

@@ -116,7 +116,7 @@ TEST_F(Form1Test, MenusHoldTheirCommands) {
   QStringList top;
   for (QAction* action : form->menuBar()->actions()) top.append(action->text());
   EXPECT_EQ(top, (QStringList{QStringLiteral("File"), QStringLiteral("TLM File"),
-                              QStringLiteral("Info")}));
+                              QStringLiteral("View"), QStringLiteral("Info")}));
 
   auto texts = [](QMenu* menu) {
     QStringList items;
@@ -129,6 +129,8 @@ TEST_F(Form1Test, MenusHoldTheirCommands) {
   EXPECT_EQ(texts(form->menus().mnuSettings),
             (QStringList{QStringLiteral("Write CSV File"), QStringLiteral("Write TLM File"),
                          QStringLiteral("Write Table File")}));
+  EXPECT_EQ(texts(form->menus().mnuView),
+            (QStringList{QStringLiteral("Messages"), QStringLiteral("Frame")}));
   // "Info" is a command of the bar itself.
   EXPECT_EQ(form->menus().mnuInfo->menu(), nullptr);
 }
@@ -704,12 +706,12 @@ TEST_F(Form1Test, LeftOutBeaconsAndMessagesAreCountedInTheStatusLine) {
     int messages;
     const char* status;
   };
+  // Several problems: the first in the line, all in its tool tip.
   const Case cases[] = {
       {kCapacity + 1, 0, "1 beacon beyond the first 10000 was left out"},
-      {0, kCapacity + 1, "1 message beyond the first 10000 was left out"},
+      {1, kCapacity + 1, "1 message beyond the first 10000 was left out"},
       {kCapacity + 25, kCapacity + 3,
-       "25 beacons beyond the first 10000 were left out; "
-       "3 messages beyond the first 10000 were left out"},
+       "25 beacons beyond the first 10000 were left out (and 1 more)"},
       {kCapacity, kCapacity, ""},
   };
   for (const Case& c : cases) {
@@ -725,6 +727,11 @@ TEST_F(Form1Test, LeftOutBeaconsAndMessagesAreCountedInTheStatusLine) {
     EXPECT_EQ(form->statusLine()->text(),
               *c.status ? QString::fromLatin1(c.status) : QDir::toNativeSeparators(file));
     EXPECT_EQ(form->store().recordCount(), std::min(c.beacons, kCapacity));
+    if (c.messages > kCapacity && c.beacons > kCapacity) {
+      EXPECT_EQ(form->statusLine()->toolTip(),
+                QStringLiteral("25 beacons beyond the first 10000 were left out\n"
+                               "3 messages beyond the first 10000 were left out"));
+    }
     if (c.messages > 0) {
       // The first ones of the load are kept, and no more than one load keeps.
       ASSERT_EQ(form->textMessages().size(), kCapacity);

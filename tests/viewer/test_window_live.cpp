@@ -15,6 +15,8 @@
 #include "../sources/live_server.h"
 #include "sources/live_session.h"
 #include "viewer/connect_dialog.h"
+#include "viewer/messages_window.h"
+#include "viewer/status_line.h"
 #include "window_fixtures.h"
 
 namespace kwel {
@@ -141,8 +143,28 @@ TEST_F(WindowLiveTest, AnUnreachableSourceSaysSoAndTriesAgain) {
             .arg(closedPort));
   }));
   EXPECT_TRUE(form->isLive());
+  EXPECT_EQ(form->statusLine()->palette().color(QPalette::Text), kStatusErrorRed);
   form->menus().menuFileDisconnect->trigger();
   EXPECT_EQ(form->statusLine()->text(), QStringLiteral("Disconnected"));
+  EXPECT_EQ(form->statusLine()->palette().color(QPalette::Text), QColor(0x80, 0x80, 0x80));
+}
+
+TEST_F(WindowLiveTest, MessagesAreListedAsTheyArrive) {
+  form->menus().menuViewMessages->trigger();
+  MessageTableModel& messages = *form->messagesWindow()->model();
+  connectToServer(path(QStringLiteral("pass.kss")));
+  EXPECT_EQ(messages.rowCount(), 0);
+  server.send(test::concat({test::stampFrame(1), test::textFrame("Tfirst")}), 50);
+  ASSERT_TRUE(waitUntil([&] { return messages.rowCount() == 1; }));
+  server.send(test::concat({test::captureBytes(2, 2), test::textFrame("Tsecond")}), 50);
+  ASSERT_TRUE(waitUntil([&] { return messages.rowCount() == 2; }));
+  auto at = [&](int row, int column) { return messages.index(row, column).data().toString(); };
+  EXPECT_EQ(at(0, MessageTableModel::StampColumn), QStringLiteral("2014-01-19 00:01:00.000 UTC"));
+  EXPECT_EQ(at(0, MessageTableModel::TextColumn), QStringLiteral("Tfirst"));
+  EXPECT_EQ(at(1, MessageTableModel::StampColumn), QStringLiteral("2014-01-19 00:03:00.000 UTC"));
+  EXPECT_EQ(at(1, MessageTableModel::TextColumn), QStringLiteral("Tsecond"));
+  form->menus().menuFileDisconnect->trigger();
+  EXPECT_EQ(messages.rowCount(), 2);
 }
 
 TEST(ConnectDialog, TheChoiceIsRememberedAndTheRecordingNamedByTheTime) {

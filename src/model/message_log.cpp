@@ -1,0 +1,66 @@
+// The bounded message list and its one line form.
+#include "model/message_log.h"
+
+namespace kwel {
+namespace {
+
+QString latin1(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+QByteArray messageLine(std::string_view stampText, std::string_view text) {
+  QByteArray line = latin1(stampText).toUtf8();
+  line += '\t';
+  line += latin1(text).toUtf8();
+  line += '\n';
+  return line;
+}
+
+QByteArray messageLine(const TextMessage& message) {
+  QByteArray line = message.stamp.toUtf8();
+  line += '\t';
+  line += message.text.toUtf8();
+  line += '\n';
+  return line;
+}
+
+void MessageLog::beginLoad() {
+  loadCount_ = 0;
+  leftOut_ = 0;
+  ++loadNumber_;
+}
+
+bool MessageLog::append(std::string_view stampText, std::string_view text) {
+  if (loadCount_ == kCapacity) {
+    ++leftOut_;
+    return false;
+  }
+  ++loadCount_;
+  // Those of earlier loads give way, so that the list never grows beyond
+  // what one load may keep.
+  if (messages_.size() == static_cast<std::size_t>(kCapacity)) messages_.pop_front();
+  messages_.push_back({latin1(stampText), latin1(text)});
+  return true;
+}
+
+const TextMessage& MessageLog::ofLoad(int i) const {
+  return messages_[messages_.size() - static_cast<std::size_t>(loadCount_) +
+                   static_cast<std::size_t>(i)];
+}
+
+QStringList MessageLog::texts() const {
+  QStringList texts;
+  texts.reserve(static_cast<qsizetype>(messages_.size()));
+  for (const TextMessage& message : messages_) texts.append(message.text);
+  return texts;
+}
+
+QByteArray MessageLog::loadText() const {
+  QByteArray text;
+  for (int i = 0; i < loadCount_; ++i) text += messageLine(ofLoad(i));
+  return text;
+}
+
+}  // namespace kwel
