@@ -26,22 +26,25 @@ void Form1::placeOnScreen() {
   }
   const layout::ScreenPlacement placement =
       layout::placeWindow(size(), frame, screen->availableGeometry());
-  if (placement.scrolls) {
-    const QSize whole = size();
-    QWidget* client = takeCentralWidget();
-    clientScroll_ = new QScrollArea(this);
-    clientScroll_->setObjectName(QStringLiteral("ClientScroll"));
-    clientScroll_->setFrameShape(QFrame::NoFrame);
-    // The keys stay with the window's elements; tabbing to one scrolls it
-    // into view.
-    clientScroll_->setFocusPolicy(Qt::NoFocus);
-    clientScroll_->setWidget(client);
-    setCentralWidget(clientScroll_);
-    layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
-    setMinimumSize(0, 0);
-    setMaximumSize(whole);
-    resize(placement.windowSize);
+  if (!placement.scrolls) {
+    // As before: centred by the frame the platform knows so far.
+    layout::centreOnScreen(*this);
+    return;
   }
+  const QSize whole = size();
+  QWidget* client = takeCentralWidget();
+  clientScroll_ = new QScrollArea(this);
+  clientScroll_->setObjectName(QStringLiteral("ClientScroll"));
+  clientScroll_->setFrameShape(QFrame::NoFrame);
+  // The keys stay with the window's elements; tabbing to one scrolls it
+  // into view.
+  clientScroll_->setFocusPolicy(Qt::NoFocus);
+  clientScroll_->setWidget(client);
+  setCentralWidget(clientScroll_);
+  layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+  setMinimumSize(0, 0);
+  setMaximumSize(whole);
+  resize(placement.windowSize);
   move(placement.frameTopLeft);
 }
 
