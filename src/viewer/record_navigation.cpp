@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
+#include "viewer/history_chart.h"
 #include "viewer/parameter_grid.h"
 
 namespace kwel {
@@ -24,6 +25,7 @@ void Form1::HScroll1_Change() {
   grid_->showValues(panel_);
   label3_->setText(panel_.stampText());
   hexDumpText_ = panel_.hexDumpText();
+  chart_->setCursorBeacon(position);
 }
 
 // The end-of-file steps, in their order.
