@@ -9,6 +9,7 @@
 #include <QImageWriter>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSvgGenerator>
 
 #include "model/chart_values.h"
@@ -60,6 +61,20 @@ void paintPlot(QCustomPlot& plot, QPaintDevice& device, const QSize& size, doubl
   painter.end();
 }
 
+// The generator gives the picture's size in millimetres at its resolution,
+// which readers turn into pixels at a density of their own (90 dpi makes a
+// chart 6 % smaller): the size is given in pixels instead, as the chart has it.
+QByteArray sizedInPixels(QByteArray svg, const QSize& size) {
+  static const QRegularExpression physical(QStringLiteral(R"(width="[^"]*mm" height="[^"]*mm")"));
+  const qsizetype header = svg.indexOf("<svg");
+  const QString head = QString::fromUtf8(svg.mid(header, 400));
+  const QRegularExpressionMatch match = physical.match(head);
+  if (header < 0 || !match.hasMatch()) return svg;
+  const QByteArray pixels =
+      QStringLiteral(R"(width="%1" height="%2")").arg(size.width()).arg(size.height()).toUtf8();
+  return svg.replace(header + match.capturedStart(), match.capturedLength(), pixels);
+}
+
 }  // namespace
 
 QString HistoryChart::saveImage(const QString& chosenPath) {
@@ -94,6 +109,8 @@ QString HistoryChart::saveImage(const QString& chosenPath) {
       svg.setResolution(dpi);
       svg.setTitle(heading_);
       paintPlot(*plot_, svg, size, 1);
+      buffer.close();
+      bytes = sizedInPixels(bytes, size);
       break;
     }
     case ImageKind::Pdf: {
