@@ -1,9 +1,10 @@
 // How numbers and dates are turned into text for people: the panel's four
 // display classes, in the user's locale.
 //
-// Every date shown to a person (the panel, and through it the TLM file) is
-// the locale's short date with the year widened to four digits, then the
-// locale's long time without a zone: "19.01.2014 08:47:00" in German,
+// Every date shown to a person (the panel and through it the TLM file, the
+// chart's time axis and values) is the locale's short date with the year
+// widened to four digits, then the locale's long time without a zone (the
+// axis writes its own times): "19.01.2014 08:47:00" in German,
 // "1/19/2014 8:47:00 AM" in American English, "19/01/2014 08:47:00" in
 // French. Files that others read by machine (CSV, table, line protocol)
 // keep their fixed forms and never follow the locale.

@@ -22,10 +22,12 @@ void Form1::Option1_Click(int index) {
   grid_->highlightRow(index);
   updateFrameWindow();
   drawHistoryChart(*chart_, store_, index, check1_->isChecked());
+  rememberChart();
 }
 
 void Form1::Check1_Click() {
   drawHistoryChart(*chart_, store_, selectedParameter_, check1_->isChecked());
+  rememberChart();
 }
 
 }  // namespace kwel
