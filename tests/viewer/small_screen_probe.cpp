@@ -1,7 +1,8 @@
 // Opens the main window on the display it is started on and prints where it
 // stands, for test_small_screen: one "name x y width height" line each for
 // the screen's available area, the window's frame and its menu bar, then
-// whether the client area scrolls and the client area's size.
+// whether the client area scrolls, the client area's size, and the size
+// and a corner's colour of its picture.
 #include <cstdio>
 
 #include <QApplication>
@@ -35,6 +36,14 @@ int main(int argc, char** argv) {
   if (!client) return 4;
   std::printf("scrolls %d\n", form.clientScrollArea() ? 1 : 0);
   print("client", QRect(QPoint(0, 0), client->size()));
+  // As "S" takes it: the whole client area, the part scrolled away included.
+  const QImage picture = client->grab().toImage();
+  const QSizeF pictureSize = picture.deviceIndependentSize();
+  print("picture", QRect(0, 0, qRound(pictureSize.width()), qRound(pictureSize.height())));
+  // The window's grey in the bottom-right corner, below the scroll bar.
+  const QPoint corner(qRound((client->width() - 3) * picture.devicePixelRatio()),
+                      qRound((client->height() - 3) * picture.devicePixelRatio()));
+  std::printf("corner %s\n", qPrintable(picture.pixelColor(corner).name()));
   std::fflush(stdout);
   return 0;
 }

@@ -57,8 +57,9 @@ class VirtualScreen {
 };
 
 struct Placement {
-  QRect available, frame, menu, client;
+  QRect available, frame, menu, client, picture;
   bool scrolls = false;
+  QByteArray corner;
 };
 
 Placement readPlacement(const QByteArray& out) {
@@ -66,12 +67,14 @@ Placement readPlacement(const QByteArray& out) {
   for (const QByteArray& line : out.split('\n')) {
     const QList<QByteArray> f = line.split(' ');
     if (f.size() == 2 && f[0] == "scrolls") p.scrolls = f[1] == "1";
+    if (f.size() == 2 && f[0] == "corner") p.corner = f[1];
     if (f.size() != 5) continue;
     const QRect rect(f[1].toInt(), f[2].toInt(), f[3].toInt(), f[4].toInt());
     if (f[0] == "available") p.available = rect;
     if (f[0] == "frame") p.frame = rect;
     if (f[0] == "menu") p.menu = rect;
     if (f[0] == "client") p.client = rect;
+    if (f[0] == "picture") p.picture = rect;
   }
   return p;
 }
@@ -118,6 +121,9 @@ TEST(SmallScreen, TheWindowOpensInsideTheAvailableArea) {
     EXPECT_EQ(p.scrolls, c.scrolls);
     // The layout itself never changes.
     EXPECT_EQ(p.client.size(), layout::pixelSize(layout::kClientWidth, layout::kClientHeight));
+    // A screenshot is of the whole client area, scrolled or not.
+    EXPECT_EQ(p.picture.size(), p.client.size());
+    EXPECT_EQ(p.corner, "#f0f0f0");
     if (c.scrolls) {
       EXPECT_EQ(p.frame.topLeft(), p.available.topLeft());
     } else {
