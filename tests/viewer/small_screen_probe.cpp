@@ -1,7 +1,7 @@
 // Opens the main window on the display it is started on and prints where it
 // stands, for test_small_screen: one "name x y width height" line each for
 // the screen's available area, the window's frame and its menu bar, then
-// whether the client area scrolls, the client area's size, and the size
+// whether the client area scrolls (and sideways), the client area's size, and the size
 // and a corner's colour of its picture.
 #include <cstdio>
 
@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "viewer/form1.h"
@@ -34,7 +35,9 @@ int main(int argc, char** argv) {
   print("menu", QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()));
   QWidget* client = form.findChild<QWidget*>(QStringLiteral("ClientArea"));
   if (!client) return 4;
-  std::printf("scrolls %d\n", form.clientScrollArea() ? 1 : 0);
+  const QScrollArea* scroll = form.clientScrollArea();
+  std::printf("scrolls %d\n", scroll ? 1 : 0);
+  std::printf("sideways %d\n", scroll && scroll->horizontalScrollBar()->isVisible() ? 1 : 0);
   print("client", QRect(QPoint(0, 0), client->size()));
   // As "S" takes it: the whole client area, the part scrolled away included.
   const QImage picture = client->grab().toImage();
