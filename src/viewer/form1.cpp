@@ -24,6 +24,7 @@
 
 #include "model/configuration.h"
 #include "model/csv_export.h"
+#include "model/export_file.h"
 #include "model/table_export.h"
 #include "model/tlm_export.h"
 #include "sources/live_session.h"
@@ -138,6 +139,17 @@ void Form1::buildChartFrame(QWidget* client) {
   // It lies over the chart's corner and keeps the window's grey there.
   check1_->setAutoFillBackground(true);
   check1_->raise();
+  chart_->setLabelKeepOut(check1_->geometry().translated(-chart_->pos()));
+
+  // A click on the chart goes where the scroll bar goes, and so does all
+  // that follows it.
+  connect(chart_, &HistoryChart::beaconClicked, this,
+          [this](int beacon) { hscroll1_->setValue(beacon); });
+  connect(chart_, &HistoryChart::statusChanged, this, &Form1::showStatus);
+  chart_->setImagePathSuggestion([this] {
+    return currentInputPath().isEmpty() ? QString()
+                                        : exportPath(currentInputPath(), QStringLiteral(".png"));
+  });
 }
 
 void Form1::buildBottomStrip(QWidget* client) {

@@ -1,5 +1,7 @@
-// The history chart on QCustomPlot: bars or a line over the records, labels
-// thinned to the space they have, horizontal zoom and pan, hover read-out.
+// The history chart on QCustomPlot: bars or a line over the records, by
+// beacon or by reception time, labels thinned to the space they have,
+// horizontal zoom and pan, the cursor, pass marks, hover read-out and the
+// statistics line.
 #include "viewer/history_chart.h"
 
 #include <algorithm>
@@ -8,12 +10,18 @@
 #include <functional>
 #include <limits>
 
+#include <QActionGroup>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include "decode/utc_time.h"
+#include "model/chart_time_axis.h"
+#include "model/chart_values.h"
 #include "model/display_formats.h"
 #include "viewer/custom_plot.h"
 
@@ -27,9 +35,17 @@ const QColor kSeriesOutline(0x3A, 0x62, 0x8C);
 const QColor kGridGrey(0xE4, 0xE4, 0xE4);
 const QColor kAxisGrey(0x9A, 0x9A, 0x9A);
 const QColor kTextGrey(0x40, 0x40, 0x40);
+const QColor kPassGrey(0xA8, 0xA8, 0xA8);
+const QColor kCursorRed(0xC0, 0x30, 0x30);
 
-// Never zoom in further than this many points.
+// Never zoom in further than this many points, nor than this many
+// milliseconds of reception time.
 constexpr double kMinVisiblePoints = 5;
+constexpr double kMinVisibleMs = 5000;
+// A click that moves less than this is no drag; a point this close to a
+// click on the time axis is the one clicked.
+constexpr int kClickSlopPixels = 4;
+constexpr double kNearPointPixels = 6;
 // Of the space of one point.
 constexpr double kBarWidth = 0.8;
 // Bars at least this wide get an outline.
@@ -110,6 +126,12 @@ double widestText(const QStringList& texts, const QFont& font) {
     double width = 0;
     for (const QChar ch : text) {
       const char16_t code = ch.unicode();
+      if (code == u'\n') {
+        // A label of two lines is as wide as its wider line.
+        widest = std::max(widest, width);
+        width = 0;
+        continue;
+      }
       if (code > 0xFF) {
         width = metrics.horizontalAdvance(text);
         break;
@@ -122,10 +144,6 @@ double widestText(const QStringList& texts, const QFont& font) {
   return widest;
 }
 
-QCPRange fullKeyRange(int points) {
-  return points == 0 ? QCPRange(0, 1) : QCPRange(0.5, points + 0.5);
-}
-
 void styleAxis(QCPAxis* axis) {
   axis->setBasePen(QPen(kAxisGrey));
   axis->setTickPen(QPen(kAxisGrey));
@@ -135,19 +153,83 @@ void styleAxis(QCPAxis* axis) {
   axis->grid()->setZeroLinePen(QPen(kAxisGrey));
 }
 
+// The value axis of a date row (minutes since 1970): dates and times at
+// steps of the time ladder, labelled as the time axis is.
+class MinuteDateTicker : public QCPAxisTicker {
+ protected:
+  double getTickStep(const QCPRange& range) override {
+    const double minutes = range.size() / std::max(1, tickCount());
+    stepMs_ = niceTimeStepMs(minutes * 60000);
+    return static_cast<double>(stepMs_) / 60000;
+  }
+  QVector<QString> createLabelVector(const QVector<double>& ticks, const QLocale& locale, QChar,
+                                     int) override {
+    std::vector<TimeTick> times;
+    for (const double minutes : ticks)
+      times.push_back({static_cast<std::int64_t>(std::llround(minutes * 60000)), {}});
+    const QStringList labels = timeTickLabels(times, precisionForStep(stepMs_), true, locale);
+    return QVector<QString>(labels.begin(), labels.end());
+  }
+
+ private:
+  std::int64_t stepMs_ = 60000;
+};
+
 }  // namespace
+
+// Thin vertical lines across the plot at keys of the x axis: the pass marks,
+// and the cursor on a buffered layer of its own, so that moving it repaints
+// that layer alone.
+class VerticalMarks : public QCPLayerable {
+ public:
+  VerticalMarks(QCustomPlot* plot, const QString& layer, const QPen& pen)
+      : QCPLayerable(plot, layer), pen_(pen) {}
+  std::vector<double> keys;  // ascending
+
+ protected:
+  void applyDefaultAntialiasingHint(QCPPainter* painter) const override {
+    applyAntialiasingHint(painter, false, QCP::aeOther);
+  }
+  QRect clipRect() const override { return mParentPlot->axisRect()->rect(); }
+  void draw(QCPPainter* painter) override {
+    const QCPAxis* axis = mParentPlot->xAxis;
+    const QRect rect = mParentPlot->axisRect()->rect();
+    const QCPRange range = axis->range();
+    painter->setPen(pen_);
+    auto it = std::lower_bound(keys.begin(), keys.end(), range.lower);
+    const auto end = std::upper_bound(it, keys.end(), range.upper);
+    // Thousands of passes in a narrow view: one line per pixel column.
+    int drawnX = std::numeric_limits<int>::min();
+    for (; it != end; ++it) {
+      const int x = static_cast<int>(std::lround(axis->coordToPixel(*it)));
+      if (x == drawnX) continue;
+      drawnX = x;
+      painter->drawLine(QLineF(x + 0.5, rect.top(), x + 0.5, rect.bottom()));
+    }
+  }
+
+ private:
+  QPen pen_;
+};
 
 HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  statistics_ = new QLabel(this);
+  statistics_->setObjectName(QStringLiteral("ChartStatistics"));
+  statistics_->setIndent(4);
+  // Its line is kept when empty, so that the plot does not jump.
+  statistics_->setMinimumHeight(statistics_->fontMetrics().height());
+  layout->addWidget(statistics_);
   auto* plot = new ChartPlot(this);
   plot->afterLayoutHook = [this] {
-    if (plot_->axisRect()->width() == tickedAxisWidth_) return false;
+    if (plot_->axisRect()->rect() == tickedAxisRect_) return false;
     updateBarOutline();
     return updateCategoryTicks();
   };
   plot_ = plot;
-  layout->addWidget(plot_);
+  layout->addWidget(plot_, 1);
 
   plot_->setLocale(locale());
   plot_->setBackground(QBrush(kWindowGrey));
@@ -169,6 +251,12 @@ HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent) {
   notice_->setPositionAlignment(Qt::AlignTop | Qt::AlignHCenter);
   notice_->setColor(kTextGrey);
   notice_->setVisible(false);
+
+  // Pass marks above the points; the cursor on the buffered top layer.
+  plot_->addLayer(QStringLiteral("marks"), plot_->layer(QStringLiteral("main")),
+                  QCustomPlot::limAbove);
+  passMarks_ = new VerticalMarks(plot_, QStringLiteral("marks"), QPen(kPassGrey, 1, Qt::DashLine));
+  cursor_ = new VerticalMarks(plot_, QStringLiteral("overlay"), QPen(kCursorRed, 1));
   applyFont();
 
   const QString tip = QStringLiteral("graphical value");
@@ -177,9 +265,40 @@ HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent) {
   plot_->installEventFilter(this);
   plot_->setMouseTracking(true);
 
+  menu_ = new QMenu(this);
+  auto* axes = new QActionGroup(menu_);
+  byBeacon_ = menu_->addAction(QStringLiteral("By beacon"));
+  byTime_ = menu_->addAction(QStringLiteral("By reception time"));
+  for (QAction* action : {byBeacon_, byTime_}) {
+    action->setCheckable(true);
+    axes->addAction(action);
+  }
+  byBeacon_->setChecked(true);
+  menu_->addSeparator();
+  saveImage_ = menu_->addAction(QStringLiteral("Save Chart Image..."));
+  copyValues_ = menu_->addAction(QStringLiteral("Copy Values"));
+  connect(byBeacon_, &QAction::triggered, this, [this] { setTimeAxis(TimeAxis::ByBeacon); });
+  connect(byTime_, &QAction::triggered, this, [this] { setTimeAxis(TimeAxis::ByReceptionTime); });
+  connect(saveImage_, &QAction::triggered, this, &HistoryChart::askAndSaveImage);
+  connect(copyValues_, &QAction::triggered, this, &HistoryChart::copyValues);
+  plot_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(plot_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { menu_->popup(plot_->mapToGlobal(pos)); });
+
   connect(plot_->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
           &HistoryChart::keyRangeChanged);
   connect(plot_, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent*) { resetView(); });
+  connect(plot_, &QCustomPlot::mousePress, this, [this](QMouseEvent* event) {
+    pressed_ = event->button() == Qt::LeftButton;
+    pressPos_ = event->pos();
+  });
+  connect(plot_, &QCustomPlot::mouseRelease, this, [this](QMouseEvent* event) {
+    if (!pressed_ || event->button() != Qt::LeftButton) return;
+    pressed_ = false;
+    // A drag pans; a click shows the beacon under it.
+    if ((event->pos() - pressPos_).manhattanLength() >= kClickSlopPixels) return;
+    if (const int beacon = beaconAt(event->pos())) Q_EMIT beaconClicked(beacon);
+  });
   connect(plot_, &QCustomPlot::mouseMove, this, [this](QMouseEvent* event) {
     const QString text = event->buttons() == Qt::NoButton ? readoutAt(event->pos()) : QString();
     if (!text.isEmpty())
@@ -191,42 +310,138 @@ HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent) {
   resetView();
 }
 
-void HistoryChart::setSeries(Style style, std::vector<double> values, QStringList labels,
-                             QStringList stamps) {
+void HistoryChart::setSeries(Style style, ChartSeries series) {
   style_ = style;
-  values_ = std::move(values);
-  labels_ = std::move(labels);
-  stamps_ = std::move(stamps);
+  values_ = std::move(series.values);
+  labels_ = std::move(series.labels);
+  stamps_ = std::move(series.stamps);
+  times_ = std::move(series.timesMs);
+  heading_ = std::move(series.heading);
+  unit_ = std::move(series.unit);
+  display_ = series.display;
   const int count = pointCount();
   // A caller's short list must not leave points without a label or stamp.
   labels_.resize(count);
   stamps_.resize(count);
+  times_.resize(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     if (labels_[i].isEmpty()) labels_[i] = QString::number(i + 1);
+  }
+
+  unstamped_ = 0;
+  std::int64_t earliest = std::numeric_limits<std::int64_t>::max();
+  std::int64_t latest = std::numeric_limits<std::int64_t>::min();
+  for (const std::optional<std::int64_t>& time : times_) {
+    if (!time) {
+      ++unstamped_;
+      continue;
+    }
+    earliest = std::min(earliest, *time);
+    latest = std::max(latest, *time);
+  }
+  spansDays_ = earliest <= latest && spansMoreThanADay(earliest, latest);
+  passStartBeacons_ = passStarts(times_);
+  for (int& start : passStartBeacons_) ++start;  // indices to beacon numbers
+  uncharted_ = static_cast<int>(
+      std::count_if(values_.begin(), values_.end(), [](double v) { return !charted(v); }));
+
+  plot_->yAxis->setTicker(display_ == DisplayClass::MinuteDate
+                              ? QSharedPointer<QCPAxisTicker>(new MinuteDateTicker)
+                              : QSharedPointer<QCPAxisTicker>(new LocaleValueTicker));
+  widestLabel_ = widestText(labels_, plot_->xAxis->tickLabelFont());
+  rebuildPlottable();
+}
+
+void HistoryChart::setTimeAxis(TimeAxis axis) {
+  (axis == TimeAxis::ByBeacon ? byBeacon_ : byTime_)->setChecked(true);
+  if (axis == timeAxis_) return;
+  timeAxis_ = axis;
+  rebuildPlottable();
+}
+
+double HistoryChart::keyOf(int beacon) const {
+  if (beacon < 1 || beacon > pointCount()) return std::numeric_limits<double>::quiet_NaN();
+  if (timeAxis_ == TimeAxis::ByBeacon) return beacon;
+  const std::optional<std::int64_t>& time = times_[static_cast<std::size_t>(beacon - 1)];
+  return time ? static_cast<double>(*time) : std::numeric_limits<double>::quiet_NaN();
+}
+
+// The points in key order for the current axis, and the plottable from them.
+void HistoryChart::rebuildPlottable() {
+  const int count = pointCount();
+  keys_.clear();
+  keyBeacons_.clear();
+  keys_.reserve(static_cast<std::size_t>(count));
+  keyBeacons_.reserve(static_cast<std::size_t>(count));
+  for (int beacon = 1; beacon <= count; ++beacon) {
+    const double key = keyOf(beacon);
+    if (std::isnan(key)) continue;
+    keys_.push_back(key);
+    keyBeacons_.push_back(beacon);
+  }
+  pointSpacing_ = 1;
+  if (timeAxis_ == TimeAxis::ByReceptionTime) {
+    // Loads of several files need not be in time order.
+    std::vector<std::size_t> order(keys_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    if (!std::is_sorted(keys_.begin(), keys_.end())) {
+      std::stable_sort(order.begin(), order.end(),
+                       [this](std::size_t a, std::size_t b) { return keys_[a] < keys_[b]; });
+      std::vector<double> keys(keys_.size());
+      std::vector<int> beacons(keys_.size());
+      for (std::size_t i = 0; i < order.size(); ++i) {
+        keys[i] = keys_[order[i]];
+        beacons[i] = keyBeacons_[order[i]];
+      }
+      keys_ = std::move(keys);
+      keyBeacons_ = std::move(beacons);
+    }
+    // Bars as wide as the usual distance between beacons of a pass.
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i < keys_.size(); ++i)
+      if (keys_[i] > keys_[i - 1]) gaps.push_back(keys_[i] - keys_[i - 1]);
+    if (!gaps.empty()) {
+      std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2),
+                       gaps.end());
+      pointSpacing_ = gaps[gaps.size() / 2];
+    } else {
+      pointSpacing_ = 1000;
+    }
   }
 
   plot_->clearPlottables();
   series_ = nullptr;
   QVector<double> keys;
   QVector<double> points;
-  keys.reserve(count);
-  points.reserve(count);
-  int uncharted = 0;
-  for (int i = 0; i < count; ++i) {
-    const double value = values_[static_cast<std::size_t>(i)];
-    if (!charted(value)) {
-      ++uncharted;
-      // A gap in the line; no bar at all.
-      if (style_ == Style::Bars) continue;
+  keys.reserve(static_cast<qsizetype>(keys_.size()));
+  points.reserve(static_cast<qsizetype>(keys_.size()));
+  const bool byTime = timeAxis_ == TimeAxis::ByReceptionTime;
+  for (std::size_t i = 0; i < keys_.size(); ++i) {
+    const double value = values_[static_cast<std::size_t>(keyBeacons_[i] - 1)];
+    if (!charted(value) && style_ == Style::Bars) continue;  // no bar at all
+    // A line on the time axis breaks between passes.
+    if (byTime && style_ == Style::Line && i > 0 &&
+        keys_[i] - keys_[i - 1] > static_cast<double>(kPassGapMs)) {
+      keys.append((keys_[i] + keys_[i - 1]) / 2);
+      points.append(std::numeric_limits<double>::quiet_NaN());
     }
-    keys.append(i + 1);
+    keys.append(keys_[i]);
+    // A gap in the line.
     points.append(charted(value) ? value : std::numeric_limits<double>::quiet_NaN());
   }
-  notice_->setVisible(uncharted > 0);
-  notice_->setText(
-      uncharted == 1
-          ? QStringLiteral("1 value is too large to chart")
-          : QStringLiteral("%1 values are too large to chart").arg(locale().toString(uncharted)));
+
+  QStringList notices;
+  if (uncharted_ > 0)
+    notices << (uncharted_ == 1 ? QStringLiteral("1 value is too large to chart")
+                                : QStringLiteral("%1 values are too large to chart")
+                                      .arg(locale().toString(uncharted_)));
+  if (byTime && unstamped_ > 0)
+    notices << (unstamped_ == 1 ? QStringLiteral("1 beacon without a reception time is left out")
+                                : QStringLiteral("%1 beacons without a reception time are left out")
+                                      .arg(locale().toString(unstamped_)));
+  notice_->setVisible(!notices.isEmpty());
+  notice_->setText(notices.join(u'\n'));
+
   if (style_ == Style::Bars) {
     auto* bars = new QCPBars(plot_->xAxis, plot_->yAxis);
     bars->setAntialiased(false);
@@ -242,8 +457,15 @@ void HistoryChart::setSeries(Style style, std::vector<double> values, QStringLis
     series_ = graph;
   }
 
-  widestLabel_ = widestText(labels_, plot_->xAxis->tickLabelFont());
-
+  passMarks_->keys.clear();
+  if (!byTime) {
+    // Between the last beacon of a pass and the first of the next.
+    for (const int beacon : passStartBeacons_) passMarks_->keys.push_back(beacon - 0.5);
+  }
+  cursor_->keys.clear();
+  const double cursorKey = keyOf(cursorBeacon_);
+  if (!std::isnan(cursorKey)) cursor_->keys.push_back(cursorKey);
+  tickedAxisRect_ = QRect();
   resetView();
 }
 
@@ -256,15 +478,24 @@ void HistoryChart::applyFont() {
     axis->setLabelFont(font());
   }
   notice_->setFont(font());
+  statistics_->setMinimumHeight(QFontMetrics(font()).height());
   widestLabel_ = widestText(labels_, plot_->xAxis->tickLabelFont());
   // The label step depends on the labels' width.
-  tickedAxisWidth_ = -1;
+  tickedAxisRect_ = QRect();
   updateCategoryTicks();
   plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 
+QCPRange HistoryChart::fullKeyRange() const {
+  if (keys_.empty()) return QCPRange(0, 1);
+  if (timeAxis_ == TimeAxis::ByBeacon) return QCPRange(0.5, pointCount() + 0.5);
+  // Half a bar beyond the first and the last point.
+  const double margin = pointSpacing_ / 2;
+  return QCPRange(keys_.front() - margin, keys_.back() + margin);
+}
+
 void HistoryChart::resetView() {
-  plot_->xAxis->setRange(fullKeyRange(pointCount()));
+  plot_->xAxis->setRange(fullKeyRange());
   // Also when the range was already the whole series and no signal came.
   keyRangeChanged(plot_->xAxis->range());
   plot_->replot(QCustomPlot::rpQueuedReplot);
@@ -274,26 +505,39 @@ void HistoryChart::keyRangeChanged(const QCPRange& range) {
   if (adjustingRange_) return;
   adjustingRange_ = true;
   // Zoom and pan stay within the series.
-  const QCPRange full = fullKeyRange(pointCount());
-  const double span =
-      std::clamp(range.size(), std::min(kMinVisiblePoints, full.size()), full.size());
+  const QCPRange full = fullKeyRange();
+  const double shortest = timeAxis_ == TimeAxis::ByBeacon ? kMinVisiblePoints : kMinVisibleMs;
+  const double span = std::clamp(range.size(), std::min(shortest, full.size()), full.size());
   const double lower = std::clamp(range.lower, full.lower, full.upper - span);
   if (lower != range.lower || lower + span != range.upper)
     plot_->xAxis->setRange(lower, lower + span);
   fitValueAxis();
   updateBarOutline();
   updateCategoryTicks();
+  updateStatistics();
   adjustingRange_ = false;
 }
 
+std::pair<std::size_t, std::size_t> HistoryChart::visibleRange() const {
+  const QCPRange range = plot_->xAxis->range();
+  const auto first = std::lower_bound(keys_.begin(), keys_.end(), range.lower);
+  const auto last = std::upper_bound(first, keys_.end(), range.upper);
+  return {static_cast<std::size_t>(first - keys_.begin()),
+          static_cast<std::size_t>(last - keys_.begin())};
+}
+
+std::vector<int> HistoryChart::beaconsInView() const {
+  const auto [first, last] = visibleRange();
+  return {keyBeacons_.begin() + static_cast<std::ptrdiff_t>(first),
+          keyBeacons_.begin() + static_cast<std::ptrdiff_t>(last)};
+}
+
 void HistoryChart::fitValueAxis() {
-  const QCPRange keys = plot_->xAxis->range();
-  const int first = std::max(1, static_cast<int>(std::ceil(keys.lower)));
-  const int last = std::min(pointCount(), static_cast<int>(std::floor(keys.upper)));
+  const auto [first, last] = visibleRange();
   double low = std::numeric_limits<double>::infinity();
   double high = -low;
-  for (int i = first; i <= last; ++i) {
-    const double v = values_[static_cast<std::size_t>(i - 1)];
+  for (std::size_t i = first; i < last; ++i) {
+    const double v = values_[static_cast<std::size_t>(keyBeacons_[i] - 1)];
     if (!charted(v)) continue;
     low = std::min(low, v);
     high = std::max(high, v);
@@ -302,14 +546,15 @@ void HistoryChart::fitValueAxis() {
     plot_->yAxis->setRange(0, 1);
     return;
   }
-  // Bars grow from zero, so zero stays in view.
-  if (style_ == Style::Bars) {
+  // Bars grow from zero, so zero stays in view; not for dates, whose zero
+  // lies in 1970.
+  const bool barsFromZero = style_ == Style::Bars && display_ != DisplayClass::MinuteDate;
+  if (barsFromZero) {
     low = std::min(low, 0.0);
     high = std::max(high, 0.0);
   }
   const double spread = high - low;
   const double pad = spread > 0 ? spread * 0.05 : std::max(std::abs(high) * 0.1, 1.0);
-  const bool barsFromZero = style_ == Style::Bars;
   double lower = barsFromZero && low == 0 ? 0 : low - pad;
   double upper = barsFromZero && high == 0 && spread > 0 ? 0 : high + pad;
   // Values of a few 1e-300 lie closer together than any axis can show:
@@ -322,9 +567,23 @@ void HistoryChart::fitValueAxis() {
   plot_->yAxis->setRange(lower, upper);
 }
 
+void HistoryChart::updateStatistics() {
+  const auto [first, last] = visibleRange();
+  std::vector<double> values;
+  values.reserve(last - first);
+  for (std::size_t i = first; i < last; ++i)
+    values.push_back(values_[static_cast<std::size_t>(keyBeacons_[i] - 1)]);
+  const QString text = kwel::statisticsText(valueStatistics(values), display_, unit_, locale());
+  if (statistics_->text() != text) statistics_->setText(text);
+}
+
+QString HistoryChart::statisticsText() const {
+  return statistics_->text();
+}
+
 double HistoryChart::pixelsPerPoint() const {
   const double width = std::max(1, plot_->axisRect()->width());
-  return width / std::max(plot_->xAxis->range().size(), 1e-9);
+  return width / std::max(plot_->xAxis->range().size(), 1e-9) * pointSpacing_;
 }
 
 void HistoryChart::updateBarOutline() {
@@ -338,7 +597,7 @@ void HistoryChart::updateBarOutline() {
       bars->setWidth(1);
     } else {
       bars->setWidthType(QCPBars::wtPlotCoords);
-      bars->setWidth(kBarWidth);
+      bars->setWidth(kBarWidth * pointSpacing_);
     }
     bars->setPen(barPixels < kOutlinedBarPixels ? QPen(Qt::NoPen) : QPen(kSeriesOutline));
   } else if (auto* graph = qobject_cast<QCPGraph*>(series_)) {
@@ -348,29 +607,96 @@ void HistoryChart::updateBarOutline() {
   }
 }
 
+bool HistoryChart::fitsBetweenTicks(const QStringList& labels, double pixelsApart) const {
+  // Neighbouring labels are centred on their points: they stay clear of each
+  // other when the points are at least the widest label and a gap apart.
+  const QFont font = plot_->xAxis->tickLabelFont();
+  return widestText(labels, font) + 2 * QFontMetrics(font).averageCharWidth() <= pixelsApart;
+}
+
+QMap<double, QString> HistoryChart::beaconTicks(double pixelsPerKey, const QCPRange& range) {
+  const QFontMetrics metrics(plot_->xAxis->tickLabelFont());
+  const double needed = widestLabel_ + 2 * metrics.averageCharWidth();
+  labelStep_ = niceStep(needed / pixelsPerKey);
+  const int first = std::max(1, static_cast<int>(std::ceil(range.lower)));
+  const int last = std::min(pointCount(), static_cast<int>(std::floor(range.upper)));
+  // A finer time or a date makes labels wider than the guess: then fewer.
+  for (int attempt = 0; attempt < 12; ++attempt) {
+    std::vector<TimeTick> ticks;
+    std::vector<int> beacons;
+    // Labels on multiples of the step, so that they do not jump while panning.
+    const long long step = labelStep_;
+    for (long long key = (first + step - 1) / step * step; key <= last; key += step) {
+      const auto beacon = static_cast<int>(key);
+      beacons.push_back(beacon);
+      ticks.push_back({times_[static_cast<std::size_t>(beacon - 1)], labels_[beacon - 1]});
+    }
+    const QStringList labels = timeTickLabels(ticks, TimePrecision::Minutes, spansDays_, locale());
+    if (fitsBetweenTicks(labels, pixelsPerKey * static_cast<double>(step)) || step > pointCount()) {
+      QMap<double, QString> result;
+      for (std::size_t i = 0; i < beacons.size(); ++i)
+        if (!labels[static_cast<qsizetype>(i)].isEmpty())
+          result.insert(beacons[i], labels[static_cast<qsizetype>(i)]);
+      return result;
+    }
+    labelStep_ = niceStep(static_cast<double>(labelStep_) + 1);
+  }
+  return {};
+}
+
+QMap<double, QString> HistoryChart::timeTicks(double pixelsPerKey, const QCPRange& range) {
+  const QFontMetrics metrics(plot_->xAxis->tickLabelFont());
+  const double needed = widestLabel_ + 2 * metrics.averageCharWidth();
+  std::int64_t step = niceTimeStepMs(needed / pixelsPerKey);
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    const std::vector<std::int64_t> times = timeTicksMs(range.lower, range.upper, step);
+    std::vector<TimeTick> ticks;
+    for (const std::int64_t time : times) ticks.push_back({time, {}});
+    const QStringList labels = timeTickLabels(ticks, precisionForStep(step), spansDays_, locale());
+    if (fitsBetweenTicks(labels, pixelsPerKey * static_cast<double>(step))) {
+      QMap<double, QString> result;
+      for (std::size_t i = 0; i < times.size(); ++i)
+        if (!labels[static_cast<qsizetype>(i)].isEmpty())
+          result.insert(static_cast<double>(times[i]), labels[static_cast<qsizetype>(i)]);
+      return result;
+    }
+    step = niceTimeStepMs(static_cast<double>(step) + 1);
+  }
+  return {};
+}
+
+void HistoryChart::dropLabelsUnderKeepOut(QMap<double, QString>& ticks) const {
+  if (labelKeepOut_.isEmpty()) return;
+  const QRect keepOut(plot_->mapFrom(this, labelKeepOut_.topLeft()), labelKeepOut_.size());
+  // Only what lies below the plot area can cover a label.
+  if (keepOut.bottom() <= plot_->axisRect()->bottom()) return;
+  const QFont font = plot_->xAxis->tickLabelFont();
+  for (auto it = ticks.begin(); it != ticks.end();) {
+    const double half = widestText({it.value()}, font) / 2 + 1;
+    const double x = plot_->xAxis->coordToPixel(it.key());
+    if (x + half > keepOut.left() && x - half < keepOut.right() + 1)
+      it = ticks.erase(it);
+    else
+      ++it;
+  }
+}
+
 bool HistoryChart::updateCategoryTicks() {
-  const int axisWidth = plot_->axisRect()->width();
+  const QRect axisRect = plot_->axisRect()->rect();
   const QCPRange range = plot_->xAxis->range();
-  if (axisWidth == tickedAxisWidth_ && range.lower == tickedLower_ && range.upper == tickedUpper_ &&
-      ticker_->ticks().size() > 0)
+  if (axisRect == tickedAxisRect_ && range.lower == tickedLower_ && range.upper == tickedUpper_)
     return false;
-  tickedAxisWidth_ = axisWidth;
+  tickedAxisRect_ = axisRect;
   tickedLower_ = range.lower;
   tickedUpper_ = range.upper;
 
-  // Neighbouring labels are centred on their points: they stay clear of each
-  // other when the points are at least the widest label and a gap apart.
-  const QFontMetrics metrics(plot_->xAxis->tickLabelFont());
-  const double needed = widestLabel_ + 2 * metrics.averageCharWidth();
-  labelStep_ = niceStep(needed / pixelsPerPoint());
-
-  const int first = std::max(1, static_cast<int>(std::ceil(range.lower)));
-  const int last = std::min(pointCount(), static_cast<int>(std::floor(range.upper)));
+  const double pixelsPerKey = std::max(1, axisRect.width()) / std::max(range.size(), 1e-9);
   QMap<double, QString> ticks;
-  // Labels on multiples of the step, so that they do not jump while panning.
-  const long long step = labelStep_;
-  for (long long key = (first + step - 1) / step * step; key <= last; key += step)
-    ticks.insert(static_cast<double>(key), labels_[static_cast<qsizetype>(key - 1)]);
+  if (!keys_.empty()) {
+    ticks = timeAxis_ == TimeAxis::ByBeacon ? beaconTicks(pixelsPerKey, range)
+                                            : timeTicks(pixelsPerKey, range);
+  }
+  dropLabelsUnderKeepOut(ticks);
   const bool changed = ticks != ticker_->ticks();
   if (changed) ticker_->setTicks(ticks);
   return changed;
@@ -380,15 +706,69 @@ QString HistoryChart::notice() const {
   return notice_->visible() ? notice_->text() : QString();
 }
 
+int HistoryChart::beaconAt(const QPoint& plotPos) const {
+  if (keys_.empty() || !plot_->axisRect()->rect().contains(plotPos)) return 0;
+  const double key = plot_->xAxis->pixelToCoord(plotPos.x());
+  if (timeAxis_ == TimeAxis::ByBeacon) {
+    const double beacon = std::round(key);
+    return beacon >= 1 && beacon <= pointCount() ? static_cast<int>(beacon) : 0;
+  }
+  // The nearest point, if it is near enough (or the click is on its bar).
+  const auto after = std::lower_bound(keys_.begin(), keys_.end(), key);
+  auto nearest = after;
+  if (after == keys_.end() || (after != keys_.begin() && key - *(after - 1) < *after - key))
+    nearest = after - 1;
+  const double pixels = std::abs(plot_->xAxis->coordToPixel(*nearest) - plotPos.x());
+  const double reach = std::max(kNearPointPixels, pixelsPerPoint() * kBarWidth / 2);
+  if (pixels > reach) return 0;
+  return keyBeacons_[static_cast<std::size_t>(nearest - keys_.begin())];
+}
+
+void HistoryChart::setCursorBeacon(int beacon) {
+  if (beacon == cursorBeacon_ && !cursor_->keys.empty()) return;
+  cursorBeacon_ = beacon;
+  const double key = keyOf(beacon);
+  cursor_->keys.clear();
+  if (std::isnan(key)) {
+    plot_->layer(QStringLiteral("overlay"))->replot();
+    return;
+  }
+  cursor_->keys.push_back(key);
+  const QCPRange range = plot_->xAxis->range();
+  if (key < range.lower || key > range.upper) {
+    // The view follows the cursor, the beacon in its middle.
+    plot_->xAxis->setRange(key - range.size() / 2, key + range.size() / 2);
+    plot_->replot(QCustomPlot::rpQueuedReplot);
+    return;
+  }
+  // Only the cursor's own layer is painted again.
+  plot_->layer(QStringLiteral("overlay"))->replot();
+}
+
+bool HistoryChart::cursorShown() const {
+  if (cursor_->keys.empty()) return false;
+  return plot_->xAxis->range().contains(cursor_->keys.front());
+}
+
+double HistoryChart::cursorPixel() const {
+  return cursorShown() ? plot_->xAxis->coordToPixel(cursor_->keys.front())
+                       : std::numeric_limits<double>::quiet_NaN();
+}
+
 QString HistoryChart::readoutAt(const QPoint& plotPos) const {
-  if (pointCount() == 0 || !plot_->axisRect()->rect().contains(plotPos)) return {};
-  const double key = std::round(plot_->xAxis->pixelToCoord(plotPos.x()));
-  if (!(key >= 1 && key <= pointCount())) return {};
-  const int point = static_cast<int>(key);
-  // Written as the counter writes the record number and the Az row its value.
+  const int point = beaconAt(plotPos);
+  if (point == 0) return {};
+  // Written as the counter writes the record number and the panel its value.
   QStringList lines{u'#' + QString::number(point)};
   if (!stamps_[point - 1].isEmpty()) lines << stamps_[point - 1];
-  lines << plainNumber(valueAt(point), locale());
+  const double value = valueAt(point);
+  if (display_ == DisplayClass::MinuteDate) {
+    const QString date = minuteDate(value, locale());
+    lines << (date.isEmpty() ? plainNumber(value, locale()) : date);
+  } else {
+    lines << (unit_.isEmpty() ? plainNumber(value, locale())
+                              : plainNumber(value, locale()) + u' ' + unit_);
+  }
   return lines.join(u'\n');
 }
 
@@ -409,6 +789,9 @@ void HistoryChart::changeEvent(QEvent* event) {
   // The plot keeps a locale of its own, so it does not follow by itself.
   if (event->type() == QEvent::LocaleChange) {
     plot_->setLocale(locale());
+    tickedAxisRect_ = QRect();
+    updateCategoryTicks();
+    updateStatistics();
     plot_->replot(QCustomPlot::rpQueuedReplot);
   }
   if (event->type() == QEvent::FontChange) applyFont();
@@ -425,24 +808,30 @@ QString chartLabel(const std::string& utcStamp, int recordNumber) {
 
 void drawHistoryChart(HistoryChart& chart, const RecordStore& store, int parameter, bool bars) {
   const int count = store.recordCount();
-  std::vector<double> values;
-  QStringList labels;
-  QStringList stamps;
+  ChartSeries series;
   // A row that does not exist charts nothing rather than reading past the values.
   if (parameter >= 0 && parameter < kParameterCount) {
-    values.reserve(static_cast<std::size_t>(count));
-    labels.reserve(count);
-    stamps.reserve(count);
+    const ParameterDef& def = kParameterTable[static_cast<std::size_t>(parameter)];
+    series.unit = QString::fromLatin1(def.unit.data(), static_cast<qsizetype>(def.unit.size()));
+    const QString name =
+        QString::fromLatin1(def.name.data(), static_cast<qsizetype>(def.name.size()));
+    series.heading =
+        series.unit.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, series.unit);
+    series.display = def.display;
+    series.values.reserve(static_cast<std::size_t>(count));
+    series.timesMs.reserve(static_cast<std::size_t>(count));
+    series.labels.reserve(count);
+    series.stamps.reserve(count);
     for (int i = 1; i <= count; ++i) {
       const TelemetryRecord* record = store.recordAt(i);
-      values.push_back(record->values[static_cast<std::size_t>(parameter)]);
-      labels << chartLabel(record->utcStamp, i);
-      stamps << QString::fromLatin1(record->utcStamp.data(),
-                                    static_cast<qsizetype>(record->utcStamp.size()));
+      series.values.push_back(record->values[static_cast<std::size_t>(parameter)]);
+      series.timesMs.push_back(stampTimeMs(record->utcStamp));
+      series.labels << chartLabel(record->utcStamp, i);
+      series.stamps << QString::fromLatin1(record->utcStamp.data(),
+                                           static_cast<qsizetype>(record->utcStamp.size()));
     }
   }
-  chart.setSeries(bars ? HistoryChart::Style::Bars : HistoryChart::Style::Line, std::move(values),
-                  std::move(labels), std::move(stamps));
+  chart.setSeries(bars ? HistoryChart::Style::Bars : HistoryChart::Style::Line, std::move(series));
 }
 
 }  // namespace kwel

@@ -1,7 +1,12 @@
 // The history chart: one parameter over every record of the load, as bars or
-// a line, with thinned category labels, zoom, pan and a hover read-out.
+// a line, by beacon or on a time axis, with a cursor on the beacon shown,
+// zoom, pan, a hover read-out, statistics of the points in view, and a
+// context menu to switch the axis, save an image and copy the values.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include <QSharedPointer>
@@ -9,27 +14,53 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "decode/parameter_table.h"
 #include "decode/record_store.h"
 
+class QAction;
 class QCustomPlot;
 class QCPAbstractPlottable;
 class QCPAxisTickerText;
 class QCPItemText;
 class QCPRange;
+class QLabel;
+class QMenu;
 
 namespace kwel {
+
+class VerticalMarks;
+
+// Everything the chart shows of one parameter: point i (from 1) is beacon i.
+struct ChartSeries {
+  std::vector<double> values;
+  // The category label of each beacon where its stamp gives no time.
+  QStringList labels;
+  // The stamp text of each beacon, for the read-out and the copied values.
+  QStringList stamps;
+  // Each beacon's reception time (ms since 1970, UTC); nothing where it has
+  // none. Fewer entries than values: the rest have none.
+  std::vector<std::optional<std::int64_t>> timesMs;
+  QString heading;  // "-Z SolarVolt (V)", the copied values' column
+  QString unit;
+  DisplayClass display = DisplayClass::PlainNumber;
+};
 
 class HistoryChart : public QWidget {
   Q_OBJECT
 
  public:
   enum class Style { Bars, Line };
+  enum class TimeAxis { ByBeacon, ByReceptionTime };
+
+  // Asks where to save the chart's image, starting from a suggested path:
+  // the chosen path, or nothing when the dialog was cancelled.
+  using SaveDialog =
+      std::function<std::optional<QString>(QWidget* parent, const QString& suggested)>;
 
   explicit HistoryChart(QWidget* parent = nullptr);
 
-  // Replaces everything the chart shows: point i (from 1) has values[i-1],
-  // category label labels[i-1] and, for the read-out, stamps[i-1].
-  void setSeries(Style style, std::vector<double> values, QStringList labels, QStringList stamps);
+  // Replaces everything the chart shows.
+  void setSeries(Style style, ChartSeries series);
 
   Style style() const { return style_; }
   int pointCount() const { return static_cast<int>(values_.size()); }
@@ -39,44 +70,138 @@ class HistoryChart : public QWidget {
   // Back to the whole series (also on a double click).
   void resetView();
 
-  // Points from one category label to the next, chosen so that no two
-  // labels overlap at the current zoom and size.
+  // "By beacon" (evenly spaced, the default) or "By reception time", as the
+  // context menu chooses.
+  void setTimeAxis(TimeAxis axis);
+  TimeAxis timeAxis() const { return timeAxis_; }
+  // The key of a beacon on the current axis: its number, or its reception
+  // time in ms; NaN for a beacon the time axis leaves out.
+  double keyOf(int beacon) const;
+  // Beacons the time axis leaves out for want of a stamp.
+  int unstampedCount() const { return unstamped_; }
+  // The beacons that begin a pass, in load order.
+  const std::vector<int>& passStartBeacons() const { return passStartBeacons_; }
+
+  // The thin line on the beacon on display; 0 for none. A beacon outside the
+  // view brings the view to it.
+  void setCursorBeacon(int beacon);
+  int cursorBeacon() const { return cursorBeacon_; }
+  // Whether the cursor line is drawn, and where (plot() pixels).
+  bool cursorShown() const;
+  double cursorPixel() const;
+  // The beacon a click at this plot() position shows; 0 away from the points.
+  int beaconAt(const QPoint& plotPos) const;
+
+  // Where a widget lies over the chart (its coordinates): no axis label is
+  // put under it.
+  void setLabelKeepOut(const QRect& chartRect) { labelKeepOut_ = chartRect; }
+
+  // Points from one category label to the next (by beacon), chosen so that
+  // no two labels overlap at the current zoom and size.
   int labelStep() const { return labelStep_; }
   // The hover text for a position in plot() coordinates; empty away from
   // the points.
   QString readoutAt(const QPoint& plotPos) const;
+  // The statistics line of the points in view.
+  QString statisticsText() const;
+  QLabel* statisticsLabel() const { return statistics_; }
+  // The beacons in view, in axis order.
+  std::vector<int> beaconsInView() const;
 
   QCustomPlot* plot() const { return plot_; }
-  // What the chart says above the points about values it cannot draw;
-  // empty when it draws them all.
+  // What the chart says above the points about values it cannot draw or
+  // beacons it leaves out; empty when it draws them all.
   QString notice() const;
+
+  // The context menu and its commands.
+  QMenu* contextMenu() const { return menu_; }
+  QAction* byBeaconAction() const { return byBeacon_; }
+  QAction* byTimeAction() const { return byTime_; }
+  QAction* saveImageAction() const { return saveImage_; }
+  QAction* copyValuesAction() const { return copyValues_; }
+
+  void setSaveDialog(SaveDialog dialog) { saveDialog_ = std::move(dialog); }
+  // The path the save dialog starts from ("" for the current folder).
+  void setImagePathSuggestion(std::function<QString()> suggestion) {
+    imagePathSuggestion_ = std::move(suggestion);
+  }
+  // Writes the chart as PNG, SVG or PDF (by the name's extension; none
+  // adds ".png"), at least at the chart's size, replacing an old file only
+  // when the new one is whole. Returns the status text.
+  QString saveImage(const QString& path);
+  // The values in view as tab-separated text (beacon, stamp, value).
+  QString valuesText() const;
+
+ Q_SIGNALS:
+  void beaconClicked(int beacon);
+  void statusChanged(const QString& text);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
+  void rebuildPlottable();
   void keyRangeChanged(const QCPRange& range);
+  QCPRange fullKeyRange() const;
   void applyFont();
   void fitValueAxis();
   void updateBarOutline();
+  void updateStatistics();
   bool updateCategoryTicks();
+  QMap<double, QString> beaconTicks(double pixelsPerKey, const QCPRange& range);
+  QMap<double, QString> timeTicks(double pixelsPerKey, const QCPRange& range);
+  bool fitsBetweenTicks(const QStringList& labels, double pixelsApart) const;
+  void dropLabelsUnderKeepOut(QMap<double, QString>& ticks) const;
   double pixelsPerPoint() const;
+  // Indices into keys_ of the points in view: [first, last).
+  std::pair<std::size_t, std::size_t> visibleRange() const;
+  void askAndSaveImage();
+  void copyValues();
 
   QCustomPlot* plot_ = nullptr;
+  QLabel* statistics_ = nullptr;
   QCPAbstractPlottable* series_ = nullptr;
   QSharedPointer<QCPAxisTickerText> ticker_;
   QCPItemText* notice_ = nullptr;
+  VerticalMarks* passMarks_ = nullptr;
+  VerticalMarks* cursor_ = nullptr;
   Style style_ = Style::Bars;
+  TimeAxis timeAxis_ = TimeAxis::ByBeacon;
   std::vector<double> values_;
   QStringList labels_;
   QStringList stamps_;
+  std::vector<std::optional<std::int64_t>> times_;
+  QString heading_;
+  QString unit_;
+  DisplayClass display_ = DisplayClass::PlainNumber;
+  bool spansDays_ = false;
+  int unstamped_ = 0;
+  int uncharted_ = 0;
+  std::vector<int> passStartBeacons_;
+  // The points on the current axis in key order, and their beacons.
+  std::vector<double> keys_;
+  std::vector<int> keyBeacons_;
+  // Key units from one point to the next, typically.
+  double pointSpacing_ = 1;
+  int cursorBeacon_ = 0;
+  QRect labelKeepOut_;
   double widestLabel_ = 0;  // pixels, in the axis' tick label font
   int labelStep_ = 1;
-  int tickedAxisWidth_ = -1;
+  QRect tickedAxisRect_;
   double tickedLower_ = 0;
   double tickedUpper_ = 0;
   bool adjustingRange_ = false;
+  QPoint pressPos_;
+  bool pressed_ = false;
+
+  QMenu* menu_ = nullptr;
+  QAction* byBeacon_ = nullptr;
+  QAction* byTime_ = nullptr;
+  QAction* saveImage_ = nullptr;
+  QAction* copyValues_ = nullptr;
+  SaveDialog saveDialog_;
+  std::function<QString()> imagePathSuggestion_;
 };
 
 // The category label of a record: the 5 characters that begin 13 before the

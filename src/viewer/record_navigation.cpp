@@ -9,6 +9,7 @@
 
 #include "model/go_to_beacon.h"
 #include "viewer/go_to_dialog.h"
+#include "viewer/history_chart.h"
 #include "viewer/parameter_grid.h"
 #include "viewer/window_layout.h"
 
@@ -51,6 +52,7 @@ void Form1::HScroll1_Change() {
   grid_->showValues(panel_);
   label3_->setText(panel_.stampText());
   hexDumpText_ = panel_.hexDumpText();
+  chart_->setCursorBeacon(position);
 }
 
 // The end-of-file steps, in their order.

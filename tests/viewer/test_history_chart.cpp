@@ -440,7 +440,8 @@ TEST_F(HistoryChartTest, ReadOutNamesTheRecordUnderTheMouse) {
     if (c.withStamp) {
       EXPECT_EQ(lines[1], QString::fromLatin1(stampAt(c.point)));
     }
-    EXPECT_EQ(lines.back(), plainNumber(c.point * 1000.0 + 0.125, locale));
+    // Row 19's unit names what the number is.
+    EXPECT_EQ(lines.back(), plainNumber(c.point * 1000.0 + 0.125, locale) + u" V"_qs);
   }
   EXPECT_TRUE(chart.readoutAt(QPoint(2, 2)).isEmpty()) << "outside the plot area";
 
@@ -473,7 +474,7 @@ TEST_F(HistoryChartTest, NumbersFollowTheLocale) {
   plot()->xAxis->setRange(1230.5, 1240.5);
   replot();
   const QString text = chart.readoutAt(pointPixel(1234, chart.valueAt(1234)));
-  EXPECT_EQ(text, u"#1234\n1,234"_qs) << "the record number without grouping, as the counter";
+  EXPECT_EQ(text, u"#1234\n1,234 V"_qs) << "the record number without grouping, as the counter";
 }
 
 }  // namespace
