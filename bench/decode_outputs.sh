@@ -16,10 +16,12 @@ decoder="$build/src/app/kwel-decode"
 target_ms=300
 target_mb=60
 
+# shellcheck source=bench/report.sh
+. "$(dirname "$0")/report.sh"
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 capture_mb=$(awk -v b="$(stat -c %s "$capture")" 'BEGIN {printf "%.1f", b / 1e6}')
 echo "capture:     $capture_mb MB"
 
@@ -38,15 +40,7 @@ for output in $outputs; do
     cpu_times+=($(awk -v u="$user" -v s="$sys" 'BEGIN {printf "%d", (u + s) * 1000}'))
     if ((rss > peak_kb)); then peak_kb=$rss; fi
   done
-  median_ms=$(median "${times[@]}")
-  median_cpu_ms=$(median "${cpu_times[@]}")
   out_mb=$(awk -v b="$(stat -c %s "$file")" 'BEGIN {printf "%.1f", b / 1e6}')
-  peak_mb=$(awk -v k="$peak_kb" 'BEGIN {printf "%.1f", k / 1024}')
   echo "--$output:      $out_mb MB written; runs: $runs (ms: ${times[*]})"
-  awk -v m="$median_ms" -v t="$target_ms" \
-    'BEGIN {printf "  median:      %d ms wall (target %d ms, %.2f of it)\n", m, t, m / t}'
-  awk -v m="$median_cpu_ms" -v t="$target_ms" \
-    'BEGIN {printf "  median CPU:  %d ms user + system (%.2f of the target)\n", m, m / t}'
-  awk -v p="$peak_mb" -v t="$target_mb" \
-    'BEGIN {printf "  peak memory: %.1f MB (target %d MB, %.2f of it)\n", p, t, p / t}'
+  report_figures "  " "${times[*]}" "${cpu_times[*]}" "$peak_kb" "$target_ms" "$target_mb"
 done

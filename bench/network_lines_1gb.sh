@@ -22,6 +22,9 @@ if [ ! -f "$big" ]; then
   mv "$big.part" "$big"
 fi
 
+# shellcheck source=bench/report.sh
+. "$(dirname "$0")/report.sh"
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -36,7 +39,6 @@ for ((i = 0; i < runs; i++)); do
   if ((rss > peak_kb)); then peak_kb=$rss; fi
 done
 
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 median_ms=$(median "${times[@]}")
 big_mb=$(awk -v b="$(stat -c %s "$big")" 'BEGIN {printf "%.0f", b / 1e6}')
 peak_mb=$(awk -v k="$peak_kb" 'BEGIN {printf "%.1f", k / 1024}')

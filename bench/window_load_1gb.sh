@@ -19,6 +19,9 @@ if [ ! -f "$big" ]; then
   mv "$big.part" "$big"
 fi
 
+# shellcheck source=bench/report.sh
+. "$(dirname "$0")/report.sh"
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -35,16 +38,7 @@ for ((i = 0; i < runs; i++)); do
   if ((rss > peak_kb)); then peak_kb=$rss; fi
 done
 
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
-median_ms=$(median "${times[@]}")
-median_cpu_ms=$(median "${cpu_times[@]}")
 capture_mb=$(awk -v b="$(stat -L -c %s "$big")" 'BEGIN {printf "%.0f", b / 1e6}')
-peak_mb=$(awk -v k="$peak_kb" 'BEGIN {printf "%.1f", k / 1024}')
 echo "capture:     $capture_mb MB; last run: $(cat "$work/out")"
 echo "runs:        $runs (ms: ${times[*]})"
-awk -v m="$median_ms" -v t="$target_ms" \
-  'BEGIN {printf "median:      %d ms (target %d ms, %.2f of it)\n", m, t, m / t}'
-awk -v m="$median_cpu_ms" -v t="$target_ms" \
-  'BEGIN {printf "median CPU:  %d ms (%.2f of the target)\n", m, m / t}'
-awk -v p="$peak_mb" -v t="$target_mb" \
-  'BEGIN {printf "peak memory: %.1f MB (target %d MB, %.2f of it)\n", p, t, p / t}'
+report_figures "" "${times[*]}" "${cpu_times[*]}" "$peak_kb" "$target_ms" "$target_mb"

@@ -2,11 +2,13 @@
 // are loaded once the window is up, as an Open that chose them would; or a
 // live source is connected, as "Connect..." would.
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QSettings>
 #include <QTimer>
 
 #include "kwel/version.h"
@@ -60,6 +62,9 @@ int main(int argc, char** argv) {
     files.append(QDir::cleanPath(QDir::current().absoluteFilePath(file)));
 
   kwel::Form1 form;
+  // The program's own settings (organisation and application name as set
+  // above), as the live source's choice is kept.
+  form.useSettings(std::make_unique<QSettings>());
   form.startUp(QCoreApplication::applicationDirPath(), kwel::userConfigFolder());
   form.show();
   if (liveChoice) {

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPalette>
@@ -87,6 +88,7 @@ Form1::Form1(const QLocale& locale, QWidget* parent)
   grid_ = new ParameterGrid(client);
   buildChartFrame(client);
   buildBottomStrip(client);
+  fitCounter();
   connectMenus();
 
   connect(grid_, &ParameterGrid::optionClicked, this, &Form1::Option1_Click);
@@ -101,10 +103,17 @@ Form1::Form1(const QLocale& locale, QWidget* parent)
   grid_->showNamesAndUnits(panel_);
   setAcceptDrops(true);
 
+  // Not in a menu: a key of the window, wherever the focus is.
+  goToAction_ = new QAction(QStringLiteral("Go to Beacon..."), this);
+  goToAction_->setObjectName(QStringLiteral("GoToBeacon"));
+  goToAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  addAction(goToAction_);
+  connect(goToAction_, &QAction::triggered, this, &Form1::GoToBeacon);
+
   // The client area has a fixed size; the window follows it and the menu bar.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   adjustSize();
-  layout::centreOnScreen(*this);
+  placeOnScreen();
 }
 
 Form1::~Form1() {
@@ -177,6 +186,7 @@ void Form1::buildBottomStrip(QWidget* client) {
 
 void Form1::connectMenus() {
   connect(menus_.menuFileOpen, &QAction::triggered, this, &Form1::MenuFileOpen);
+  connect(menus_.mnuRecentFiles, &QMenu::aboutToShow, this, &Form1::showRecentLoads);
   connect(menus_.menuFileConnect, &QAction::triggered, this, &Form1::MenuFileConnect);
   connect(menus_.menuFileDisconnect, &QAction::triggered, this, &Form1::MenuFileDisconnect);
   connect(menus_.menuFileExit, &QAction::triggered, this, &Form1::MenuFileExit);
@@ -196,6 +206,12 @@ void Form1::startUp(const QString& executableFolder, const QString& userConfigFo
     showStatus(QStringLiteral("%1 is longer than %2 KiB: only its first %2 KiB were read")
                    .arg(QDir::toNativeSeparators(settings.cutConfiguration),
                         locale_.toString(kLongestConfiguration / 1024)));
+  // The arrow keys step beacons from the first load on, not the option
+  // marks; until then they do nothing.
+  if (hscroll1_->isEnabled())
+    hscroll1_->setFocus();
+  else
+    centralWidget()->setFocus();
 }
 
 void Form1::MenuFileExit() {
@@ -251,6 +267,11 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
       const bool forward = (key == Qt::Key_Right) != hscroll1_->isRightToLeft();
       hscroll1_->triggerAction(forward ? QAbstractSlider::SliderSingleStepAdd
                                        : QAbstractSlider::SliderSingleStepSub);
+      return true;
+    }
+    // A page of beacons; the trough keeps its step of one.
+    if (key == Qt::Key_PageDown || key == Qt::Key_PageUp) {
+      hscroll1_->setValue(hscroll1_->value() + (key == Qt::Key_PageDown ? 1 : -1) * kPageBeacons);
       return true;
     }
   }

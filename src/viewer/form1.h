@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 
@@ -21,16 +22,19 @@
 #include "viewer/info_dialog.h"
 #include "viewer/window_menus.h"
 
+class QAction;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QScrollBar;
 class QTimer;
 
 namespace kwel {
 
+class GoToDialog;
 class HistoryChart;
 class LiveSession;
 class ParameterGrid;
@@ -68,6 +72,24 @@ class Form1 : public QMainWindow, public DecodeListener {
   void startUp(const QString& executableFolder, const QString& userConfigFolder = {});
 
   void setOpenDialog(OpenDialog dialog) { openDialog_ = std::move(dialog); }
+  // The folder the Open dialog starts in: that of the last capture opened.
+  const QString& openFolder() const { return openFolder_; }
+
+  // Where the window keeps what it remembers across runs: the Open folder,
+  // the recent loads, the charted parameter and bars or line. Without it
+  // they last as long as the window.
+  void useSettings(std::unique_ptr<QSettings> settings);
+  // The most recent load first, at most kRecentLoadCount.
+  const QList<QStringList>& recentLoads() const { return recentLoads_; }
+
+  // Left/Right step one beacon, PageUp/PageDown this many.
+  static constexpr int kPageBeacons = 10;
+  // "Go to beacon" (Ctrl+G); the dialog is open while goToDialog() is set.
+  QAction* goToAction() const { return goToAction_; }
+  GoToDialog* goToDialog() const;
+  // The client area scrolls inside the window when the screen is too small
+  // for it; nullptr otherwise.
+  QScrollArea* clientScrollArea() const { return clientScroll_; }
 
   // Asks for a live source and a recording, starting from the last choice:
   // the choice, or nothing when the dialog was cancelled.
@@ -99,6 +121,7 @@ class Form1 : public QMainWindow, public DecodeListener {
   void Option1_Click(int index);
   void Check1_Click();
   void Command1_Click();
+  void GoToBeacon();
 
   bool isLoading() const { return loading_; }
   int selectedParameter() const { return selectedParameter_; }
@@ -147,6 +170,20 @@ class Form1 : public QMainWindow, public DecodeListener {
 
  private:
   void buildChartFrame(QWidget* client);
+  // Wide enough for the longest counter text in the window's locale and font.
+  void fitCounter();
+  // Inside the screen's available area, scrolling the client area if need be.
+  void placeOnScreen();
+  void openRecentLoad(int index);
+  void rememberLoad(const QStringList& paths);
+  // Drops the loads whose files are gone, then lists the others.
+  void showRecentLoads();
+  void fillRecentMenu();
+  void storeRecentLoads();
+  // The parameter a load charts at its end: the user's last choice when
+  // the window remembers it, else row 19.
+  int chartedRowAfterLoad() const;
+  void rememberChart();
   void buildBottomStrip(QWidget* client);
   void connectMenus();
   // The first steps of every Open: no second load from now on; names and
@@ -176,6 +213,13 @@ class Form1 : public QMainWindow, public DecodeListener {
   int selectedParameter_ = 0;
 
   OpenDialog openDialog_;
+  QString openFolder_;
+  QList<QStringList> recentLoads_;
+  std::unique_ptr<QSettings> settings_;
+  QAction* goToAction_ = nullptr;
+  QPointer<GoToDialog> goToDialog_;
+  int rememberedRow_ = kDefaultChartedRow;
+  QScrollArea* clientScroll_ = nullptr;
   bool loading_ = false;
   bool stopRequested_ = false;
   bool busyCursor_ = false;

@@ -21,10 +21,12 @@ void Form1::Option1_Click(int index) {
   frame1_->setTitle(frameCaption(panel_.row(index)));
   grid_->highlightRow(index);
   drawHistoryChart(*chart_, store_, index, check1_->isChecked());
+  rememberChart();
 }
 
 void Form1::Check1_Click() {
   drawHistoryChart(*chart_, store_, selectedParameter_, check1_->isChecked());
+  rememberChart();
 }
 
 }  // namespace kwel

@@ -1,13 +1,17 @@
-// Stepping through the records with the scroll bar, and the steps that bring
-// the window up to date at the end of every file.
+// Stepping through the records with the scroll bar and "Go to beacon", and
+// the steps that bring the window up to date at the end of every file.
 #include "viewer/form1.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 
+#include "model/go_to_beacon.h"
+#include "viewer/go_to_dialog.h"
 #include "viewer/history_chart.h"
 #include "viewer/parameter_grid.h"
+#include "viewer/window_layout.h"
 
 namespace kwel {
 
@@ -15,6 +19,29 @@ QString counterText(int position, int recordCount, const QLocale& locale) {
   QLocale plain = locale;
   plain.setNumberOptions(QLocale::OmitGroupSeparator);
   return QStringLiteral("#%1 / %2").arg(plain.toString(position), plain.toString(recordCount));
+}
+
+void Form1::fitCounter() {
+  // The widest text a load can bring: any position and count up to the
+  // store's capacity, the widest digits of the locale's numbers in every
+  // place (digits need not all be as wide as one another).
+  QList<int> widest{RecordStore::kCapacity};
+  for (int digit = 1; digit <= 9; ++digit) widest.append(1111 * digit);
+  const QFontMetrics metrics(text2_->font());
+  int textWidth = 0;
+  for (int count : widest)
+    for (int position : widest)
+      if (position <= count)
+        textWidth =
+            std::max(textWidth, metrics.horizontalAdvance(counterText(position, count, locale_)));
+  // A line edit draws its text whole only with a pixel to spare.
+  const int needed = textWidth + 1 + (text2_->width() - layout::textRoom(*text2_));
+  if (needed <= text2_->width()) return;
+  // The counter grows to the left, into the status line's end.
+  const int gap = text2_->x() - text4_->geometry().right() - 1;
+  const int right = text2_->geometry().right();
+  text2_->setGeometry(right + 1 - needed, text2_->y(), needed, text2_->height());
+  text4_->resize(std::max(0, text2_->x() - gap - text4_->x()), text4_->height());
 }
 
 void Form1::HScroll1_Change() {
@@ -55,11 +82,38 @@ void Form1::onFileFinished() {
 
 void Form1::showLoadedRecords() {
   showPendingLoadTexts();
-  Option1_Click(kDefaultChartedRow);
-  grid_->setMark(kDefaultChartedRow);
+  Option1_Click(chartedRowAfterLoad());
+  grid_->setMark(selectedParameter_);
   HScroll1_Change();
   drawPending_ = false;
   sinceDrawn_.start();
+}
+
+GoToDialog* Form1::goToDialog() const {
+  return goToDialog_.data();
+}
+
+void Form1::GoToBeacon() {
+  if (goToDialog_) {
+    goToDialog_->raise();
+    goToDialog_->activateWindow();
+    return;
+  }
+  auto resolve = [this](const QString& text) {
+    const GoToResult result = goToBeacon(text, store_, hscroll1_->value(), locale_);
+    return std::pair{result.beacon, result.message};
+  };
+  const QString current =
+      store_.recordCount() > 0 ? locale_.toString(hscroll1_->value()) : QString();
+  goToDialog_ = new GoToDialog(resolve, current, this);
+  goToDialog_->setAttribute(Qt::WA_DeleteOnClose);
+  connect(goToDialog_, &GoToDialog::beaconChosen, this, [this](int beacon) {
+    // The load may have shrunk while the dialog was open.
+    if (beacon > hscroll1_->maximum()) return;
+    hscroll1_->setValue(beacon);
+    hscroll1_->setFocus();
+  });
+  goToDialog_->open();
 }
 
 }  // namespace kwel

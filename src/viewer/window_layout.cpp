@@ -28,6 +28,23 @@ void centreOnScreen(QWidget& window) {
   window.move(frame.topLeft());
 }
 
+ScreenPlacement placeWindow(const QSize& windowSize, const QMargins& frame,
+                            const QRect& available) {
+  const QSize frameSize = windowSize.grownBy(frame);
+  ScreenPlacement placement;
+  if (frameSize.width() <= available.width() && frameSize.height() <= available.height()) {
+    QRect centred({}, frameSize);
+    centred.moveCenter(available.center());
+    placement.frameTopLeft = centred.topLeft();
+    placement.windowSize = windowSize;
+    return placement;
+  }
+  placement.scrolls = true;
+  placement.frameTopLeft = available.topLeft();
+  placement.windowSize = windowSize.boundedTo(available.size().shrunkBy(frame));
+  return placement;
+}
+
 int textRoom(const QLineEdit& box) {
   constexpr int kLineEditMargin = 2;
   const int frame =

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 
@@ -32,6 +33,16 @@ QSize pixelSize(int widthTwips, int heightTwips);
 
 // Moves a window, frame included, to the middle of its screen.
 void centreOnScreen(QWidget& window);
+
+// Where a window goes on a screen's available area. One whose frame fits
+// is centred; a larger one stands at the area's origin with its frame no
+// larger than the area, and its content scrolls.
+struct ScreenPlacement {
+  QPoint frameTopLeft;
+  bool scrolls = false;
+  QSize windowSize;  // without the frame
+};
+ScreenPlacement placeWindow(const QSize& windowSize, const QMargins& frame, const QRect& available);
 
 // Pixels of text that fit inside a line edit: its width less its frame and
 // the margin Qt keeps on either side of the text.

@@ -83,8 +83,8 @@ void Form1::connectLive(const LiveChoice& choice) {
   liveShownCount_ = 0;
   hscroll1_->setEnabled(true);
   hscroll1_->setRange(1, 0);
-  Option1_Click(kDefaultChartedRow);
-  grid_->setMark(kDefaultChartedRow);
+  Option1_Click(chartedRowAfterLoad());
+  grid_->setMark(selectedParameter_);
   HScroll1_Change();
 
   if (chartRedraw_ == nullptr) {

@@ -8,7 +8,9 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include "viewer/parameter_grid.h"
 #include "viewer/status_line.h"
@@ -22,9 +24,9 @@ QString latin1(std::string_view text) {
 }
 
 // "1 beacon beyond the first 10000 was left out", "25 beacons ... were ...".
-std::optional<QStringList> chooseCaptureFiles(QWidget* parent) {
+std::optional<QStringList> chooseCaptureFiles(QWidget* parent, const QString& folder) {
   const QStringList paths = QFileDialog::getOpenFileNames(
-      parent, QString(), QString(),
+      parent, QString(), folder,
       QStringLiteral("Log Files (*.kss);;Text Files (*.txt);;JSON Files (*.json);;All Files (*)"));
   if (paths.isEmpty()) return std::nullopt;
   return paths;
@@ -51,7 +53,9 @@ void Form1::beginOpen() {
 void Form1::MenuFileOpen() {
   if (loading_) return;
   beginOpen();
-  const OpenDialog& dialog = openDialog_ ? openDialog_ : OpenDialog(chooseCaptureFiles);
+  const OpenDialog dialog = openDialog_ ? openDialog_ : OpenDialog([this](QWidget* parent) {
+    return chooseCaptureFiles(parent, openFolder_);
+  });
   // A cancelled dialog keeps the selection, which is then decoded again.
   if (const std::optional<QStringList> chosen = dialog(this)) session_.replaceSelection(*chosen);
   loadSelection();
@@ -82,7 +86,11 @@ void Form1::loadSelection() {
   if (drawPending_ && !outcome.stopped) showLoadedRecords();
   loading_ = false;
   enableCommandsAfterLoad(true);
-  if (!outcome.stopped) reportLoadOutcome();
+  if (outcome.stopped) return;
+  rememberLoad(session_.selection());
+  reportLoadOutcome();
+  // Left and Right step beacons at once, whatever had the focus before.
+  if (hscroll1_->isEnabled()) hscroll1_->setFocus();
 }
 
 // The exports and the screenshot wait for the load's end: a half-read load
@@ -90,6 +98,7 @@ void Form1::loadSelection() {
 // been read; the counter says how much that is.
 void Form1::enableCommandsAfterLoad(bool enabled) {
   menus_.menuFileOpen->setEnabled(enabled);
+  menus_.mnuRecentFiles->setEnabled(enabled && !recentLoads_.isEmpty());
   menus_.writeCsvFile->setEnabled(enabled);
   menus_.writeTlmFile->setEnabled(enabled);
   command1_->setEnabled(enabled);

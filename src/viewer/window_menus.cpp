@@ -23,6 +23,8 @@ WindowMenus buildWindowMenus(QMenuBar& bar) {
   menus.mnuFile = bar.addMenu(QStringLiteral("File"));
   menus.mnuFile->setObjectName(QStringLiteral("MnuFile"));
   menus.menuFileOpen = addCommand(menus.mnuFile, "MenuFileOpen", QStringLiteral("Open"));
+  menus.mnuRecentFiles = menus.mnuFile->addMenu(QStringLiteral("Recent Files"));
+  menus.mnuRecentFiles->setObjectName(QStringLiteral("MnuRecentFiles"));
   menus.menuFileConnect =
       addCommand(menus.mnuFile, "MenuFileConnect", QStringLiteral("Connect..."));
   menus.menuFileDisconnect =

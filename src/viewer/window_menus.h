@@ -10,6 +10,8 @@ namespace kwel {
 struct WindowMenus {
   QMenu* mnuFile = nullptr;
   QAction* menuFileOpen = nullptr;
+  // The last loads; filled when it opens.
+  QMenu* mnuRecentFiles = nullptr;
   QAction* menuFileConnect = nullptr;
   QAction* menuFileDisconnect = nullptr;
   QAction* menuFileExit = nullptr;

@@ -27,9 +27,14 @@ namespace {
 
 using Form1Test = WindowTest;
 
+// The counter is widened to the left where the window font needs it for
+// "#10000 / 10000"; the status line gives way by as much.
+enum class Edge { Both, KeepsRight, KeepsLeft };
+
 struct Placement {
   const char* name;
   int x, y, width, height;  // twips, as the design gives them
+  Edge kept = Edge::Both;
 };
 
 // A few elements of every part of the window, relative to the client area
@@ -69,8 +74,8 @@ const Placement kPlacements[] = {
     {"Check1", 12840, 4800, 375, 255},
     // The bottom strip.
     {"Command1", 120, 12240, 495, 315},
-    {"Text4", 720, 12240, 10215, 285},
-    {"Text2", 11040, 12240, 975, 285},
+    {"Text4", 720, 12240, 10215, 285, Edge::KeepsLeft},
+    {"Text2", 11040, 12240, 975, 285, Edge::KeepsRight},
     {"HScroll1", 12120, 12240, 1335, 375},
     {"Label3", 120, 12720, 3615, 255},
     {"Label4", 3960, 12720, 7815, 255},
@@ -81,9 +86,26 @@ TEST_F(Form1Test, ElementsStandWhereTheLayoutPutsThem) {
     SCOPED_TRACE(p.name);
     auto* widget = form->findChild<QWidget*>(QLatin1StringView(p.name));
     ASSERT_NE(widget, nullptr);
-    EXPECT_EQ(widget->geometry(), QRect(p.x / 15, p.y / 15, p.width / 15, p.height / 15));
+    const QRect design(p.x / 15, p.y / 15, p.width / 15, p.height / 15);
+    const QRect placed = widget->geometry();
+    switch (p.kept) {
+      case Edge::Both: EXPECT_EQ(placed, design); break;
+      case Edge::KeepsRight:
+        EXPECT_EQ(placed.right(), design.right());
+        EXPECT_GE(placed.width(), design.width());
+        break;
+      case Edge::KeepsLeft:
+        EXPECT_EQ(placed.left(), design.left());
+        EXPECT_LE(placed.width(), design.width());
+        break;
+    }
+    EXPECT_EQ(placed.top(), design.top());
+    EXPECT_EQ(placed.height(), design.height());
     EXPECT_TRUE(widget->isVisible());
   }
+  // The gap between the status line and the counter stays as designed.
+  EXPECT_EQ(form->counter()->x() - form->statusLine()->geometry().right() - 1,
+            (11040 - 10935) / 15);
 }
 
 TEST_F(Form1Test, CallRowsAndStationRowsHaveOnlyTheirOwnElements) {
@@ -110,6 +132,9 @@ TEST_F(Form1Test, WindowIsFixedWithCloseBoxOnly) {
   EXPECT_FALSE(form->windowIcon().isNull());
   // The menu bar stands above the client area.
   EXPECT_EQ(form->centralWidget()->y(), form->menuBar()->height());
+  // A screen that holds the window: nothing scrolls.
+  EXPECT_EQ(form->clientScrollArea(), nullptr);
+  EXPECT_EQ(form->centralWidget()->objectName(), QStringLiteral("ClientArea"));
 }
 
 TEST_F(Form1Test, MenusHoldTheirCommands) {
@@ -124,8 +149,9 @@ TEST_F(Form1Test, MenusHoldTheirCommands) {
     return items;
   };
   EXPECT_EQ(texts(form->menus().mnuFile),
-            (QStringList{QStringLiteral("Open"), QStringLiteral("Connect..."),
-                         QStringLiteral("Disconnect"), QStringLiteral("Exit")}));
+            (QStringList{QStringLiteral("Open"), QStringLiteral("Recent Files"),
+                         QStringLiteral("Connect..."), QStringLiteral("Disconnect"),
+                         QStringLiteral("Exit")}));
   EXPECT_EQ(texts(form->menus().mnuSettings),
             (QStringList{QStringLiteral("Write CSV File"), QStringLiteral("Write TLM File"),
                          QStringLiteral("Write Table File")}));

@@ -1,12 +1,15 @@
 // Record navigation: the scroll bar, the counter and the steps that run at
 // the end of every loaded file.
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
 
 #include "model/display_formats.h"
+#include "viewer/go_to_dialog.h"
 #include "viewer/window_layout.h"
 #include "window_fixtures.h"
 
@@ -126,9 +129,9 @@ TEST_F(RecordNavigationTest, MovingThePositionShowsThatSlot) {
   EXPECT_EQ(form->hexDumpText().left(3), QStringLiteral("C0 "));
 }
 
-// Arrow clicks, clicks in the trough and the keys move as a person expects;
-// the step is always one slot.
-TEST_F(RecordNavigationTest, ArrowsTroughAndKeysMoveByOne) {
+// Arrow clicks, clicks in the trough and the keys move as a person expects:
+// a step is one slot, PageUp and PageDown step ten.
+TEST_F(RecordNavigationTest, ArrowsTroughAndKeysMoveAsExpected) {
   open({capture(QStringLiteral("a.kss"), 30)});
   QScrollBar* bar = form->scrollBar();
 
@@ -167,10 +170,15 @@ TEST_F(RecordNavigationTest, ArrowsTroughAndKeysMoveByOne) {
       {"Left key", [&] { QTest::keyClick(bar, Qt::Key_Left); }, 10},
       {"Left key again", [&] { QTest::keyClick(bar, Qt::Key_Left); }, 9},
       {"Right key again", [&] { QTest::keyClick(bar, Qt::Key_Right); }, 10},
-      {"PageDown key", [&] { QTest::keyClick(bar, Qt::Key_PageDown); }, 11},
+      {"PageDown key", [&] { QTest::keyClick(bar, Qt::Key_PageDown); }, 20},
+      {"PageUp key", [&] { QTest::keyClick(bar, Qt::Key_PageUp); }, 10},
+      {"PageDown key twice", [&] { QTest::keyClick(bar, Qt::Key_PageDown); }, 20},
+      {"PageDown key near the end", [&] { QTest::keyClick(bar, Qt::Key_PageDown); }, 30},
       {"End key", [&] { QTest::keyClick(bar, Qt::Key_End); }, 30},
       {"Right key at the end", [&] { QTest::keyClick(bar, Qt::Key_Right); }, 30},
+      {"PageDown key at the end", [&] { QTest::keyClick(bar, Qt::Key_PageDown); }, 30},
       {"Home key", [&] { QTest::keyClick(bar, Qt::Key_Home); }, 1},
+      {"PageUp key at the start", [&] { QTest::keyClick(bar, Qt::Key_PageUp); }, 1},
   };
   EXPECT_EQ(bar->focusPolicy(), Qt::StrongFocus);
   bar->setValue(10);
@@ -232,6 +240,167 @@ TEST_F(RecordNavigationTest, ManyFilesEndAsIfEveryFileEndHadDrawn) {
   EXPECT_EQ(value(19), row19Text(1));
   EXPECT_EQ(form->stampLabel()->text(), stampOf(1));
   EXPECT_EQ(form->hexDumpText(), QString::fromLatin1(hexDump(*form->store().recordAt(1))));
+}
+
+// The counter's text is drawn whole only when it and one pixel fit the room
+// inside the box.
+bool showsWhole(const QLineEdit& box, const QString& text) {
+  return QFontMetrics(box.font()).horizontalAdvance(text) + 1 <= layout::textRoom(box);
+}
+
+TEST_F(RecordNavigationTest, CounterShowsTenThousandWhole) {
+  open({capture(QStringLiteral("full.kss"), RecordStore::kCapacity)});
+  QTest::keyClick(form->windowHandle(), Qt::Key_End);
+  EXPECT_EQ(counter(), QStringLiteral("#10000 / 10000"));
+  EXPECT_TRUE(showsWhole(*form->counter(), counter()));
+  // The window font, as the design has it.
+  EXPECT_DOUBLE_EQ(form->counter()->font().pointSizeF(), layout::kDefaultPointSize);
+  EXPECT_EQ(form->counter()->cursorPosition(), counter().size());
+  EXPECT_LT(form->statusLine()->geometry().right(), form->counter()->x());
+}
+
+// Every locale writes the counter in its own digits, some of them wider
+// than the Latin ones.
+TEST(CounterText, ShowsWholeInEveryLocale) {
+  const QLocale locales[] = {
+      QLocale::c(),
+      QLocale(QLocale::German, QLocale::Germany),
+      QLocale(QLocale::Arabic, QLocale::Egypt),
+      QLocale(QLocale::Persian, QLocale::Iran),
+      QLocale(QLocale::Bangla, QLocale::Bangladesh),
+      QLocale(QLocale::Marathi, QLocale::India),
+      QLocale(QLocale::Burmese, QLocale::Myanmar),
+      QLocale(QLocale::Chinese, QLocale::China),
+  };
+  for (const QLocale& locale : locales) {
+    SCOPED_TRACE(locale.name().toStdString());
+    Form1 window(locale);
+    for (int position : {1, 999, 5555, 8888, 9999, 10000}) {
+      const QString text = counterText(position, RecordStore::kCapacity, locale);
+      EXPECT_TRUE(showsWhole(*window.counter(), text)) << text.toStdString();
+    }
+  }
+  EXPECT_EQ(counterText(10000, 10000, QLocale(QLocale::German)), QStringLiteral("#10000 / 10000"));
+}
+
+// Keys reach the window as a person's would, through its focus.
+class KeyTest : public WindowTest {
+ protected:
+  void press(int key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(form->windowHandle(), static_cast<Qt::Key>(key), modifiers);
+  }
+};
+
+TEST_F(KeyTest, ArrowsStepBeaconsRightAfterEveryLoad) {
+  form->startUp(dir.path());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  // Before any load the arrows move nothing, least of all the marks.
+  press(Qt::Key_Right);
+  press(Qt::Key_Down);
+  EXPECT_EQ(form->selectedParameter(), 0);
+  EXPECT_FALSE(form->grid().isMarked(1));
+  EXPECT_FALSE(form->grid().isMarked(20));
+
+  open({capture(QStringLiteral("a.kss"), 40)});
+  EXPECT_EQ(QApplication::focusWidget(), form->scrollBar());
+  for (int k = 0; k < 3; ++k) press(Qt::Key_Right);
+  EXPECT_EQ(counter(), QStringLiteral("#4 / 40"));
+  EXPECT_EQ(form->selectedParameter(), 19);
+  press(Qt::Key_PageDown);
+  EXPECT_EQ(counter(), QStringLiteral("#14 / 40"));
+  press(Qt::Key_End);
+  EXPECT_EQ(counter(), QStringLiteral("#40 / 40"));
+
+  // A mark chosen by a click keeps the focus until the next load.
+  clickOption(5);
+  open({capture(QStringLiteral("b.kss"), 30)});
+  EXPECT_EQ(QApplication::focusWidget(), form->scrollBar());
+  press(Qt::Key_Left);
+  EXPECT_EQ(counter(), QStringLiteral("#29 / 30"));
+  press(Qt::Key_Home);
+  EXPECT_EQ(counter(), QStringLiteral("#1 / 30"));
+}
+
+TEST_F(KeyTest, MarksKeepTheirKeysOnceTabbedTo) {
+  open({capture(QStringLiteral("a.kss"), 40)});
+  QRadioButton* option = form->grid().option(19);
+  option->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), option);
+  press(Qt::Key_Down);
+  // The mark moved to the next row and charts it; the beacon stays.
+  EXPECT_NE(QApplication::focusWidget(), option);
+  EXPECT_NE(form->selectedParameter(), 19);
+  EXPECT_EQ(counter(), QStringLiteral("#1 / 40"));
+}
+
+// "Go to beacon" with what a person types: each case from beacon 10.
+TEST_F(KeyTest, GoToByNumberTimeOrStamp) {
+  // Beacon n is received at 00:0n (minute n of the day).
+  open({capture(QStringLiteral("a.kss"), 30)});
+  struct Case {
+    const char* text;
+    int beacon;
+  };
+  const Case cases[] = {
+      {"15", 15},
+      {"#3", 3},
+      {"00:07", 7},
+      // Between two beacons: the nearer one.
+      {"00:07:20", 7},
+      {"00:07:40", 8},
+      {"2014-01-19 00:12:00.000 UTC", 12},
+      {"2014-01-19 00:25", 25},
+      // Before the first and after the last.
+      {"2014-01-18 23:00", 1},
+      {"23:59:59", 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    form->scrollBar()->setValue(10);
+    press(Qt::Key_G, Qt::ControlModifier);
+    GoToDialog* dialog = form->goToDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_EQ(dialog->textBox()->text(), QStringLiteral("10"));
+    dialog->textBox()->clear();
+    QTest::keyClicks(dialog->textBox(), QString::fromLatin1(c.text));
+    QTest::keyClick(dialog->textBox(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->goToDialog() == nullptr; }));
+    EXPECT_EQ(form->scrollBar()->value(), c.beacon);
+    EXPECT_EQ(counter(), QStringLiteral("#%1 / 30").arg(c.beacon));
+    EXPECT_EQ(value(19), row19Text(c.beacon));
+    // The keys step beacons again once the window is active.
+    EXPECT_EQ(form->focusWidget(), form->scrollBar());
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  }
+}
+
+TEST_F(KeyTest, GoToWithJunkSaysSoAndMovesNothing) {
+  open({capture(QStringLiteral("a.kss"), 30)});
+  form->scrollBar()->setValue(10);
+  form->goToAction()->trigger();
+  GoToDialog* dialog = form->goToDialog();
+  ASSERT_NE(dialog, nullptr);
+  for (const char* junk : {"abc", "31", "0", "25:00", "2014-13-01 00:00"}) {
+    SCOPED_TRACE(junk);
+    dialog->textBox()->selectAll();
+    QTest::keyClicks(dialog->textBox(), QString::fromLatin1(junk));
+    QTest::keyClick(dialog->textBox(), Qt::Key_Return);
+    ASSERT_EQ(form->goToDialog(), dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->messageLabel()->isVisibleTo(dialog));
+    EXPECT_FALSE(dialog->messageLabel()->text().isEmpty());
+    EXPECT_EQ(form->scrollBar()->value(), 10);
+    EXPECT_EQ(counter(), QStringLiteral("#10 / 30"));
+  }
+  EXPECT_TRUE(dialog->messageLabel()->text().contains(QStringLiteral("not a valid date and time")));
+  // Typing again takes the message away; Escape leaves the beacon as it was.
+  QTest::keyClick(dialog->textBox(), Qt::Key_Backspace);
+  EXPECT_FALSE(dialog->messageLabel()->isVisibleTo(dialog));
+  QTest::keyClick(dialog->textBox(), Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->goToDialog() == nullptr; }));
+  EXPECT_EQ(form->scrollBar()->value(), 10);
 }
 
 }  // namespace

@@ -1,0 +1,129 @@
+// Reading the "Go to beacon" text and finding the beacon it names.
+#include "model/go_to_beacon.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include <QRegularExpression>
+
+#include "decode/record_store.h"
+#include "decode/utc_time.h"
+
+namespace kwel {
+
+namespace {
+
+constexpr std::int64_t kMsPerDay = 86'400'000;
+// A pasted page is quoted by its beginning only.
+constexpr int kLongestQuote = 40;
+
+QString quoted(const QString& text) {
+  if (text.size() <= kLongestQuote) return u'"' + text + u'"';
+  return u'"' + text.left(kLongestQuote) + QStringLiteral("...\"");
+}
+
+GoToError notUnderstood(const QString& text) {
+  return {QStringLiteral("%1 is neither a beacon number nor a time: type a number, HH:MM, "
+                         "HH:MM:SS or YYYY-MM-DD HH:MM:SS")
+              .arg(quoted(text))};
+}
+
+std::optional<int> beaconNumber(QString text, const QLocale& locale) {
+  if (text.startsWith(u'#')) text.remove(0, 1);
+  if (text.isEmpty() || text.startsWith(u'-') || text.startsWith(u'+')) return std::nullopt;
+  bool ok = false;
+  qlonglong number = locale.toLongLong(text, &ok);
+  if (!ok) number = QLocale::c().toLongLong(text, &ok);
+  if (!ok) {
+    // A run of digits too long for any number still asks for a beacon.
+    const bool digits =
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
+    if (!digits) return std::nullopt;
+    number = std::numeric_limits<int>::max();
+  }
+  return static_cast<int>(std::min<qlonglong>(number, std::numeric_limits<int>::max()));
+}
+
+std::int64_t floorDay(std::int64_t unixMs) {
+  std::int64_t day = unixMs / kMsPerDay;
+  if (unixMs % kMsPerDay < 0) --day;
+  return day * kMsPerDay;
+}
+
+std::optional<std::int64_t> stampOf(const RecordStore& store, int beacon) {
+  const TelemetryRecord* record = store.recordAt(beacon);
+  if (!record) return std::nullopt;
+  return stampTimeMs(record->utcStamp);
+}
+
+GoToResult nearestTo(std::int64_t target, const RecordStore& store) {
+  GoToResult best;
+  std::int64_t bestDistance = std::numeric_limits<std::int64_t>::max();
+  for (int n = 1; n <= store.recordCount(); ++n) {
+    const std::optional<std::int64_t> time = stampOf(store, n);
+    if (!time) continue;
+    const std::int64_t distance = *time > target ? *time - target : target - *time;
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best.beacon = n;
+    }
+  }
+  if (best.beacon == 0)
+    best.message = QStringLiteral("No beacon of this load has a reception time");
+  return best;
+}
+
+}  // namespace
+
+GoToRequest parseGoToText(const QString& typed, const QLocale& locale) {
+  const QString text = typed.trimmed();
+  if (text.isEmpty())
+    return GoToError{
+        QStringLiteral("Type a beacon number or a time: HH:MM, HH:MM:SS or YYYY-MM-DD HH:MM:SS")};
+  if (const std::optional<int> number = beaconNumber(text, locale)) return GoToNumber{*number};
+
+  static const QRegularExpression timeOfDay(
+      QStringLiteral("^([0-9]{1,2}):([0-9]{2})(?::([0-9]{2}))?$"));
+  if (const QRegularExpressionMatch m = timeOfDay.match(text); m.hasMatch()) {
+    const int hours = m.captured(1).toInt();
+    const int minutes = m.captured(2).toInt();
+    const int seconds = m.hasCaptured(3) ? m.captured(3).toInt() : 0;
+    if (hours > 23 || minutes > 59 || seconds > 59)
+      return GoToError{QStringLiteral("%1 is not a time of day").arg(quoted(text))};
+    return GoToTimeOfDay{((hours * 60LL + minutes) * 60 + seconds) * 1000};
+  }
+
+  static const QRegularExpression stamp(QStringLiteral(
+      "^([0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2})(:[0-9]{2}(?:\\.[0-9]{1,3})?)?( UTC)?$"));
+  if (const QRegularExpressionMatch m = stamp.match(text); m.hasMatch()) {
+    const QString seconds = m.hasCaptured(2) ? m.captured(2) : QStringLiteral(":00");
+    const QByteArray full = (m.captured(1) + seconds + QStringLiteral(" UTC")).toLatin1();
+    if (const std::optional<std::int64_t> ms =
+            stampTimeMs(std::string_view(full.constData(), static_cast<std::size_t>(full.size()))))
+      return GoToStamp{*ms};
+    return GoToError{QStringLiteral("%1 is not a valid date and time").arg(quoted(text))};
+  }
+  return notUnderstood(text);
+}
+
+GoToResult goToBeacon(const QString& text, const RecordStore& store, int currentBeacon,
+                      const QLocale& locale) {
+  const GoToRequest request = parseGoToText(text, locale);
+  if (const auto* error = std::get_if<GoToError>(&request)) return {0, error->message};
+  if (store.recordCount() == 0) return {0, QStringLiteral("No beacons are loaded")};
+
+  if (const auto* number = std::get_if<GoToNumber>(&request)) {
+    if (number->beacon >= 1 && number->beacon <= store.recordCount()) return {number->beacon, {}};
+    return {0, QStringLiteral("There is no beacon %1: the beacons are numbered 1 to %2")
+                   .arg(locale.toString(number->beacon), locale.toString(store.recordCount()))};
+  }
+  if (const auto* stamp = std::get_if<GoToStamp>(&request)) return nearestTo(stamp->unixMs, store);
+
+  std::optional<std::int64_t> day = stampOf(store, currentBeacon);
+  for (int n = 1; !day && n <= store.recordCount(); ++n) day = stampOf(store, n);
+  if (!day) return {0, QStringLiteral("No beacon of this load has a reception time")};
+  return nearestTo(floorDay(*day) + std::get<GoToTimeOfDay>(request).msOfDay, store);
+}
+
+}  // namespace kwel

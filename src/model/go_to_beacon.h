@@ -1,0 +1,48 @@
+// "Go to beacon": the text a person types (a beacon number, a time of day or
+// a whole stamp) read into the beacon to show. Qt Core only, no widgets.
+#pragma once
+
+#include <cstdint>
+#include <variant>
+
+#include <QLocale>
+#include <QString>
+
+namespace kwel {
+
+class RecordStore;
+
+struct GoToNumber {
+  int beacon = 0;
+};
+// HH:MM or HH:MM:SS, on the day of the beacon on display.
+struct GoToTimeOfDay {
+  std::int64_t msOfDay = 0;
+};
+// A stamp as the window shows it, its fraction and " UTC" optional.
+struct GoToStamp {
+  std::int64_t unixMs = 0;
+};
+// Text that names no beacon: what a person is told.
+struct GoToError {
+  QString message;
+};
+using GoToRequest = std::variant<GoToNumber, GoToTimeOfDay, GoToStamp, GoToError>;
+
+// Reads the text alone; whether the beacon exists is decided by
+// goToBeacon(). Numbers are read in the locale's spelling or in plain digits.
+GoToRequest parseGoToText(const QString& text, const QLocale& locale = QLocale());
+
+struct GoToResult {
+  int beacon = 0;  // 1..recordCount(); 0 with a message
+  QString message;
+};
+
+// The beacon the text names among the store's records: by number, or the
+// beacon whose reception stamp lies nearest the time (the earlier of two
+// equally near). currentBeacon gives the day for a time of day; when it has
+// no stamp, the first stamped beacon's day is taken.
+GoToResult goToBeacon(const QString& text, const RecordStore& store, int currentBeacon,
+                      const QLocale& locale = QLocale());
+
+}  // namespace kwel

@@ -1,0 +1,97 @@
+// The viewer's remembered state in QSettings.
+#include "model/recent_loads.h"
+
+#include <QFileInfo>
+
+#include "decode/parameter_table.h"
+#include "model/file_names.h"
+
+namespace kwel {
+
+namespace {
+
+const QString kRecentKey = QStringLiteral("recentLoads");
+const QString kPathsKey = QStringLiteral("paths");
+const QString kOpenFolderKey = QStringLiteral("open/folder");
+const QString kChartRowKey = QStringLiteral("chart/parameter");
+const QString kChartBarsKey = QStringLiteral("chart/bars");
+
+// Names are stored as their bytes: a QString with a kept byte would not
+// survive the settings file.
+QVariant storedName(const QString& path) {
+  return encodeFileName(path);
+}
+
+QString nameOf(const QVariant& stored) {
+  return decodeFileName(stored.toByteArray());
+}
+
+}  // namespace
+
+QList<QStringList> withRecentLoad(QList<QStringList> loads, const QStringList& paths) {
+  if (paths.isEmpty()) return loads;
+  loads.removeAll(paths);
+  loads.prepend(paths);
+  while (loads.size() > kRecentLoadCount) loads.removeLast();
+  return loads;
+}
+
+QString recentLoadText(const QStringList& paths) {
+  if (paths.isEmpty()) return {};
+  const QString first = shownFileName(QFileInfo(paths.first()).fileName());
+  if (paths.size() == 1) return first;
+  return QStringLiteral("%1 and %2 more").arg(first).arg(paths.size() - 1);
+}
+
+QString missingFileOf(const QStringList& paths) {
+  for (const QString& path : paths)
+    if (!QFileInfo(path).isFile()) return path;
+  return {};
+}
+
+QList<QStringList> readRecentLoads(const QSettings& settings) {
+  QList<QStringList> loads;
+  const QVariantList stored = settings.value(kRecentKey).toList();
+  for (const QVariant& load : stored) {
+    if (loads.size() == kRecentLoadCount) break;
+    QStringList paths;
+    for (const QVariant& path : load.toList())
+      if (!path.toByteArray().isEmpty()) paths.append(nameOf(path));
+    if (!paths.isEmpty()) loads.append(paths);
+  }
+  return loads;
+}
+
+void writeRecentLoads(QSettings& settings, const QList<QStringList>& loads) {
+  QVariantList stored;
+  for (const QStringList& load : loads) {
+    QVariantList paths;
+    for (const QString& path : load) paths.append(storedName(path));
+    stored.append(QVariant(paths));
+  }
+  settings.setValue(kRecentKey, stored);
+}
+
+QString readOpenFolder(const QSettings& settings) {
+  return nameOf(settings.value(kOpenFolderKey));
+}
+
+void writeOpenFolder(QSettings& settings, const QString& folder) {
+  settings.setValue(kOpenFolderKey, storedName(folder));
+}
+
+ChartChoice readChartChoice(const QSettings& settings) {
+  ChartChoice choice;
+  bool ok = false;
+  const int row = settings.value(kChartRowKey).toInt(&ok);
+  if (ok && row >= 0 && row < kParameterCount) choice.row = row;
+  choice.bars = settings.value(kChartBarsKey, true).toBool();
+  return choice;
+}
+
+void writeChartChoice(QSettings& settings, int row, bool bars) {
+  settings.setValue(kChartRowKey, row);
+  settings.setValue(kChartBarsKey, bars);
+}
+
+}  // namespace kwel

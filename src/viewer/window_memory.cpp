@@ -1,0 +1,105 @@
+// What the main window remembers: the Open dialog's folder, "Recent Files"
+// and the charted parameter with bars or line, kept in the settings the
+// program gives it.
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSettings>
+
+#include "model/recent_loads.h"
+#include "viewer/form1.h"
+#include "viewer/parameter_grid.h"
+
+namespace kwel {
+
+void Form1::useSettings(std::unique_ptr<QSettings> settings) {
+  settings_ = std::move(settings);
+  if (!settings_) return;
+  recentLoads_ = readRecentLoads(*settings_);
+  openFolder_ = readOpenFolder(*settings_);
+  const ChartChoice chart = readChartChoice(*settings_);
+  check1_->setChecked(chart.bars);
+  // Only a row with an option mark can have been chosen.
+  if (chart.row && grid_->option(*chart.row)) rememberedRow_ = *chart.row;
+  fillRecentMenu();
+}
+
+int Form1::chartedRowAfterLoad() const {
+  return settings_ ? rememberedRow_ : kDefaultChartedRow;
+}
+
+void Form1::rememberChart() {
+  if (!settings_) return;
+  rememberedRow_ = selectedParameter_;
+  writeChartChoice(*settings_, selectedParameter_, check1_->isChecked());
+}
+
+void Form1::rememberLoad(const QStringList& paths) {
+  if (paths.isEmpty()) return;
+  recentLoads_ = withRecentLoad(recentLoads_, paths);
+  openFolder_ = QFileInfo(paths.last()).absolutePath();
+  if (settings_) writeOpenFolder(*settings_, openFolder_);
+  storeRecentLoads();
+  fillRecentMenu();
+}
+
+void Form1::storeRecentLoads() {
+  if (settings_) writeRecentLoads(*settings_, recentLoads_);
+}
+
+void Form1::showRecentLoads() {
+  QStringList gone;
+  for (qsizetype k = recentLoads_.size() - 1; k >= 0; --k) {
+    const QString missing = missingFileOf(recentLoads_[k]);
+    if (missing.isEmpty()) continue;
+    gone.prepend(missing);
+    recentLoads_.removeAt(k);
+  }
+  if (gone.isEmpty()) return;
+  storeRecentLoads();
+  fillRecentMenu();
+  showStatus(gone.size() == 1
+                 ? QStringLiteral("%1 no longer exists: its load was taken off Recent Files")
+                       .arg(QDir::toNativeSeparators(gone.first()))
+                 : QStringLiteral("%1 loads were taken off Recent Files: their files no longer "
+                                  "exist (%2, ...)")
+                       .arg(locale_.toString(gone.size()), QDir::toNativeSeparators(gone.first())));
+}
+
+void Form1::fillRecentMenu() {
+  QMenu* menu = menus_.mnuRecentFiles;
+  menu->clear();
+  for (int k = 0; k < recentLoads_.size(); ++k) {
+    const QStringList& paths = recentLoads_[k];
+    QString text = recentLoadText(paths);
+    text.replace(u'&', QStringLiteral("&&"));
+    QAction* action = menu->addAction(QStringLiteral("&%1 %2").arg(k + 1).arg(text));
+    QStringList shown;
+    for (const QString& path : paths.mid(0, kRecentLoadCount))
+      shown.append(QDir::toNativeSeparators(path));
+    if (paths.size() > kRecentLoadCount) shown.append(QStringLiteral("..."));
+    action->setToolTip(shown.join(u'\n'));
+    connect(action, &QAction::triggered, this, [this, k] { openRecentLoad(k); });
+  }
+  menu->setToolTipsVisible(true);
+  menu->setEnabled(!recentLoads_.isEmpty() && !loading_);
+}
+
+void Form1::openRecentLoad(int index) {
+  if (loading_ || index < 0 || index >= recentLoads_.size()) return;
+  const QStringList paths = recentLoads_[index];
+  const QString missing = missingFileOf(paths);
+  if (!missing.isEmpty()) {
+    recentLoads_.removeAt(index);
+    storeRecentLoads();
+    fillRecentMenu();
+    showStatus(QStringLiteral("%1 no longer exists: its load was taken off Recent Files")
+                   .arg(QDir::toNativeSeparators(missing)));
+    return;
+  }
+  loadFiles(paths);
+}
+
+}  // namespace kwel

@@ -1,0 +1,132 @@
+// "Go to beacon": the typed text read as a number, a time of day or a stamp,
+// and the beacon it lands on.
+#include <gtest/gtest.h>
+
+#include "decode/record_store.h"
+#include "model/go_to_beacon.h"
+
+namespace kwel::test {
+namespace {
+
+// Five beacons around a midnight; the third has no stamp.
+RecordStore storeAroundMidnight() {
+  RecordStore store;
+  for (const char* stamp : {"2014-01-19 23:58:00.000 UTC", "2014-01-19 23:59:30.000 UTC", "",
+                            "2014-01-20 00:01:00.000 UTC", "2014-01-20 10:00:00.000 UTC"})
+    store.appendRecord()->utcStamp = stamp;
+  return store;
+}
+
+TEST(GoToBeacon, LandsOnTheNamedOrNearestBeacon) {
+  const RecordStore store = storeAroundMidnight();
+  struct Case {
+    const char* text;
+    int current;
+    int beacon;
+  };
+  const Case cases[] = {
+      {"3", 1, 3},
+      {" #4 ", 1, 4},
+      {"5", 5, 5},
+      // A time of day is taken on the day of the beacon on display.
+      {"23:59", 1, 2},
+      {"23:59", 4, 5},
+      // Midnight of the 20th lies nearer 23:59:30 of the 19th than 00:01.
+      {"00:00", 5, 2},
+      {"00:00", 1, 1},
+      {"00:00:50", 4, 4},
+      // No stamp on display: the first stamped beacon's day.
+      {"10:00", 3, 1},
+      {"2014-01-20 00:00:45", 1, 4},
+      {"2014-01-20 00:00:45.000 UTC", 1, 4},
+      {"2014-01-20 10:00", 1, 5},
+      // Equally near: the earlier beacon.
+      {"2014-01-19 23:58:45", 5, 1},
+      // Far outside the load: its first or last stamped beacon.
+      {"1990-01-01 00:00:00", 1, 1},
+      {"2030-01-01 00:00:00", 1, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const GoToResult result =
+        goToBeacon(QString::fromLatin1(c.text), store, c.current, QLocale::c());
+    EXPECT_EQ(result.beacon, c.beacon);
+    EXPECT_TRUE(result.message.isEmpty()) << result.message.toStdString();
+  }
+}
+
+TEST(GoToBeacon, JunkAndMissingBeaconsAreToldAndGoNowhere) {
+  const RecordStore store = storeAroundMidnight();
+  struct Case {
+    const char* text;
+    const char* message;  // a part of it
+  };
+  const Case cases[] = {
+      {"", "Type a beacon number or a time"},
+      {"   ", "Type a beacon number or a time"},
+      {"abc", "\"abc\" is neither a beacon number nor a time"},
+      {"1e3", "neither a beacon number nor a time"},
+      {"-1", "neither a beacon number nor a time"},
+      {"10:5", "neither a beacon number nor a time"},
+      {"12:34:56:78", "neither a beacon number nor a time"},
+      {"0", "There is no beacon 0: the beacons are numbered 1 to 5"},
+      {"6", "There is no beacon 6"},
+      {"99999999999999999999999", "There is no beacon 2147483647"},
+      {"24:00", "\"24:00\" is not a time of day"},
+      {"12:60", "is not a time of day"},
+      {"2014-02-30 10:00:00", "\"2014-02-30 10:00:00\" is not a valid date and time"},
+      {"2014-01-19 25:00", "is not a valid date and time"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const GoToResult result = goToBeacon(QString::fromLatin1(c.text), store, 1, QLocale::c());
+    EXPECT_EQ(result.beacon, 0);
+    EXPECT_TRUE(result.message.contains(QString::fromLatin1(c.message)))
+        << result.message.toStdString();
+  }
+  // A pasted page is quoted by its beginning.
+  const GoToResult pasted = goToBeacon(QString(5000, u'x'), store, 1, QLocale::c());
+  EXPECT_EQ(pasted.beacon, 0);
+  EXPECT_LT(pasted.message.size(), 200);
+}
+
+TEST(GoToBeacon, EmptyOrUnstampedLoadsSaySo) {
+  const RecordStore empty;
+  EXPECT_EQ(goToBeacon(QStringLiteral("1"), empty, 1, QLocale::c()).message,
+            QStringLiteral("No beacons are loaded"));
+
+  RecordStore unstamped;
+  unstamped.appendRecord();
+  unstamped.appendRecord();
+  EXPECT_EQ(goToBeacon(QStringLiteral("2"), unstamped, 1, QLocale::c()).beacon, 2);
+  for (const char* text : {"10:00", "2014-01-19 10:00:00"}) {
+    const GoToResult result = goToBeacon(QString::fromLatin1(text), unstamped, 1, QLocale::c());
+    EXPECT_EQ(result.beacon, 0) << text;
+    EXPECT_EQ(result.message, QStringLiteral("No beacon of this load has a reception time"));
+  }
+}
+
+// Numbers as the counter of a locale would write them, or in plain digits.
+TEST(GoToBeacon, NumbersInTheLocalesSpelling) {
+  struct Case {
+    QLocale locale;
+    QString text;
+    int number;
+  };
+  const Case cases[] = {
+      {QLocale(QLocale::German), QStringLiteral("10.000"), 10000},
+      {QLocale(QLocale::German), QStringLiteral("1234"), 1234},
+      {QLocale(QLocale::English), QStringLiteral("9,999"), 9999},
+      {QLocale(QLocale::Arabic, QLocale::Egypt), QStringLiteral("\u0664\u0662"), 42},
+      {QLocale(QLocale::Arabic, QLocale::Egypt), QStringLiteral("42"), 42},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    const GoToRequest request = parseGoToText(c.text, c.locale);
+    ASSERT_TRUE(std::holds_alternative<GoToNumber>(request));
+    EXPECT_EQ(std::get<GoToNumber>(request).beacon, c.number);
+  }
+}
+
+}  // namespace
+}  // namespace kwel::test

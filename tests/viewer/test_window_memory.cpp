@@ -1,0 +1,193 @@
+// What the main window remembers: the Open dialog's folder, "Recent Files"
+// and the charted parameter with bars or line, across windows that share a
+// settings file in the test's folder.
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QMenu>
+#include <QSettings>
+#include <QTimer>
+
+#include "model/recent_loads.h"
+#include "window_fixtures.h"
+
+namespace kwel::test {
+namespace {
+
+class WindowMemoryTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    remember(*form);
+  }
+
+  void remember(Form1& window) {
+    window.useSettings(
+        std::make_unique<QSettings>(path(QStringLiteral("viewer.ini")), QSettings::IniFormat));
+  }
+
+  // The next run: a new window on the same settings.
+  void restart() {
+    form.reset();
+    form = std::make_unique<Form1>(QLocale::c());
+    remember(*form);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  }
+
+  QString captureIn(const QString& folder, const QString& name, int beacons, int firstRaw = 1) {
+    QDir(dir.path()).mkpath(folder);
+    return capture(folder + u'/' + name, beacons, firstRaw);
+  }
+
+  QStringList recentTexts() {
+    QMenu* menu = form->menus().mnuRecentFiles;
+    Q_EMIT menu->aboutToShow();
+    QStringList texts;
+    for (QAction* action : menu->actions()) texts.append(action->text());
+    return texts;
+  }
+
+  void openRecent(int index) {
+    QMenu* menu = form->menus().mnuRecentFiles;
+    ASSERT_LT(index, menu->actions().size());
+    menu->actions().at(index)->trigger();
+  }
+};
+
+TEST_F(WindowMemoryTest, RecentFilesListTheLastLoadsNewestFirst) {
+  EXPECT_FALSE(form->menus().mnuRecentFiles->isEnabled());
+  const QString a = captureIn(QStringLiteral("one"), QStringLiteral("a.kss"), 20);
+  const QString b = captureIn(QStringLiteral("two"), QStringLiteral("b.kss"), 30, 50);
+  const QString c = captureIn(QStringLiteral("two"), QStringLiteral("c&d.kss"), 5, 90);
+  open({a});
+  open({b, c});
+  EXPECT_TRUE(form->menus().mnuRecentFiles->isEnabled());
+  EXPECT_EQ(recentTexts(),
+            (QStringList{QStringLiteral("&1 b.kss and 1 more"), QStringLiteral("&2 a.kss")}));
+  EXPECT_EQ(form->menus().mnuRecentFiles->actions().at(0)->toolTip(),
+            QDir::toNativeSeparators(b) + u'\n' + QDir::toNativeSeparators(c));
+
+  // An entry opens all the files of its load again, and comes first.
+  openRecent(1);
+  EXPECT_EQ(counter(), QStringLiteral("#1 / 20"));
+  EXPECT_EQ(form->selectionList(), QStringList{a});
+  openRecent(1);
+  EXPECT_EQ(counter(), QStringLiteral("#1 / 35"));
+  EXPECT_EQ(form->recentLoads(), (QList<QStringList>{{b, c}, {a}}));
+  EXPECT_EQ(recentTexts().at(0), QStringLiteral("&1 b.kss and 1 more"));
+
+  // Only the last eight loads are kept.
+  for (int k = 0; k < 9; ++k)
+    open({captureIn(QStringLiteral("many"), QStringLiteral("m%1.kss").arg(k), 1)});
+  EXPECT_EQ(form->recentLoads().size(), kRecentLoadCount);
+  EXPECT_EQ(form->recentLoads().first(), QStringList{path(QStringLiteral("many/m8.kss"))});
+  EXPECT_EQ(form->recentLoads().last(), QStringList{path(QStringLiteral("many/m1.kss"))});
+}
+
+TEST_F(WindowMemoryTest, LoadsWhoseFilesAreGoneAreDroppedWithAStatus) {
+  const QString a = captureIn(QStringLiteral("one"), QStringLiteral("a.kss"), 20);
+  const QString b = captureIn(QStringLiteral("one"), QStringLiteral("b.kss"), 10);
+  const QString c = captureIn(QStringLiteral("one"), QStringLiteral("c.kss"), 10);
+  open({a});
+  open({b, c});
+  open({a});
+  ASSERT_EQ(form->recentLoads().size(), 2);
+
+  // Gone before the menu opens: the entry is not offered.
+  ASSERT_TRUE(QFile::remove(c));
+  EXPECT_EQ(recentTexts(), QStringList{QStringLiteral("&1 a.kss")});
+  EXPECT_EQ(
+      form->statusLine()->text(),
+      QDir::toNativeSeparators(c) + QStringLiteral(" no longer exists: its load was taken off "
+                                                   "Recent Files"));
+
+  // Gone while the menu is open: nothing is loaded, the entry goes.
+  open({b});
+  ASSERT_EQ(recentTexts().size(), 2);
+  ASSERT_TRUE(QFile::remove(a));
+  openRecent(1);
+  EXPECT_EQ(counter(), QStringLiteral("#1 / 10"));
+  EXPECT_EQ(form->selectionList(), QStringList{b});
+  EXPECT_TRUE(form->statusLine()->text().contains(QStringLiteral("no longer exists")));
+  EXPECT_EQ(form->recentLoads(), (QList<QStringList>{{b}}));
+
+  // And none of them kept for the next run.
+  ASSERT_TRUE(QFile::remove(b));
+  EXPECT_TRUE(recentTexts().isEmpty());
+  EXPECT_FALSE(form->menus().mnuRecentFiles->isEnabled());
+  restart();
+  EXPECT_TRUE(form->recentLoads().isEmpty());
+}
+
+TEST_F(WindowMemoryTest, TheNextRunStartsWhereThisOneEnded) {
+  const QString a = captureIn(QStringLiteral("one"), QStringLiteral("a.kss"), 20);
+  const QString b = captureIn(QStringLiteral("two"), QStringLiteral("b.kss"), 30);
+  open({a, b});
+  EXPECT_EQ(form->openFolder(), QFileInfo(b).absolutePath());
+  clickOption(5);
+  form->barsCheck()->click();
+  ASSERT_FALSE(form->barsCheck()->isChecked());
+
+  restart();
+  EXPECT_EQ(form->openFolder(), QFileInfo(b).absolutePath());
+  EXPECT_EQ(form->recentLoads(), (QList<QStringList>{{a, b}}));
+  EXPECT_FALSE(form->barsCheck()->isChecked());
+  openRecent(0);
+  EXPECT_EQ(counter(), QStringLiteral("#1 / 50"));
+  // The last choice is charted, as a line.
+  EXPECT_EQ(form->selectedParameter(), 5);
+  EXPECT_TRUE(form->grid().isMarked(5));
+  EXPECT_FALSE(form->grid().isMarked(19));
+  EXPECT_EQ(form->chart().pointCount(), 50);
+  EXPECT_EQ(form->frame()->title(), frameCaption(form->panel().row(5)));
+}
+
+// The real Open dialog starts in the remembered folder.
+TEST_F(WindowMemoryTest, OpenDialogStartsInTheFolderOfTheLastCapture) {
+  open({captureIn(QStringLiteral("deep/er"), QStringLiteral("a.kss"), 3)});
+  restart();
+  form->setOpenDialog({});
+  QString shownFolder;
+  QTimer::singleShot(0, form.get(), [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    shownFolder = dialog->directory().absolutePath();
+    dialog->reject();
+  });
+  form->menus().menuFileOpen->trigger();
+  EXPECT_EQ(shownFolder, path(QStringLiteral("deep/er")));
+}
+
+// Values written by hand or by another version are checked, not trusted.
+TEST_F(WindowMemoryTest, ForeignSettingsAreCheckedOnReading) {
+  {
+    QSettings settings(path(QStringLiteral("viewer.ini")), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("chart/parameter"), 62);  // a call row: no mark
+    settings.setValue(QStringLiteral("recentLoads"), QStringLiteral("not a list"));
+  }
+  restart();
+  EXPECT_TRUE(form->recentLoads().isEmpty());
+  open({capture(QStringLiteral("a.kss"), 4)});
+  EXPECT_EQ(form->selectedParameter(), 19);
+}
+
+// Stored as bytes: a name that is not UTF-8 comes back the same.
+TEST(RecentLoads, KeepFileNamesThatAreNotUtf8) {
+  QTemporaryDir dir;
+  const QString odd = decodeFileName(QByteArray("/tmp/caf\xe9.kss"));
+  const QList<QStringList> loads{{odd, QStringLiteral("/tmp/b.kss")}, {QStringLiteral("/x")}};
+  {
+    QSettings settings(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
+    writeRecentLoads(settings, loads);
+    writeOpenFolder(settings, odd);
+  }
+  QSettings settings(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
+  EXPECT_EQ(readRecentLoads(settings), loads);
+  EXPECT_EQ(readOpenFolder(settings), odd);
+  EXPECT_EQ(recentLoadText(loads[0]), QStringLiteral("caf\uFFFD.kss and 1 more"));
+}
+
+}  // namespace
+}  // namespace kwel::test
