@@ -541,7 +541,11 @@ void HistoryChart::fitValueAxis() {
     high = std::max(high, 0.0);
   }
   const double spread = high - low;
-  const double pad = spread > 0 ? spread * 0.05 : std::max(std::abs(high) * 0.1, 1.0);
+  // One date alone gets an hour either side, not a tenth of the years since
+  // 1970.
+  const double alone =
+      display_ == DisplayClass::MinuteDate ? 60.0 : std::max(std::abs(high) * 0.1, 1.0);
+  const double pad = spread > 0 ? spread * 0.05 : alone;
   double lower = barsFromZero && low == 0 ? 0 : low - pad;
   double upper = barsFromZero && high == 0 && spread > 0 ? 0 : high + pad;
   // Values of a few 1e-300 lie closer together than any axis can show:
