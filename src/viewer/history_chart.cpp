@@ -409,8 +409,6 @@ void HistoryChart::rebuildPlottable() {
     }
   }
 
-  plot_->clearPlottables();
-  series_ = nullptr;
   QVector<double> keys;
   QVector<double> points;
   keys.reserve(static_cast<qsizetype>(keys_.size()));
@@ -442,20 +440,9 @@ void HistoryChart::rebuildPlottable() {
   notice_->setVisible(!notices.isEmpty());
   notice_->setText(notices.join(u'\n'));
 
-  if (style_ == Style::Bars) {
-    auto* bars = new QCPBars(plot_->xAxis, plot_->yAxis);
-    bars->setAntialiased(false);
-    bars->setAntialiasedFill(false);
-    bars->setBrush(kSeriesBlue);
-    bars->setData(keys, points, true);
-    series_ = bars;
-  } else {
-    QCPGraph* graph = plot_->addGraph(plot_->xAxis, plot_->yAxis);
-    // A pen wider than one pixel costs three times as much on 10000 points.
-    graph->setPen(QPen(kSeriesOutline, 1));
-    graph->setData(keys, points, true);
-    series_ = graph;
-  }
+  seriesKeys_ = std::move(keys);
+  seriesValues_ = std::move(points);
+  makeSeriesPlottable(false);
 
   passMarks_->keys.clear();
   if (!byTime) {
@@ -554,7 +541,11 @@ void HistoryChart::fitValueAxis() {
     high = std::max(high, 0.0);
   }
   const double spread = high - low;
-  const double pad = spread > 0 ? spread * 0.05 : std::max(std::abs(high) * 0.1, 1.0);
+  // One date alone gets an hour either side, not a tenth of the years since
+  // 1970.
+  const double alone =
+      display_ == DisplayClass::MinuteDate ? 60.0 : std::max(std::abs(high) * 0.1, 1.0);
+  const double pad = spread > 0 ? spread * 0.05 : alone;
   double lower = barsFromZero && low == 0 ? 0 : low - pad;
   double upper = barsFromZero && high == 0 && spread > 0 ? 0 : high + pad;
   // Values of a few 1e-300 lie closer together than any axis can show:
@@ -586,20 +577,46 @@ double HistoryChart::pixelsPerPoint() const {
   return width / std::max(plot_->xAxis->range().size(), 1e-9) * pointSpacing_;
 }
 
+void HistoryChart::makeSeriesPlottable(bool thinBars) {
+  plot_->clearPlottables();
+  if (style_ == Style::Bars && !thinBars) {
+    auto* bars = new QCPBars(plot_->xAxis, plot_->yAxis);
+    bars->setAntialiased(false);
+    bars->setAntialiasedFill(false);
+    bars->setBrush(kSeriesBlue);
+    bars->setData(seriesKeys_, seriesValues_, true);
+    series_ = bars;
+    return;
+  }
+  QCPGraph* graph = plot_->addGraph(plot_->xAxis, plot_->yAxis);
+  if (thinBars) {
+    // Bars of a pixel or less are lines from zero, one per pixel column at
+    // most (the graph keeps each column's highest and lowest value).
+    graph->setLineStyle(QCPGraph::lsImpulse);
+    graph->setAntialiased(false);
+    graph->setPen(QPen(kSeriesBlue, 1));
+  } else {
+    // A pen wider than one pixel costs three times as much on 10000 points.
+    graph->setPen(QPen(kSeriesOutline, 1));
+  }
+  graph->setData(seriesKeys_, seriesValues_, true);
+  series_ = graph;
+}
+
 void HistoryChart::updateBarOutline() {
-  if (auto* bars = qobject_cast<QCPBars*>(series_)) {
-    // Bars narrower than a pixel might fall between pixel centres and vanish;
-    // at one whole pixel each is sure to leave a mark. Outlines only where
-    // they can be seen: they cost more than the fill.
+  if (style_ == Style::Bars) {
+    // Bars narrower than a pixel might fall between pixel centres and vanish,
+    // and ten thousand of them take long to fill: then each pixel column
+    // gets one line. Outlines only where they can be seen: they cost more
+    // than the fill.
     const double barPixels = pixelsPerPoint() * kBarWidth;
-    if (barPixels < 1) {
-      bars->setWidthType(QCPBars::wtAbsolute);
-      bars->setWidth(1);
-    } else {
+    const bool thin = barPixels < 1;
+    if (thin != (qobject_cast<QCPBars*>(series_) == nullptr)) makeSeriesPlottable(thin);
+    if (auto* bars = qobject_cast<QCPBars*>(series_)) {
       bars->setWidthType(QCPBars::wtPlotCoords);
       bars->setWidth(kBarWidth * pointSpacing_);
+      bars->setPen(barPixels < kOutlinedBarPixels ? QPen(Qt::NoPen) : QPen(kSeriesOutline));
     }
-    bars->setPen(barPixels < kOutlinedBarPixels ? QPen(Qt::NoPen) : QPen(kSeriesOutline));
   } else if (auto* graph = qobject_cast<QCPGraph*>(series_)) {
     const bool sparse = pixelsPerPoint() >= kDotSpacingPixels;
     graph->setScatterStyle(sparse ? QCPScatterStyle(QCPScatterStyle::ssDisc, kSeriesOutline, 5)

@@ -12,6 +12,7 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
 
 #include "decode/parameter_table.h"
@@ -145,6 +146,7 @@ class HistoryChart : public QWidget {
 
  private:
   void rebuildPlottable();
+  void makeSeriesPlottable(bool thinBars);
   void keyRangeChanged(const QCPRange& range);
   QCPRange fullKeyRange() const;
   void applyFont();
@@ -185,6 +187,10 @@ class HistoryChart : public QWidget {
   // The points on the current axis in key order, and their beacons.
   std::vector<double> keys_;
   std::vector<int> keyBeacons_;
+  // What the plottable draws: keys_ less the bars that cannot be drawn, or
+  // with gaps in a line.
+  QVector<double> seriesKeys_;
+  QVector<double> seriesValues_;
   // Key units from one point to the next, typically.
   double pointSpacing_ = 1;
   int cursorBeacon_ = 0;

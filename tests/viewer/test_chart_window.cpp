@@ -334,6 +334,12 @@ TEST_F(ChartWindowTest, StatisticsOfThePointsInView) {
   EXPECT_TRUE(line->text().startsWith(u"min "_qs + minuteDate(day, c) + u"   max "_qs +
                                       minuteDate(day + 1440, c)))
       << line->text().toStdString();
+  // One date alone: an hour either side of it.
+  plot()->xAxis->setRange(4.5, 9.5);
+  EXPECT_NEAR(plot()->yAxis->range().lower, day + 1440 - 60, 1e-6);
+  EXPECT_NEAR(plot()->yAxis->range().upper, day + 1440 + 60, 1e-6);
+  chart().resetView();
+  replot();
   const QVector<QString> values = plot()->yAxis->tickVectorLabels();
   ASSERT_FALSE(values.isEmpty());
   for (const QString& label : values) {

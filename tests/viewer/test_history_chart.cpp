@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "decode/utc_time.h"
 #include "model/display_formats.h"
 #include "viewer/custom_plot.h"
 
@@ -280,6 +281,68 @@ TEST_F(HistoryChartTest, LabelsNeverOverlapAtAnyZoomOrSize) {
   replot();
   EXPECT_EQ(chart.labelStep(), 1);
   EXPECT_EQ(plot()->xAxis->tickVector().size(), 10);
+}
+
+// A load of 10,000 beacons 7 s apart in passes of 100, one pass every 97
+// minutes over a week: HH:MM alone would repeat and jump back at midnight.
+TEST_F(HistoryChartTest, NeighbouringLabelsNeverReadTheSameOnEitherAxis) {
+  store.resetRecords();
+  const std::int64_t start = 1390089600000;  // 2014-01-19 00:00 UTC
+  for (int i = 0; i < RecordStore::kCapacity; ++i) {
+    TelemetryRecord* record = store.appendRecord();
+    record->values.fill(i % 100);
+    const std::int64_t ms = start + (i / 100) * 97 * 60000LL + (i % 100) * 7000LL;
+    char text[kStampTextLength + 1];
+    text[writeStampText(ms, text)] = 0;
+    record->utcStamp = text;
+  }
+  chart.setLocale(QLocale::c());
+  drawHistoryChart(chart, store, 19, true);
+  EXPECT_EQ(chart.passStartBeacons().size(), 99u);
+  struct Case {
+    const char* what;
+    int width;
+    double from, to;  // in beacons; 0, 0: the whole load
+  };
+  const Case cases[] = {
+      {"whole load", kChartWidth, 0, 0},
+      {"whole load, narrow", 300, 0, 0},
+      {"over a change of day", kChartWidth, 1380, 1520},
+      {"one pass", kChartWidth, 101, 200},
+      {"ten beacons", kChartWidth, 5000, 5010},
+      {"two passes, narrow", 250, 150, 250},
+  };
+  for (const auto axis :
+       {HistoryChart::TimeAxis::ByBeacon, HistoryChart::TimeAxis::ByReceptionTime}) {
+    chart.setTimeAxis(axis);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) +
+                   (axis == HistoryChart::TimeAxis::ByBeacon ? ", by beacon" : ", by time"));
+      chart.resize(c.width, kChartHeight);
+      if (c.to > 0)
+        plot()->xAxis->setRange(chart.keyOf(static_cast<int>(c.from)),
+                                chart.keyOf(static_cast<int>(c.to)));
+      else
+        chart.resetView();
+      replot();
+      const QVector<QString> labels = plot()->xAxis->tickVectorLabels();
+      const QVector<double> ticks = plot()->xAxis->tickVector();
+      ASSERT_GE(labels.size(), 2) << "a chart this wide shows labels";
+      const QFontMetrics metrics(plot()->xAxis->tickLabelFont());
+      for (qsizetype i = 1; i < labels.size(); ++i) {
+        EXPECT_NE(labels[i], labels[i - 1]) << labels.join(u'|').toStdString();
+        double widest = 0;
+        for (const QString& line : (labels[i - 1] + u'\n' + labels[i]).split(u'\n'))
+          widest = std::max(widest, double(metrics.horizontalAdvance(line)));
+        EXPECT_GT(plot()->xAxis->coordToPixel(ticks[i]) - plot()->xAxis->coordToPixel(ticks[i - 1]),
+                  widest)
+            << "apart: " << labels.join(u'|').toStdString();
+      }
+      // A week on the axis: the first label carries its date (alone, when
+      // the labels are days apart).
+      EXPECT_TRUE(labels.front().contains(u"Jan 2014")) << labels.front().toStdString();
+    }
+  }
 }
 
 TEST_F(HistoryChartTest, EveryPointIsDrawnEvenWhenNarrowerThanAPixel) {
