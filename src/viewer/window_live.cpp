@@ -131,6 +131,8 @@ void Form1::showLiveRecords() {
     HScroll1_Change();
   } else {
     text2_->setText(counterText(hscroll1_->value(), count, locale_));
+    // The frame window's caption counts the beacons too.
+    updateFrameWindow();
   }
   if (chartRedraw_->isActive()) return;
   const qint64 since =

@@ -1,6 +1,7 @@
 // A live session in the window, against a loopback server: the menu, beacons
 // as they arrive, following the newest or staying where the user stepped
-// back, the chart, the status line, exports, Disconnect and Open ending the
+// back, the chart, the status line (a refused connection in dark red), the
+// frame and messages windows, exports, Disconnect and Open ending the
 // session, the recording reopened, and the remembered connection dialog.
 #include <QComboBox>
 #include <QGroupBox>
@@ -15,6 +16,7 @@
 #include "../sources/live_server.h"
 #include "sources/live_session.h"
 #include "viewer/connect_dialog.h"
+#include "viewer/frame_window.h"
 #include "viewer/messages_window.h"
 #include "viewer/status_line.h"
 #include "window_fixtures.h"
@@ -147,6 +149,24 @@ TEST_F(WindowLiveTest, AnUnreachableSourceSaysSoAndTriesAgain) {
   form->menus().menuFileDisconnect->trigger();
   EXPECT_EQ(form->statusLine()->text(), QStringLiteral("Disconnected"));
   EXPECT_EQ(form->statusLine()->palette().color(QPalette::Text), QColor(0x80, 0x80, 0x80));
+}
+
+TEST_F(WindowLiveTest, TheFrameWindowFollowsTheNewestBeacon) {
+  form->menus().menuViewFrame->trigger();
+  QLabel* caption = form->frameWindow()->caption();
+  connectToServer(path(QStringLiteral("pass.kss")));
+  EXPECT_EQ(caption->text(), QStringLiteral("No beacon"));
+  server.send(test::captureBytes(2, 1), 50);
+  ASSERT_TRUE(recordsArrive(2));
+  EXPECT_TRUE(caption->text().startsWith(QStringLiteral("Beacon #2 / 2,")))
+      << caption->text().toStdString();
+  // Stepped back, it stays on that beacon as the count grows.
+  scroll()->setValue(1);
+  server.send(test::captureBytes(1, 3), 50);
+  ASSERT_TRUE(recordsArrive(3));
+  EXPECT_TRUE(caption->text().startsWith(QStringLiteral("Beacon #1 / 3,")))
+      << caption->text().toStdString();
+  form->menus().menuFileDisconnect->trigger();
 }
 
 TEST_F(WindowLiveTest, MessagesAreListedAsTheyArrive) {
