@@ -21,6 +21,9 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // QSettings keep the viewer's choices under ~/.config/kwel/, beside
+  // conf.ini; without an organisation they would go to "Unknown Organization".
+  QApplication::setOrganizationName(QStringLiteral("kwel"));
   QApplication::setApplicationName(kwel::kProgramName.toString());
   QApplication::setApplicationVersion(QLatin1StringView(kwel::build::kVersion));
   QApplication::setDesktopFileName(QLatin1StringView(kwel::build::kDesktopId));
@@ -62,8 +65,7 @@ int main(int argc, char** argv) {
     files.append(QDir::cleanPath(QDir::current().absoluteFilePath(file)));
 
   kwel::Form1 form;
-  // The program's own settings (organisation and application name as set
-  // above), as the live source's choice is kept.
+  // The program's own settings, where the live source's choice is kept too.
   form.useSettings(std::make_unique<QSettings>());
   form.startUp(QCoreApplication::applicationDirPath(), kwel::userConfigFolder());
   form.show();

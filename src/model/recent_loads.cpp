@@ -1,6 +1,8 @@
 // The viewer's remembered state in QSettings.
 #include "model/recent_loads.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 
 #include "decode/parameter_table.h"
@@ -49,27 +51,34 @@ QString missingFileOf(const QStringList& paths) {
   return {};
 }
 
-QList<QStringList> readRecentLoads(const QSettings& settings) {
+QList<QStringList> readRecentLoads(QSettings& settings) {
   QList<QStringList> loads;
-  const QVariantList stored = settings.value(kRecentKey).toList();
-  for (const QVariant& load : stored) {
-    if (loads.size() == kRecentLoadCount) break;
+  const int count = std::min(settings.beginReadArray(kRecentKey), kRecentLoadCount);
+  for (int k = 0; k < count; ++k) {
+    settings.setArrayIndex(k);
+    const QVariant stored = settings.value(kPathsKey);
+    // A list of one is read back as its one value.
+    const QVariantList names =
+        stored.typeId() == QMetaType::QVariantList ? stored.toList() : QVariantList{stored};
     QStringList paths;
-    for (const QVariant& path : load.toList())
-      if (!path.toByteArray().isEmpty()) paths.append(nameOf(path));
+    for (const QVariant& name : names)
+      if (!name.toByteArray().isEmpty()) paths.append(nameOf(name));
     if (!paths.isEmpty()) loads.append(paths);
   }
+  settings.endArray();
   return loads;
 }
 
 void writeRecentLoads(QSettings& settings, const QList<QStringList>& loads) {
-  QVariantList stored;
-  for (const QStringList& load : loads) {
+  settings.remove(kRecentKey);
+  settings.beginWriteArray(kRecentKey, static_cast<int>(loads.size()));
+  for (int k = 0; k < loads.size(); ++k) {
+    settings.setArrayIndex(k);
     QVariantList paths;
-    for (const QString& path : load) paths.append(storedName(path));
-    stored.append(QVariant(paths));
+    for (const QString& path : loads[k]) paths.append(storedName(path));
+    settings.setValue(kPathsKey, paths);
   }
-  settings.setValue(kRecentKey, stored);
+  settings.endArray();
 }
 
 QString readOpenFolder(const QSettings& settings) {

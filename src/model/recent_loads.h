@@ -26,7 +26,8 @@ QString missingFileOf(const QStringList& paths);
 
 // Read back as written; an entry without paths and anything beyond
 // kRecentLoadCount are left out. File names keep bytes that are not UTF-8.
-QList<QStringList> readRecentLoads(const QSettings& settings);
+// (Reading an array moves the settings' group and back.)
+QList<QStringList> readRecentLoads(QSettings& settings);
 void writeRecentLoads(QSettings& settings, const QList<QStringList>& loads);
 
 QString readOpenFolder(const QSettings& settings);

@@ -28,10 +28,11 @@ void centreOnScreen(QWidget& window) {
   window.move(frame.topLeft());
 }
 
-ScreenPlacement placeWindow(const QSize& windowSize, const QMargins& frame,
-                            const QRect& available) {
+ScreenPlacement placeWindow(const QSize& windowSize, const QMargins& frame, const QRect& available,
+                            int scrollBarExtent) {
   const QSize frameSize = windowSize.grownBy(frame);
   ScreenPlacement placement;
+  placement.largest = windowSize;
   if (frameSize.width() <= available.width() && frameSize.height() <= available.height()) {
     QRect centred({}, frameSize);
     centred.moveCenter(available.center());
@@ -39,9 +40,12 @@ ScreenPlacement placeWindow(const QSize& windowSize, const QMargins& frame,
     placement.windowSize = windowSize;
     return placement;
   }
+  const QSize room = available.size().shrunkBy(frame);
   placement.scrolls = true;
   placement.frameTopLeft = available.topLeft();
-  placement.windowSize = windowSize.boundedTo(available.size().shrunkBy(frame));
+  if (room.height() < windowSize.height()) placement.largest.rwidth() += scrollBarExtent;
+  if (room.width() < windowSize.width()) placement.largest.rheight() += scrollBarExtent;
+  placement.windowSize = placement.largest.boundedTo(room);
   return placement;
 }
 

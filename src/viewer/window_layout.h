@@ -36,13 +36,18 @@ void centreOnScreen(QWidget& window);
 
 // Where a window goes on a screen's available area. One whose frame fits
 // is centred; a larger one stands at the area's origin with its frame no
-// larger than the area, and its content scrolls.
+// larger than the area, and its content scrolls. A scroll bar that appears
+// takes room from the other direction: the window grows by it where the
+// area has room, so that an area wide enough for the content does not
+// scroll sideways.
 struct ScreenPlacement {
   QPoint frameTopLeft;
   bool scrolls = false;
   QSize windowSize;  // without the frame
+  QSize largest;     // the content and its scroll bars, scrolling nowhere
 };
-ScreenPlacement placeWindow(const QSize& windowSize, const QMargins& frame, const QRect& available);
+ScreenPlacement placeWindow(const QSize& windowSize, const QMargins& frame, const QRect& available,
+                            int scrollBarExtent);
 
 // Pixels of text that fit inside a line edit: its width less its frame and
 // the margin Qt keeps on either side of the text.

@@ -14,24 +14,21 @@ namespace kwel {
 void Form1::placeOnScreen() {
   const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   if (!screen || clientScroll_) return;
-  // Before the window is shown the window manager's frame is not known: a
-  // title bar and a thin border are allowed for.
+  // Before the window is shown the window manager's frame is not known:
+  // room is left for the tallest title bar of the common desktops (about 37
+  // pixels) and a border, at the cost of a few pixels on a small screen.
+  constexpr QMargins kLikelyFrame(8, 40, 8, 8);
   QMargins frame(
-      frameGeometry().left() - geometry().left(), frameGeometry().top() - geometry().top(),
+      geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
       frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
-  if (frame.isNull() && !isVisible()) {
-    const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-    frame =
-        QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border);
-  }
-  const layout::ScreenPlacement placement =
-      layout::placeWindow(size(), frame, screen->availableGeometry());
+  if (frame.isNull() && !isVisible()) frame = kLikelyFrame;
+  const layout::ScreenPlacement placement = layout::placeWindow(
+      size(), frame, screen->availableGeometry(), style()->pixelMetric(QStyle::PM_ScrollBarExtent));
   if (!placement.scrolls) {
     // As before: centred by the frame the platform knows so far.
     layout::centreOnScreen(*this);
     return;
   }
-  const QSize whole = size();
   QWidget* client = takeCentralWidget();
   clientScroll_ = new QScrollArea(this);
   clientScroll_->setObjectName(QStringLiteral("ClientScroll"));
@@ -43,7 +40,7 @@ void Form1::placeOnScreen() {
   setCentralWidget(clientScroll_);
   layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
   setMinimumSize(0, 0);
-  setMaximumSize(whole);
+  setMaximumSize(placement.largest);
   resize(placement.windowSize);
   move(placement.frameTopLeft);
 }

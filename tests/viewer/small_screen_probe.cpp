@@ -1,13 +1,15 @@
 // Opens the main window on the display it is started on and prints where it
 // stands, for test_small_screen: one "name x y width height" line each for
 // the screen's available area, the window's frame and its menu bar, then
-// whether the client area scrolls and the client area's size.
+// whether the client area scrolls (and sideways), the client area's size, and the size
+// and a corner's colour of its picture.
 #include <cstdio>
 
 #include <QApplication>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "viewer/form1.h"
@@ -33,8 +35,18 @@ int main(int argc, char** argv) {
   print("menu", QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()));
   QWidget* client = form.findChild<QWidget*>(QStringLiteral("ClientArea"));
   if (!client) return 4;
-  std::printf("scrolls %d\n", form.clientScrollArea() ? 1 : 0);
+  const QScrollArea* scroll = form.clientScrollArea();
+  std::printf("scrolls %d\n", scroll ? 1 : 0);
+  std::printf("sideways %d\n", scroll && scroll->horizontalScrollBar()->isVisible() ? 1 : 0);
   print("client", QRect(QPoint(0, 0), client->size()));
+  // As "S" takes it: the whole client area, the part scrolled away included.
+  const QImage picture = client->grab().toImage();
+  const QSizeF pictureSize = picture.deviceIndependentSize();
+  print("picture", QRect(0, 0, qRound(pictureSize.width()), qRound(pictureSize.height())));
+  // The window's grey in the bottom-right corner, below the scroll bar.
+  const QPoint corner(qRound((client->width() - 3) * picture.devicePixelRatio()),
+                      qRound((client->height() - 3) * picture.devicePixelRatio()));
+  std::printf("corner %s\n", qPrintable(picture.pixelColor(corner).name()));
   std::fflush(stdout);
   return 0;
 }

@@ -57,8 +57,10 @@ class VirtualScreen {
 };
 
 struct Placement {
-  QRect available, frame, menu, client;
+  QRect available, frame, menu, client, picture;
   bool scrolls = false;
+  bool sideways = false;
+  QByteArray corner;
 };
 
 Placement readPlacement(const QByteArray& out) {
@@ -66,12 +68,15 @@ Placement readPlacement(const QByteArray& out) {
   for (const QByteArray& line : out.split('\n')) {
     const QList<QByteArray> f = line.split(' ');
     if (f.size() == 2 && f[0] == "scrolls") p.scrolls = f[1] == "1";
+    if (f.size() == 2 && f[0] == "corner") p.corner = f[1];
+    if (f.size() == 2 && f[0] == "sideways") p.sideways = f[1] == "1";
     if (f.size() != 5) continue;
     const QRect rect(f[1].toInt(), f[2].toInt(), f[3].toInt(), f[4].toInt());
     if (f[0] == "available") p.available = rect;
     if (f[0] == "frame") p.frame = rect;
     if (f[0] == "menu") p.menu = rect;
     if (f[0] == "client") p.client = rect;
+    if (f[0] == "picture") p.picture = rect;
   }
   return p;
 }
@@ -81,12 +86,15 @@ TEST(SmallScreen, TheWindowOpensInsideTheAvailableArea) {
     const char* screen;
     const char* scale;  // QT_SCALE_FACTOR, none when empty
     bool scrolls;
+    bool sideways;
   };
   const Case cases[] = {
-      {"1366x768x24", "", true},
-      {"1600x1200x24", "2", true},
+      // Wide enough for the layout and the vertical scroll bar beside it.
+      {"1366x768x24", "", true, false},
+      // 800 x 600 to the window.
+      {"1600x1200x24", "2", true, true},
       // A screen that holds the window: centred, nothing scrolls.
-      {"1920x1080x24", "", false},
+      {"1920x1080x24", "", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.screen) + " scale " + c.scale);
@@ -116,8 +124,12 @@ TEST(SmallScreen, TheWindowOpensInsideTheAvailableArea) {
     EXPECT_TRUE(p.available.contains(p.frame)) << "the frame lies outside the available area";
     EXPECT_TRUE(p.available.contains(p.menu)) << "the menu bar lies outside the available area";
     EXPECT_EQ(p.scrolls, c.scrolls);
+    EXPECT_EQ(p.sideways, c.sideways);
     // The layout itself never changes.
     EXPECT_EQ(p.client.size(), layout::pixelSize(layout::kClientWidth, layout::kClientHeight));
+    // A screenshot is of the whole client area, scrolled or not.
+    EXPECT_EQ(p.picture.size(), p.client.size());
+    EXPECT_EQ(p.corner, "#f0f0f0");
     if (c.scrolls) {
       EXPECT_EQ(p.frame.topLeft(), p.available.topLeft());
     } else {
@@ -127,7 +139,7 @@ TEST(SmallScreen, TheWindowOpensInsideTheAvailableArea) {
   }
 }
 
-// Where the window goes, for frames of several sizes.
+// Where the window goes, for windows of several sizes; scroll bars 15 wide.
 TEST(SmallScreen, PlacementInTheAvailableArea) {
   const QMargins frame(4, 30, 4, 4);
   const QRect available(0, 24, 1366, 744);  // a panel above
@@ -137,14 +149,24 @@ TEST(SmallScreen, PlacementInTheAvailableArea) {
     QPoint topLeft;
     QSize size;
   };
+  // clang-format off
   const Case cases[] = {
-      {{903, 896}, true, {0, 24}, {903, 710}},    {{903, 700}, false, {227, 29}, {903, 700}},
-      {{903, 710}, false, {227, 24}, {903, 710}}, {{903, 711}, true, {0, 24}, {903, 710}},
+      // Taller than the area: a vertical scroll bar beside the content.
+      {{903, 896}, true, {0, 24}, {918, 710}},
+      {{903, 711}, true, {0, 24}, {918, 710}},
+      // Just fits: centred.
+      {{903, 710}, false, {227, 24}, {903, 710}},
+      {{903, 700}, false, {227, 29}, {903, 700}},
+      // Too wide and too tall: as large as the area.
       {{1400, 896}, true, {0, 24}, {1358, 710}},
+      // Only too wide: a horizontal scroll bar below the content.
+      {{1400, 600}, true, {0, 24}, {1358, 615}},
+      {{1400, 700}, true, {0, 24}, {1358, 710}},
   };
+  // clang-format on
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.window.height());
-    const layout::ScreenPlacement p = layout::placeWindow(c.window, frame, available);
+    SCOPED_TRACE(testing::Message() << c.window.width() << " x " << c.window.height());
+    const layout::ScreenPlacement p = layout::placeWindow(c.window, frame, available, 15);
     EXPECT_EQ(p.scrolls, c.scrolls);
     EXPECT_EQ(p.frameTopLeft, c.topLeft);
     EXPECT_EQ(p.windowSize, c.size);

@@ -165,10 +165,13 @@ TEST_F(WindowMemoryTest, ForeignSettingsAreCheckedOnReading) {
   {
     QSettings settings(path(QStringLiteral("viewer.ini")), QSettings::IniFormat);
     settings.setValue(QStringLiteral("chart/parameter"), 62);  // a call row: no mark
-    settings.setValue(QStringLiteral("recentLoads"), QStringLiteral("not a list"));
+    // A size far beyond the entries there are, one entry without paths.
+    settings.setValue(QStringLiteral("recentLoads/size"), 1000000000);
+    settings.setValue(QStringLiteral("recentLoads/1/paths"), QString());
+    settings.setValue(QStringLiteral("recentLoads/2/paths"), QByteArray("/x.kss"));
   }
   restart();
-  EXPECT_TRUE(form->recentLoads().isEmpty());
+  EXPECT_EQ(form->recentLoads(), QList<QStringList>{{QStringLiteral("/x.kss")}});
   open({capture(QStringLiteral("a.kss"), 4)});
   EXPECT_EQ(form->selectedParameter(), 19);
 }
