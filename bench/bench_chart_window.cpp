@@ -1,8 +1,8 @@
 // The chart in the main window with a full load of 10,000 beacons (the
 // capture named by KWEL_BENCH_CAPTURE, as bench/run-benchmarks makes it): a
-// click on the chart to its beacon shown, a step to the next beacon (panel
-// and cursor), a change of the charted parameter, and a redraw of the chart
-// on its time axis. Each until the window has painted what changed.
+// click on the chart to its beacon shown, a change of the charted parameter,
+// and a redraw of the chart on its time axis. Each until the window has
+// painted what changed. (A step to the next beacon is in bench_navigation.)
 #include <memory>
 
 #include <QApplication>
@@ -70,18 +70,6 @@ void BM_ChartClickToBeacon(benchmark::State& state) {
   state.counters["beacon"] = form->scrollBar()->value();
 }
 BENCHMARK(BM_ChartClickToBeacon)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_StepToNextBeacon(benchmark::State& state) {
-  const std::unique_ptr<kwel::Form1> form = loadedWindow(state);
-  if (!form) return;
-  QScrollBar* bar = form->scrollBar();
-  for (auto _ : state) {
-    if (bar->value() == bar->maximum()) bar->setValue(1);
-    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    settle();
-  }
-}
-BENCHMARK(BM_StepToNextBeacon)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ChangeChartedParameter(benchmark::State& state) {
   const std::unique_ptr<kwel::Form1> form = loadedWindow(state);

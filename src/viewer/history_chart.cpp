@@ -204,7 +204,7 @@ class VerticalMarks : public QCPLayerable {
       const int x = static_cast<int>(std::lround(axis->coordToPixel(*it)));
       if (x == drawnX) continue;
       drawnX = x;
-      painter->drawLine(QLineF(x + 0.5, rect.top(), x + 0.5, rect.bottom()));
+      painter->drawLine(QLine(x, rect.top(), x, rect.bottom()));
     }
   }
 

@@ -148,6 +148,11 @@ TEST_F(ChartWindowTest, TheCursorFollowsEveryStep) {
     EXPECT_GT(chart().cursorPixel(), before) << "the line moves right with the beacon";
     before = chart().cursorPixel();
   }
+  // Drawn where it says, over the plot.
+  const QImage image = plot()->toPixmap().toImage();
+  EXPECT_EQ(image.pixelColor(static_cast<int>(std::lround(chart().cursorPixel())),
+                             plot()->axisRect()->top() + 5),
+            QColor(0xC0, 0x30, 0x30));
   // Zoomed in, a step out of the view brings the view to the cursor.
   plot()->xAxis->setRange(0.5, 20.5);
   bar->setValue(150);

@@ -345,6 +345,37 @@ TEST_F(HistoryChartTest, NeighbouringLabelsNeverReadTheSameOnEitherAxis) {
   }
 }
 
+// Two passes of 40 beacons an hour apart, values low enough to leave the
+// top of the plot empty: a line between the passes crosses it, by beacon.
+TEST_F(HistoryChartTest, AThinLineSeparatesPassesByBeacon) {
+  store.resetRecords();
+  for (int i = 0; i < 80; ++i) {
+    TelemetryRecord* record = store.appendRecord();
+    record->values.fill(i % 2 == 0 ? 1.0 : 2.0);
+    const std::int64_t ms = 1390089600000 + (i / 40) * 3600000LL + (i % 40) * 7000LL;
+    char text[kStampTextLength + 1];
+    text[writeStampText(ms, text)] = 0;
+    record->utcStamp = text;
+  }
+  drawHistoryChart(chart, store, 19, true);
+  plot()->yAxis->setRange(0, 10);
+  const auto columnMarked = [&](double key) {
+    replot();
+    const QImage image = plot()->toPixmap().toImage();
+    const int x = static_cast<int>(std::lround(plot()->xAxis->coordToPixel(key)));
+    int marked = 0;
+    for (int y = pointPixel(key, 9).y(); y < pointPixel(key, 4).y(); ++y)
+      marked += image.pixelColor(x, y) == QColor(0xA8, 0xA8, 0xA8);  // the marks' grey
+    return marked;
+  };
+  EXPECT_EQ(chart.passStartBeacons(), std::vector<int>{41});
+  EXPECT_GT(columnMarked(40.5), 5) << "between the passes";
+  EXPECT_EQ(columnMarked(20.5), 0) << "within a pass";
+  chart.setTimeAxis(HistoryChart::TimeAxis::ByReceptionTime);
+  plot()->yAxis->setRange(0, 10);
+  EXPECT_EQ(columnMarked((chart.keyOf(40) + chart.keyOf(41)) / 2), 0) << "the gap shows by itself";
+}
+
 TEST_F(HistoryChartTest, EveryPointIsDrawnEvenWhenNarrowerThanAPixel) {
   // One tall record among 10000 flat ones must still show.
   constexpr int kSpike = 6543;
