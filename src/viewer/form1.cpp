@@ -103,11 +103,14 @@ Form1::Form1(const QLocale& locale, QWidget* parent)
   grid_->showNamesAndUnits(panel_);
   setAcceptDrops(true);
 
-  // Not in a menu: a key of the window, wherever the focus is.
+  // A key of the window wherever the focus is, and listed under View so
+  // that it can be found.
   goToAction_ = new QAction(QStringLiteral("Go to Beacon..."), this);
   goToAction_->setObjectName(QStringLiteral("GoToBeacon"));
   goToAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
   addAction(goToAction_);
+  menus_.mnuView->addSeparator();
+  menus_.mnuView->addAction(goToAction_);
   connect(goToAction_, &QAction::triggered, this, &Form1::GoToBeacon);
 
   // The client area has a fixed size; the window follows it and the menu bar.

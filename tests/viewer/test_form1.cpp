@@ -156,7 +156,8 @@ TEST_F(Form1Test, MenusHoldTheirCommands) {
             (QStringList{QStringLiteral("Write CSV File"), QStringLiteral("Write TLM File"),
                          QStringLiteral("Write Table File")}));
   EXPECT_EQ(texts(form->menus().mnuView),
-            (QStringList{QStringLiteral("Messages"), QStringLiteral("Frame")}));
+            (QStringList{QStringLiteral("Messages"), QStringLiteral("Frame"), QString(),
+                         QStringLiteral("Go to Beacon...")}));
   // "Info" is a command of the bar itself.
   EXPECT_EQ(form->menus().mnuInfo->menu(), nullptr);
 }
