@@ -104,6 +104,7 @@ void Form1::enableCommandsAfterLoad(bool enabled) {
   menus_.mnuRecentFiles->setEnabled(enabled && !recentLoads_.isEmpty());
   menus_.writeCsvFile->setEnabled(enabled);
   menus_.writeTlmFile->setEnabled(enabled);
+  menus_.writeTableFile->setEnabled(enabled);
   command1_->setEnabled(enabled);
 }
 

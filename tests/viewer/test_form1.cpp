@@ -397,24 +397,26 @@ TEST_F(Form1Test, NoSecondLoadNorExportWhileOneRuns) {
   const auto commands = [this] {
     return QList<bool>{
         form->menus().menuFileOpen->isEnabled(), form->menus().writeCsvFile->isEnabled(),
-        form->menus().writeTlmFile->isEnabled(), form->screenshotButton()->isEnabled()};
+        form->menus().writeTlmFile->isEnabled(), form->menus().writeTableFile->isEnabled(),
+        form->screenshotButton()->isEnabled()};
   };
   int seen = 0;
   QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(), [&] {
     if (!form->isLoading()) return;
     ++seen;
-    EXPECT_EQ(commands(), QList<bool>(4, false));
+    EXPECT_EQ(commands(), QList<bool>(5, false));
     form->loadFiles({other});
     form->menus().menuFileOpen->trigger();
     form->menus().writeCsvFile->trigger();
     form->menus().writeTlmFile->trigger();
+    form->menus().writeTableFile->trigger();
     form->Command1_Click();
   });
   open(files);
   EXPECT_EQ(seen, 2);
   EXPECT_EQ(form->selectionList(), files);
   EXPECT_EQ(form->store().recordCount(), 6);
-  EXPECT_EQ(commands(), QList<bool>(4, true));
+  EXPECT_EQ(commands(), QList<bool>(5, true));
   EXPECT_FALSE(form->isLoading());
   EXPECT_EQ(
       QDir(dir.path())
