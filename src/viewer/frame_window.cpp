@@ -80,7 +80,7 @@ void FrameWindow::showFrame(const TelemetryRecord* record, int number, int recor
           .arg(locale.toString(number), locale.toString(recordCount), byteCount(stored, locale));
   // The closing FEND is stored after the frame's own bytes when it fits.
   if (stored < kFrameCapacity)
-    caption += QStringLiteral(" (the last the closing FEND)");
+    caption += QStringLiteral(" (the last is the closing FEND)");
   else
     caption += QStringLiteral(" (the first %1 of a longer frame)").arg(kFrameCapacity);
   if (!record->utcStamp.empty())

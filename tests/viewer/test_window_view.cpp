@@ -142,8 +142,9 @@ TEST_F(ViewTest, TheFrameShowsTheBeaconsBytesAndMarksTheChosenParameter) {
   form->menus().menuViewFrame->trigger();
   FrameWindow& frame = *form->frameWindow();
   ASSERT_TRUE(frame.isVisible());
-  EXPECT_EQ(frame.caption()->text(),
-            QStringLiteral("Beacon #1 / 2, 266 bytes (the last the closing FEND), ") + stampOf(1));
+  EXPECT_EQ(
+      frame.caption()->text(),
+      QStringLiteral("Beacon #1 / 2, 266 bytes (the last is the closing FEND), ") + stampOf(1));
   const QStringList lines = frame.dump()->toPlainText().split(u'\n');
   ASSERT_EQ(lines.size(), 17);
   EXPECT_TRUE(lines[0].startsWith(QStringLiteral("  1  00 "))) << lines[0].toStdString();
