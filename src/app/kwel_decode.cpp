@@ -312,7 +312,7 @@ std::variant<Options, int> parseArguments(const QCoreApplication& app,
       QStringLiteral("PATH"));
   const QCommandLineOption messages(
       QStringLiteral("messages"),
-      QStringLiteral("Print the satellite's text messages, one a line: the stamp of the\n"
+      QStringLiteral("Print the satellite's text messages, one a line: the stamp of the "
                      "frame that carried it (empty when there was none), a tab, the text."));
   const QCommandLineOption tlm(
       QStringLiteral("tlm"),
@@ -323,9 +323,9 @@ std::variant<Options, int> parseArguments(const QCoreApplication& app,
       QStringLiteral("N"));
   const QCommandLineOption live(
       QStringLiteral("live"),
-      QStringLiteral("Instead of capture files, read the KISS frames a TNC or an SDR decoder\n"
-                     "serves on HOST:PORT, until it closes the connection or Ctrl+C. Each\n"
-                     "beacon's CSV line (standard output unless --csv) and each --messages\n"
+      QStringLiteral("Instead of capture files, read the KISS frames a TNC or an SDR decoder "
+                     "serves on HOST:PORT, until it closes the connection or Ctrl+C. Each "
+                     "beacon's CSV line (standard output unless --csv) and each --messages "
                      "line is written as it arrives."),
       QStringLiteral("HOST:PORT"));
   const QCommandLineOption serial(
@@ -334,12 +334,12 @@ std::variant<Options, int> parseArguments(const QCoreApplication& app,
       QStringLiteral("DEVICE[:BAUD]"));
   const QCommandLineOption save(
       QStringLiteral("save"),
-      QStringLiteral("With --live or --serial: record what is received to the capture file\n"
+      QStringLiteral("With --live or --serial: record what is received to the capture file "
                      "PATH, frame by frame (an existing capture is continued)."),
       QStringLiteral("PATH"));
   const QCommandLineOption reconnect(
       QStringLiteral("reconnect"),
-      QStringLiteral("With --live or --serial: after a lost or refused connection, try again\n"
+      QStringLiteral("With --live or --serial: after a lost or refused connection, try again "
                      "after 1, 2, 4 ... up to 30 s, until Ctrl+C."));
   const OutletParser outlets;
   parser.addOptions({csv, messages, tlm, record, live, serial, save, reconnect});
