@@ -235,6 +235,7 @@ class Form1 : public QMainWindow, public DecodeListener {
   QAction* goToAction_ = nullptr;
   QPointer<GoToDialog> goToDialog_;
   int rememberedRow_ = kDefaultChartedRow;
+  bool rememberedBars_ = true;
   QScrollArea* clientScroll_ = nullptr;
   bool loading_ = false;
   bool stopRequested_ = false;

@@ -21,6 +21,7 @@ void Form1::useSettings(std::unique_ptr<QSettings> settings) {
   openFolder_ = readOpenFolder(*settings_);
   const ChartChoice chart = readChartChoice(*settings_);
   check1_->setChecked(chart.bars);
+  rememberedBars_ = chart.bars;
   // Only a row with an option mark can have been chosen.
   if (chart.row && grid_->option(*chart.row)) rememberedRow_ = *chart.row;
   fillRecentMenu();
@@ -32,8 +33,12 @@ int Form1::chartedRowAfterLoad() const {
 
 void Form1::rememberChart() {
   if (!settings_) return;
+  const bool bars = check1_->isChecked();
+  // The chart drawn again at the end of every file brings no new choice.
+  if (selectedParameter_ == rememberedRow_ && bars == rememberedBars_) return;
   rememberedRow_ = selectedParameter_;
-  writeChartChoice(*settings_, selectedParameter_, check1_->isChecked());
+  rememberedBars_ = bars;
+  writeChartChoice(*settings_, selectedParameter_, bars);
 }
 
 void Form1::rememberLoad(const QStringList& paths) {
