@@ -1,6 +1,6 @@
 # A manual page against its program: every option that `PROGRAM --help` lists
-# is documented, and groff (when GROFF is given) formats the page without a
-# warning. Run as: cmake -DPROGRAM=... -DPAGE=... [-DGROFF=...] -P check_manual_page.cmake
+# is documented, and groff formats the page without a warning.
+# Run as: cmake -DPROGRAM=... -DPAGE=... -DGROFF=... -P check_manual_page.cmake
 execute_process(COMMAND ${PROGRAM} --help
                 OUTPUT_VARIABLE help RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -29,10 +29,11 @@ if(missing)
   message(FATAL_ERROR "${PAGE} does not document: ${missing}")
 endif()
 
-if(GROFF)
-  execute_process(COMMAND ${GROFF} -man -ww -z -Tutf8 ${PAGE}
-                  ERROR_VARIABLE warnings RESULT_VARIABLE status)
-  if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
-    message(FATAL_ERROR "groff on ${PAGE}: ${status}\n${warnings}")
-  endif()
+if(NOT GROFF)
+  message(FATAL_ERROR "groff is not installed: scripts/install-deps installs it")
+endif()
+execute_process(COMMAND ${GROFF} -man -ww -z -Tutf8 ${PAGE}
+                ERROR_VARIABLE warnings RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
+  message(FATAL_ERROR "groff on ${PAGE}: ${status}\n${warnings}")
 endif()

@@ -29,7 +29,8 @@ for file in usr/bin/kwel-viewer usr/bin/kwel-decode \
     "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml" \
     "usr/share/mime/packages/$id.xml" "usr/share/icons/hicolor/scalable/apps/$id.svg" \
     "usr/share/icons/hicolor/48x48/apps/$id.png" "usr/share/icons/hicolor/128x128/apps/$id.png" \
-    "usr/share/icons/hicolor/256x256/apps/$id.png"; do
+    "usr/share/icons/hicolor/256x256/apps/$id.png" \
+    usr/share/doc/kwel-viewer/copyright usr/share/doc/kwel-viewer/changelog.gz; do
   [ -f "$root/$file" ] || fail "the package lacks /$file"
 done
 
@@ -45,7 +46,11 @@ lines=$(wc -l <"$root/installed.csv")
 "$reference" --csv "$root/built.csv" "$capture" 2>/dev/null || fail "the tested build's kwel-decode failed"
 cmp -s "$root/installed.csv" "$root/built.csv" || fail "the installed kwel-decode writes another CSV"
 
-if command -v appstreamcli >/dev/null; then
-  appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree failed"
-fi
+command -v appstreamcli >/dev/null || fail "appstreamcli is not installed: scripts/install-deps installs it"
+appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree failed"
+
+# Debian's own checks of a package: no error. Warnings kept on purpose are
+# named in the README.
+command -v lintian >/dev/null || fail "lintian is not installed: scripts/install-deps installs it"
+lintian --fail-on error --no-tag-display-limit "$deb" || fail "lintian found errors in $deb"
 echo "check_package: $deb is good"

@@ -2,6 +2,7 @@
 // the menu, the command line and dropping), Exit, and the menu exports.
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
@@ -698,18 +699,29 @@ TEST_F(Form1Test, InputWithoutFramesLeavesTheWindowResponsive) {
     form = std::make_unique<Form1>(QLocale::c());
     form->show();
 
-    // A timer that fires whenever the window gets to handle its events.
-    int handled = 0;
+    // A timer that fires whenever the window gets to handle its events: the
+    // longest time between two of its turns during the load is what a user
+    // waits for the window to answer. The window yields about every 16 ms,
+    // also inside a block without frames, so on any machine that gap stays
+    // far below the generous bound here; a reader that yields only at frames
+    // would keep the window frozen for the whole file.
+    QElapsedTimer clock;
+    qint64 lastTurn = 0;
+    qint64 longestGap = 0;
     QTimer ticker;
     ticker.setInterval(0);
-    QObject::connect(&ticker, &QTimer::timeout, form.get(), [&] { handled += form->isLoading(); });
+    QObject::connect(&ticker, &QTimer::timeout, form.get(), [&] {
+      if (!form->isLoading()) return;
+      longestGap = std::max(longestGap, clock.elapsed() - lastTurn);
+      lastTurn = clock.elapsed();
+    });
     ticker.start();
+    clock.start();
     form->loadFiles({name});
+    longestGap = std::max(longestGap, clock.elapsed() - lastTurn);
     ticker.stop();
     EXPECT_EQ(form->store().recordCount(), 3);
-    // Once before the file, and then as the bytes are read, not only at the
-    // frames after them.
-    EXPECT_GE(handled, 4);
+    EXPECT_LT(longestGap, 500) << "ms without handling an event, of " << clock.elapsed() << " ms";
 
     // Exit soon after the file is opened, well before its end.
     form = std::make_unique<Form1>(QLocale::c());

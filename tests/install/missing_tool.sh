@@ -1,0 +1,5 @@
+#!/usr/bin/env bash
+# Stands in for a checking tool that is not installed, so that its test fails
+# with the reason instead of vanishing from the list.
+echo "$1 is not installed: scripts/install-deps installs it" >&2
+exit 1
