@@ -60,7 +60,7 @@ int csvLines(const QByteArray& csv) {
 enum class Interrupt : std::uint8_t {
   Never,         // the peer ends the connection
   WhenQuiet,     // connected a while, nothing arrives
-  WhenTrickled,  // bytes have come one at a time for a while
+  WhenTrickled,  // bytes coming one at a time have made a beacon
   AfterBeacons,  // beacon lines have come out
   WhenWaiting,   // the connection attempt is still unanswered
 };
@@ -177,6 +177,8 @@ TEST_P(KwelDecodeHostile, EndsAsItShouldAndTheRecordingReadsBackAsPrinted) {
     ASSERT_FALSE(ended()) << err.toStdString();
     if (c.interrupt == Interrupt::AfterBeacons)
       ASSERT_TRUE(gatherUntil([&] { return csvLines(out) > 40 || ended(); }));
+    else if (c.interrupt == Interrupt::WhenTrickled)
+      ASSERT_TRUE(gatherUntil([&] { return csvLines(out) > 1 || ended(); }));
     else
       gatherUntil([] { return false; }, 700);  // a while in that stage
     ASSERT_FALSE(ended()) << err.toStdString();

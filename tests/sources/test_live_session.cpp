@@ -195,9 +195,9 @@ TEST_F(LiveSessionTest, ConnectionsWithoutAFrameWaitLongerEachTime) {
   ASSERT_TRUE(waitUntil([&] { return lost.size() == 3; }, 30000)) << lost.join(u'\n').toStdString();
   const QString closed = QStringLiteral(
       "Connection lost: The remote host closed the connection; trying again in %1 s");
-  EXPECT_EQ(lost[0], closed.arg(1));
-  EXPECT_EQ(lost[1], closed.arg(2));
-  EXPECT_EQ(lost[2], QStringLiteral("Connection lost: reset by the peer; trying again in 1 s"));
+  EXPECT_EQ(lost[0].toStdString(), closed.arg(1).toStdString());
+  EXPECT_EQ(lost[1].toStdString(), closed.arg(2).toStdString());
+  EXPECT_EQ(lost[2].toStdString(), "Connection lost: reset by the peer; trying again in 1 s");
   session.stop();
 }
 
