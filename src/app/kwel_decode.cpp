@@ -468,8 +468,10 @@ class LivePrinter : public DecodeListener {
       store_.resetRecords();
       written_ = 0;
     }
-    return true;
+    // Ctrl+C is heard here too: a flood may keep the session from its timer.
+    return !interrupted();
   }
+  bool onBlockDone() override { return !interrupted(); }
 
  private:
   RecordStore& store_;
@@ -568,8 +570,8 @@ int runLive(const Options& options) {
     printError(
         QStringLiteral("%1 could not be written: %2")
             .arg(QDir::toNativeSeparators(csvPath), QString::fromLocal8Bit(std::strerror(errno))));
-  if (session.failedToConnect() || csv.failed() || messages.failed() || recordingFailed ||
-      influxFailed)
+  if (session.failedToConnect() || session.connectionLost() || csv.failed() || messages.failed() ||
+      recordingFailed || influxFailed)
     return kExitFailure;
   return kExitOk;
 }

@@ -1,5 +1,6 @@
 // The recording of a live session, written through the system's calls: every
-// write is checked and pushed to the disk before the next frame comes.
+// write is checked; a thread of its own pushes the writes to the disk once a
+// second, so the session's thread never waits for the disk but at the end.
 #include "sources/capture_recording.h"
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #endif
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "model/file_names.h"
@@ -26,9 +28,9 @@ long writeSome(int fd, const std::uint8_t* data, std::size_t size) {
   return ::_write(fd, data, static_cast<unsigned>(size));
 }
 int syncFile(int fd) {
-  return ::_commit(fd);
+  return ::_commit(fd) == 0 ? 0 : errno;
 }
-void closeFile(int fd) {
+void closeDescriptor(int fd) {
   ::_close(fd);
 }
 #else
@@ -38,12 +40,13 @@ int openForAppending(const QString& path) {
 long writeSome(int fd, const std::uint8_t* data, std::size_t size) {
   return static_cast<long>(::write(fd, data, size));
 }
-// Devices and pipes cannot be synced; their writes are already out.
+// 0 or the errno. Devices and pipes cannot be synced; their writes are
+// already out.
 int syncFile(int fd) {
-  const int result = ::fdatasync(fd);
-  return result != 0 && (errno == EINVAL || errno == EROFS) ? 0 : result;
+  if (::fdatasync(fd) == 0) return 0;
+  return errno == EINVAL || errno == EROFS ? 0 : (errno != 0 ? errno : EIO);
 }
-void closeFile(int fd) {
+void closeDescriptor(int fd) {
   ::close(fd);
 }
 #endif
@@ -53,25 +56,75 @@ void closeFile(int fd) {
 CaptureRecording::CaptureRecording(const QString& path) : path_(path) {
   fd_ = openForAppending(path);
   opened_ = fd_ >= 0;
-  if (!opened_) error_ = QString::fromLocal8Bit(std::strerror(errno));
+  if (!opened_) {
+    error_ = QString::fromLocal8Bit(std::strerror(errno));
+    return;
+  }
+  syncer_ = std::thread([this] { syncLoop(); });
 }
 
 CaptureRecording::~CaptureRecording() {
   close();
 }
 
-void CaptureRecording::close() {
-  if (fd_ >= 0) closeFile(fd_);
+void CaptureRecording::syncLoop() {
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    wake_.wait_for(lock, std::chrono::milliseconds(kSyncIntervalMs), [this] { return stopping_; });
+    if (!unsynced_ || syncError_ != 0) continue;
+    unsynced_ = false;
+    lock.unlock();
+    const int error = syncFile(fd_);
+    lock.lock();
+    if (error != 0) syncError_ = error;
+  }
+}
+
+void CaptureRecording::stopSyncing() {
+  if (!syncer_.joinable()) return;
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  syncer_.join();
+}
+
+void CaptureRecording::closeFile() {
+  stopSyncing();
+  if (fd_ >= 0) closeDescriptor(fd_);
   fd_ = -1;
+}
+
+void CaptureRecording::close() {
+  if (fd_ < 0) return;
+  stopSyncing();
+  // The thread has ended: what it left is pushed here, once.
+  const int error = syncError_ != 0 ? syncError_ : (unsynced_ ? syncFile(fd_) : 0);
+  unsynced_ = false;
+  if (error != 0) {
+    fail(error);
+    return;
+  }
+  closeFile();
 }
 
 void CaptureRecording::fail(int error) {
   error_ = QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO));
-  close();
+  closeFile();
 }
 
 void CaptureRecording::write(std::span<const std::uint8_t> bytes) {
   if (fd_ < 0) return;
+  int syncError = 0;
+  {
+    const std::lock_guard lock(mutex_);
+    syncError = syncError_;
+  }
+  if (syncError != 0) {
+    fail(syncError);
+    return;
+  }
   while (!bytes.empty()) {
     const long count = writeSome(fd_, bytes.data(), bytes.size());
     if (count < 0 && errno == EINTR) continue;
@@ -82,7 +135,8 @@ void CaptureRecording::write(std::span<const std::uint8_t> bytes) {
     bytesWritten_ += count;
     bytes = bytes.subspan(static_cast<std::size_t>(count));
   }
-  if (syncFile(fd_) != 0) fail(errno);
+  const std::lock_guard lock(mutex_);
+  unsynced_ = true;
 }
 
 }  // namespace kwel

@@ -9,7 +9,8 @@
 namespace kwel {
 namespace {
 
-constexpr qint64 kBlockSize = 64 * 1024;
+// Small enough that a turn's time bound is looked at often.
+constexpr qint64 kBlockSize = 16 * 1024;
 
 bool isDecimal(const QString& text) {
   if (text.isEmpty()) return false;
@@ -28,6 +29,29 @@ QString secondsText(qint64 seconds, const QLocale& locale) {
 QString countText(std::int64_t count, const QString& one, const QString& many,
                   const QLocale& locale) {
   return locale.toString(count) + u' ' + (count == 1 ? one : many);
+}
+
+// Qt's texts for a serial port say "Unknown error" for an unplugged device.
+QString serialProblem(QSerialPort::SerialPortError error) {
+  switch (error) {
+    case QSerialPort::DeviceNotFoundError: return QStringLiteral("no such device");
+    case QSerialPort::PermissionError:
+      return QStringLiteral("permission denied, or the device is in use");
+    case QSerialPort::OpenError: return QStringLiteral("the device is already open");
+    case QSerialPort::NotOpenError: return QStringLiteral("the device is not open");
+    case QSerialPort::WriteError: return QStringLiteral("the device could not be written");
+    // A line hung up reads as an error; an unplugged adapter as a resource
+    // error.
+    case QSerialPort::ReadError:
+    case QSerialPort::ResourceError:
+      return QStringLiteral("the device was removed or stopped responding");
+    case QSerialPort::UnsupportedOperationError:
+      return QStringLiteral("the device does not take these settings (baud rate?)");
+    case QSerialPort::TimeoutError: return QStringLiteral("the device did not answer in time");
+    case QSerialPort::NoError:
+    case QSerialPort::UnknownError: break;
+  }
+  return QStringLiteral("the device failed for an unknown reason");
 }
 
 }  // namespace
@@ -118,14 +142,26 @@ void LiveSession::openDevice() {
     auto socket = std::make_unique<QTcpSocket>();
     QTcpSocket* raw = socket.get();
     device_ = std::move(socket);
-    connect(raw, &QTcpSocket::connected, this, &LiveSession::onConnected);
+    raw->setReadBufferSize(kReadBufferBytes);
+    connect(raw, &QTcpSocket::connected, this, [this, raw] {
+      endProbe_.watch(raw->socketDescriptor());
+      onConnected();
+    });
     connect(raw, &QTcpSocket::readyRead, this, &LiveSession::drain);
-    connect(raw, &QTcpSocket::errorOccurred, this,
-            [this, raw](QAbstractSocket::SocketError) { onLinkDown(raw->errorString()); });
+    connect(raw, &QTcpSocket::errorOccurred, this, [this, raw](QAbstractSocket::SocketError error) {
+      if (error != QAbstractSocket::RemoteHostClosedError)
+        onLinkDown(raw->errorString(), true);
+      else if (endProbe_.peerReset())
+        onLinkDown(QStringLiteral("reset by the peer"), true);
+      else
+        onLinkDown(raw->errorString(), false);
+    });
     connect(raw, &QTcpSocket::disconnected, this, [this, raw] {
-      onLinkDown(raw->error() == QAbstractSocket::UnknownSocketError
-                     ? QStringLiteral("the connection was closed")
-                     : raw->errorString());
+      const QAbstractSocket::SocketError error = raw->error();
+      const bool closed = error == QAbstractSocket::UnknownSocketError ||
+                          error == QAbstractSocket::RemoteHostClosedError;
+      onLinkDown(closed ? QStringLiteral("the connection was closed") : raw->errorString(),
+                 !closed);
     });
     updateStatus();
     announceLink();
@@ -136,19 +172,20 @@ void LiveSession::openDevice() {
   QSerialPort* raw = port.get();
   device_ = std::move(port);
   raw->setPortName(source_.device);
+  raw->setReadBufferSize(kReadBufferBytes);
   connect(raw, &QSerialPort::readyRead, this, &LiveSession::drain);
   const bool opened =
       raw->open(QIODevice::ReadOnly) && raw->setBaudRate(source_.baudRate) &&
       raw->setDataBits(QSerialPort::Data8) && raw->setParity(QSerialPort::NoParity) &&
       raw->setStopBits(QSerialPort::OneStop) && raw->setFlowControl(QSerialPort::NoFlowControl);
   if (!opened) {
-    onLinkDown(raw->errorString());
+    onLinkDown(serialProblem(raw->error()), true);
     return;
   }
   // An unplugged device says so as a resource error.
-  connect(raw, &QSerialPort::errorOccurred, this, [this, raw](QSerialPort::SerialPortError error) {
+  connect(raw, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
     if (error != QSerialPort::NoError && error != QSerialPort::TimeoutError)
-      onLinkDown(raw->errorString());
+      onLinkDown(serialProblem(error), true);
   });
   onConnected();
 }
@@ -157,14 +194,14 @@ void LiveSession::onConnected() {
   if (state_ != State::Connecting) return;
   state_ = State::Connected;
   everConnected_ = true;
-  retryDelay_ = 1;
+  framesAtConnect_ = stream_.framesReceived();
   sinceBytes_.start();
   updateStatus();
   announceLink();
   drain();
 }
 
-void LiveSession::onLinkDown(const QString& reason) {
+void LiveSession::onLinkDown(const QString& reason, bool lost) {
   if (state_ != State::Connecting && state_ != State::Connected) return;
   // What arrived before the end is decoded first.
   while (takeBlock(kBlockSize)) {
@@ -172,14 +209,18 @@ void LiveSession::onLinkDown(const QString& reason) {
   device_->disconnect(this);
   device_->close();
   device_.release()->deleteLater();
+  endProbe_.release();
   reason_ = reason;
   if (!reconnect_) {
     failedToConnect_ = !everConnected_;
+    connectionLost_ = everConnected_ && lost;
     end();
     return;
   }
   stream_.dropFrameInProgress();
   state_ = State::Waiting;
+  // A source that accepts and closes at once is not called every second.
+  if (everConnected_ && stream_.framesReceived() > framesAtConnect_) retryDelay_ = 1;
   retryLeft_ = retryDelay_;
   retryDelay_ = nextRetryDelay(retryDelay_);
   updateStatus();
@@ -187,14 +228,19 @@ void LiveSession::onLinkDown(const QString& reason) {
 }
 
 bool LiveSession::takeBlock(qint64 limit) {
-  if (!device_ || device_->bytesAvailable() <= 0) return false;
+  if (!device_ || stream_.stopped() || device_->bytesAvailable() <= 0) return false;
   const qint64 count = device_->read(block_.data(), std::min(limit, kBlockSize));
   if (count <= 0) return false;
   sinceBytes_.start();
   const qint64 arrival = clock_();
-  stream_.take(
+  const bool goOn = stream_.take(
       {reinterpret_cast<const std::uint8_t*>(block_.constData()), static_cast<std::size_t>(count)},
       arrival);
+  // Not from here: a signal of the device may be on its way through this.
+  if (!goOn && !stopQueued_) {
+    stopQueued_ = true;
+    QMetaObject::invokeMethod(this, &LiveSession::stop, Qt::QueuedConnection);
+  }
   if (recording_ && recording_->failed() && stream_.hasSink()) {
     stream_.setSink(nullptr);
     Q_EMIT recordingStopped(recording_->error());
@@ -205,9 +251,12 @@ bool LiveSession::takeBlock(qint64 limit) {
 void LiveSession::drain() {
   drainQueued_ = false;
   if (state_ != State::Connected) return;
+  QElapsedTimer turn;
+  turn.start();
   qint64 taken = 0;
   bool any = false;
-  while (taken < kBytesPerTurn && device_ && device_->bytesAvailable() > 0) {
+  while (taken < kBytesPerTurn && turn.elapsed() < kMsPerTurn && device_ &&
+         device_->bytesAvailable() > 0) {
     const qint64 before = device_->bytesAvailable();
     if (!takeBlock(kBytesPerTurn - taken)) break;
     taken += before - device_->bytesAvailable();
@@ -217,7 +266,7 @@ void LiveSession::drain() {
     Q_EMIT bytesTaken();
     updateStatus();
   }
-  if (device_ && device_->bytesAvailable() > 0 && !drainQueued_) {
+  if (device_ && device_->bytesAvailable() > 0 && !drainQueued_ && !stream_.stopped()) {
     drainQueued_ = true;
     QTimer::singleShot(0, this, &LiveSession::drain);
   }
@@ -226,15 +275,20 @@ void LiveSession::drain() {
 void LiveSession::stop() {
   if (!isRunning()) return;
   if (device_) {
-    // Also what the system holds and the device has not yet read.
+    // Also what the system holds and the device has not yet read, for a
+    // while: a flood would keep this going for ever.
     device_->disconnect(this);
+    QElapsedTimer spent;
+    spent.start();
     do {
-      while (takeBlock(kBlockSize)) {
+      while (takeBlock(kBlockSize) && spent.elapsed() < kStopDrainMs) {
       }
-    } while (device_->isOpen() && device_->waitForReadyRead(0));
+    } while (spent.elapsed() < kStopDrainMs && !stream_.stopped() && device_->isOpen() &&
+             device_->waitForReadyRead(0));
     device_->close();
     device_.reset();
   }
+  endProbe_.release();
   reason_.clear();
   end();
 }
@@ -244,9 +298,9 @@ void LiveSession::end() {
   tick_.stop();
   stream_.finish();
   if (recording_) {
+    recording_->close();  // the last writes pushed to the disk, or said why not
     if (recording_->failed() && stream_.hasSink()) Q_EMIT recordingStopped(recording_->error());
     stream_.setSink(nullptr);
-    recording_->close();
   }
   updateStatus();
   announceLink();
@@ -279,7 +333,7 @@ QString LiveSession::problemsText() const {
                 .arg(countText(counts.overlongFrames, QStringLiteral("frame"),
                                QStringLiteral("frames"), locale_));
   if (stream_.framesCut() > 0)
-    text += QStringLiteral("; %1 by a lost connection")
+    text += QStringLiteral("; %1 off at a connection's end")
                 .arg(countText(stream_.framesCut(), QStringLiteral("frame cut"),
                                QStringLiteral("frames cut"), locale_));
   return text;
@@ -316,8 +370,12 @@ QString LiveSession::statusText() const {
                  .arg(reason_, locale_.toString(retryLeft_));
       break;
     case State::Ended:
-      text = failedToConnect_ ? QStringLiteral("Could not connect to %1: %2").arg(name, reason_)
-                              : QStringLiteral("Disconnected");
+      if (failedToConnect_)
+        text = QStringLiteral("Could not connect to %1: %2").arg(name, reason_);
+      else if (connectionLost_)
+        text = QStringLiteral("Connection lost: %1").arg(reason_);
+      else
+        text = QStringLiteral("Disconnected");
       break;
   }
   return text + problemsText();
@@ -325,7 +383,8 @@ QString LiveSession::statusText() const {
 
 bool LiveSession::statusIsError() const {
   if (recording_ && recording_->failed()) return true;
-  return state_ == State::Waiting || (state_ == State::Ended && failedToConnect_);
+  return state_ == State::Waiting ||
+         (state_ == State::Ended && (failedToConnect_ || connectionLost_));
 }
 
 void LiveSession::announceLink() {

@@ -19,6 +19,7 @@
 #include "decode/record_store.h"
 #include "sources/capture_recording.h"
 #include "sources/live_stream.h"
+#include "sources/tcp_end_probe.h"
 
 class QIODevice;
 
@@ -51,11 +52,20 @@ class LiveSession : public QObject {
   static constexpr int kMaxRetrySeconds = 30;
   // After this long without a byte the status says so.
   static constexpr int kQuietSeconds = 10;
-  // Bytes taken in one turn of the event loop; the rest in the next turns,
-  // so that a flood keeps the window responsive.
+  // Bytes and milliseconds spent in one turn of the event loop at most; the
+  // rest in the next turns, so that a flood keeps the window responsive and
+  // Ctrl+C heard.
   static constexpr qint64 kBytesPerTurn = 1 << 20;
+  static constexpr int kMsPerTurn = 20;
+  // What the socket may hold unread: beyond it the source is held back.
+  static constexpr qint64 kReadBufferBytes = 256 * 1024;
+  // At stop(), what has already arrived is decoded for this long at most: a
+  // flood never stops arriving.
+  static constexpr int kStopDrainMs = 200;
 
   // The wait after one of `seconds`: twice as long, up to kMaxRetrySeconds.
+  // It grows after every attempt that brought no frame, refused or not; a
+  // connection that brought one starts again at 1 s.
   static int nextRetryDelay(int seconds) { return std::min(seconds * 2, kMaxRetrySeconds); }
 
   // Milliseconds since 1970, UTC: when a frame arrived.
@@ -75,13 +85,18 @@ class LiveSession : public QObject {
 
   void start();
   // Ends the session: what has arrived is decoded, a frame left open is
-  // taken as a file's end takes it, the recording is closed complete.
+  // dropped as a cut one, the recording is closed complete. The listener
+  // asking to stop (onFrameDone or onBlockDone false) ends it the same way,
+  // without decoding more.
   void stop();
 
   bool isRunning() const { return state_ != State::Idle && state_ != State::Ended; }
   bool isConnected() const { return state_ == State::Connected; }
   // True when the session ended because the source could not be reached.
   bool failedToConnect() const { return failedToConnect_; }
+  // True when the session ended because the connection was lost: reset by
+  // the peer, a device gone, an error; not when the source closed it.
+  bool connectionLost() const { return connectionLost_; }
   const LiveSource& source() const { return source_; }
   const LiveStream& stream() const { return stream_; }
   const CaptureRecording* recording() const { return recording_.get(); }
@@ -109,7 +124,8 @@ class LiveSession : public QObject {
 
   void openDevice();
   void onConnected();
-  void onLinkDown(const QString& reason);
+  // lost: an error or a reset, not a close by the source.
+  void onLinkDown(const QString& reason, bool lost);
   void drain();
   bool takeBlock(qint64 limit);
   void end();
@@ -131,7 +147,11 @@ class LiveSession : public QObject {
   State state_ = State::Idle;
   bool everConnected_ = false;  // the current attempt got through
   bool failedToConnect_ = false;
+  bool connectionLost_ = false;
   bool drainQueued_ = false;
+  bool stopQueued_ = false;
+  std::int64_t framesAtConnect_ = 0;
+  TcpEndProbe endProbe_;
   QString reason_;
   int retryDelay_ = 1;
   int retryLeft_ = 0;

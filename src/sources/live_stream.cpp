@@ -30,9 +30,9 @@ void LiveStream::start() {
 }
 
 void LiveStream::emit(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty()) return;
+  if (bytes.empty() || stopped_) return;
   if (sink_ != nullptr) sink_->write(bytes);
-  if (!stopped_ && !load_.feedStream(bytes)) stopped_ = true;
+  if (!load_.feedStream(bytes)) stopped_ = true;
 }
 
 void LiveStream::emitArrivalStamp(std::int64_t arrivalMs) {
@@ -72,8 +72,11 @@ bool LiveStream::take(std::span<const std::uint8_t> bytes, std::int64_t arrivalM
         std::memchr(cursor, kFend, static_cast<std::size_t>(end - cursor)));
     const std::uint8_t* const runEnd = fend != nullptr ? fend : end;
     const std::span<const std::uint8_t> run(cursor, static_cast<std::size_t>(runEnd - cursor));
-    if (!seenFend_ || passingThrough_) {
-      emit(run);  // not a frame, or one the decoder drops anyway
+    if (!seenFend_) {
+      // Not a frame: the decoder passes over it, the recording leaves it out.
+      if (!stopped_ && !run.empty() && !load_.feedStream(run)) stopped_ = true;
+    } else if (passingThrough_) {
+      emit(run);  // a frame the decoder drops anyway
     } else {
       held_.insert(held_.end(), run.begin(), run.end());
     }
@@ -106,10 +109,11 @@ void LiveStream::dropFrameInProgress() {
 }
 
 void LiveStream::finish() {
-  emit(held_);
-  held_.clear();
-  runLength_ = 0;
-  passingThrough_ = false;
+  if (passingThrough_) {
+    closeFrame(0);  // the decoder drops it as a file's end would
+    runLength_ = 0;
+  }
+  dropFrameInProgress();
   load_.finishStream();
 }
 

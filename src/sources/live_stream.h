@@ -2,6 +2,12 @@
 // the frame in progress is held back until its FEND, so that both get whole
 // frames, and a radio frame gets the time of its arrival as a station stamp
 // when the source sends no stamps of its own.
+//
+// A recording may be continued by a later session, and a reader takes the
+// file as one stream. So the recording never ends inside a frame (a frame
+// left open at the end is dropped from the decoding and the recording alike)
+// and never holds the bytes before a session's first FEND (a reader would
+// join them to the frame before).
 #pragma once
 
 #include <cstdint>
@@ -20,8 +26,8 @@ class StreamSink {
   virtual void write(std::span<const std::uint8_t> bytes) = 0;
 };
 
-// The decoder and the sink always get the same bytes in the same order, so
-// a recording read as a file gives exactly the records seen live.
+// The decoder and the sink get the same frames in the same order, so a
+// recording read as a file gives exactly the records seen live.
 class LiveStream {
  public:
   LiveStream(RecordStore& store, DecodeListener& listener);
@@ -33,19 +39,21 @@ class LiveStream {
   // Sends onFileStarted: the session begins.
   void start();
   // The bytes of one read, arrived at arrivalMs (milliseconds since 1970,
-  // UTC). False once the listener has asked to stop.
+  // UTC). False once the listener has asked to stop: from then on nothing
+  // more is decoded or recorded.
   bool take(std::span<const std::uint8_t> bytes, std::int64_t arrivalMs);
+  bool stopped() const { return stopped_; }
   // The connection broke: the frame in progress is forgotten, neither
   // decoded nor recorded, so that the next connection starts clean.
   void dropFrameInProgress();
-  // The session ends: what is held goes out, and a frame left open is taken
-  // as the end of a file takes it. Sends onFileFinished.
+  // The session ends: a frame left open is dropped as a cut one (an
+  // over-long one, already passed on, is closed). Sends onFileFinished.
   void finish();
 
   const LoadCounts& counts() const { return load_.counts(); }
   // Frames of the source, its own stamps included (not the added ones).
   std::int64_t framesReceived() const { return framesReceived_; }
-  // Frames lost in a broken connection.
+  // Frames cut off by a connection's or the session's end.
   std::int64_t framesCut() const { return framesCut_; }
   // True once the source has sent a station or time-stamp frame: from then
   // on no arrival stamp is added.

@@ -108,7 +108,8 @@ TEST_F(KwelDecodeLive, BeaconsAndMessagesAsTheyArriveAsFromTheFile) {
 
 TEST_F(KwelDecodeLive, CtrlCKeepsWhatArrivedAndExitsCleanly) {
   const QByteArray capture = fileContents(kOnePass);
-  // Cut in the middle of a frame: the part of it stays in the recording.
+  // Cut in the middle of a frame: that frame is neither decoded nor recorded,
+  // so a later session that continues the recording cannot complete it.
   const QByteArray firstPart = capture.left(capture.size() / 2 + 11);
   test::LiveServer server;
   const QString recording = file("part.kss");
@@ -130,7 +131,35 @@ TEST_F(KwelDecodeLive, CtrlCKeepsWhatArrivedAndExitsCleanly) {
   ASSERT_TRUE(finished());
   EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(process.exitCode(), 0);
-  EXPECT_EQ(fileContents(recording), firstPart);
+  EXPECT_EQ(fileContents(recording), firstPart.left(firstPart.lastIndexOf('\xC0')));
+}
+
+TEST_F(KwelDecodeLive, ARecordingContinuedAfterASessionEndedInABeaconReadsBackAsShown) {
+  const QByteArray capture = fileContents(kOnePass);
+  // The first session ends on a beacon (its frame the longest) without its
+  // closing FEND.
+  qsizetype beaconEnd = 0;
+  for (qsizetype at = 0, start = 0; at < capture.size() / 2; ++at) {
+    if (capture[at] != '\xC0') continue;
+    if (at - start > 266) beaconEnd = at;
+    start = at;
+  }
+  ASSERT_GT(beaconEnd, 0);
+  const QString recording = file("pass.kss");
+  int shown = 0;
+  for (const QByteArray& sent : {capture.left(beaconEnd), capture}) {
+    test::LiveServer server;
+    process.start(kDecoder,
+                  {QStringLiteral("--live"), QStringLiteral("127.0.0.1:%1").arg(server.port()),
+                   QStringLiteral("--save"), recording});
+    ASSERT_TRUE(waitUntil([&] { return server.hasClient(); }));
+    server.send(bytesOf(sent), 4000);
+    server.closeClient();
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    shown += static_cast<int>(process.readAllStandardOutput().count('\n')) - 1;
+  }
+  EXPECT_EQ(csvOfCapture(recording).count('\n') - 1, shown);
 }
 
 TEST_F(KwelDecodeLive, ASerialTncThroughAPseudoTerminal) {
@@ -169,10 +198,13 @@ TEST_F(KwelDecodeLive, ASerialTncThroughAPseudoTerminal) {
     csv += process.readAllStandardOutput();
     return csv.size() >= reference.size();
   }));
-  ::close(master);  // unplugged
+  ::close(master);  // unplugged: a lost connection, said plainly
   ASSERT_TRUE(finished());
-  EXPECT_EQ(process.exitCode(), 0);
+  EXPECT_EQ(process.exitCode(), 1);
   EXPECT_EQ(csv + process.readAllStandardOutput(), reference);
+  log += process.readAllStandardError();
+  EXPECT_TRUE(log.endsWith("Connection lost: the device was removed or stopped responding\n"))
+      << log.toStdString();
 }
 
 TEST_F(KwelDecodeLive, ARefusedConnectionExitsWithOne) {

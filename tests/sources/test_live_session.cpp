@@ -10,10 +10,16 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "decode/frame_buffer.h"
+#include "hostile_peer.h"
 #include "live_server.h"
 
 namespace kwel {
@@ -102,7 +108,7 @@ TEST_F(LiveSessionTest, ALostConnectionIsTakenUpAgainAndNothingIsLost) {
   ASSERT_TRUE(waitUntil([&] { return server.connections == 2 && server.hasClient(); }));
   EXPECT_TRUE(statuses.contains(
       QStringLiteral("Connection lost: The remote host closed the connection; trying again in "
-                     "1 s; 1 frame cut by a lost connection")))
+                     "1 s; 1 frame cut off at a connection's end")))
       << statuses.join(u'\n').toStdString();
   ASSERT_FALSE(errors.isEmpty());
   EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Connection lost: ")))
@@ -161,6 +167,38 @@ TEST_F(LiveSessionTest, ReconnectionWaitsLongerEachTimeUpToHalfAMinute) {
   EXPECT_EQ(waits, (std::vector<int>{1, 2, 4, 8, 16, 30, 30, 30}));
   session.stop();
   EXPECT_FALSE(session.isRunning());
+}
+
+// The waits grow after every connection that brought no frame, as after a
+// refused one; a frame starts them again at 1 s. A reset is said as one.
+TEST_F(LiveSessionTest, ConnectionsWithoutAFrameWaitLongerEachTime) {
+  const Bytes frames = test::onePassCapture();
+  const std::string firstFrame(frames.begin(),
+                               std::find(frames.begin() + 1, frames.end(), kFend) + 1);
+  test::HostilePeer peer([&](test::PeerConnection& connection, int index) {
+    if (index < 2) return;  // accepted and closed at once
+    if (index == 2) {
+      connection.send(firstFrame);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      connection.reset();
+      return;
+    }
+    connection.stayQuiet();
+  });
+  LiveSession session(loopback(peer.port()), store, quiet);
+  session.setReconnect(true);
+  QStringList lost;
+  QObject::connect(&session, &LiveSession::linkChanged, &session, [&](const QString& text) {
+    if (text.startsWith(QStringLiteral("Connection lost: "))) lost.append(text);
+  });
+  session.start();
+  ASSERT_TRUE(waitUntil([&] { return lost.size() == 3; }, 30000)) << lost.join(u'\n').toStdString();
+  const QString closed = QStringLiteral(
+      "Connection lost: The remote host closed the connection; trying again in %1 s");
+  EXPECT_EQ(lost[0].toStdString(), closed.arg(1).toStdString());
+  EXPECT_EQ(lost[1].toStdString(), closed.arg(2).toStdString());
+  EXPECT_EQ(lost[2].toStdString(), "Connection lost: reset by the peer; trying again in 1 s");
+  session.stop();
 }
 
 TEST_F(LiveSessionTest, AnUnreachableSourceEndsTheSessionWithTheReason) {

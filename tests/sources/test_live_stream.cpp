@@ -157,5 +157,74 @@ TEST(LiveStream, JunkOverlongFramesAndAFrameLeftOpenReadBackAsSeenLive) {
   EXPECT_GT(live.size(), test::recordsOfFile(frames).size());
 }
 
+// A recording continued by a second session is read as one file: how the
+// first session ended and how the second began must not join a frame of
+// the one to bytes of the other.
+TEST(LiveStream, ARecordingContinuedByAnotherSessionReadsBackAsSeenLive) {
+  const Bytes frames = test::onePassRadioFrames();
+  // A beacon after the first frame: a frame beyond 260 bytes.
+  std::size_t beacon = 0;
+  for (std::size_t at = 0, start = 0; at < frames.size(); ++at) {
+    if (frames[at] != kFend) continue;
+    if (start > 0 && at - start > 260) {
+      beacon = start;
+      break;
+    }
+    start = at;
+  }
+  ASSERT_GT(beacon, 0u);
+  const Bytes uptoBeacon(frames.begin(), frames.begin() + static_cast<long>(beacon));
+  // Whole but for its closing FEND: decoded live as cut off, it would be a
+  // beacon once a later FEND closed it in the file.
+  std::size_t beaconEnd = beacon + 1;
+  while (frames[beaconEnd] != kFend) ++beaconEnd;
+  const Bytes openBeacon(frames.begin(), frames.begin() + static_cast<long>(beaconEnd));
+  Bytes overlong = uptoBeacon;
+  overlong.insert(overlong.end(), {kFend, 0x00});
+  overlong.insert(overlong.end(), kMaxFrameBytes + 10, 0x41);
+  // The second session starts in the middle of a beacon: its tail comes
+  // before the first FEND.
+  const Bytes tail(frames.begin() + static_cast<long>(beacon) + 1, frames.end());
+
+  struct Case {
+    const char* name;
+    const Bytes& first;
+    const Bytes& second;
+  };
+  const Case cases[] = {
+      {"the first ends on a beacon without its closing FEND", openBeacon, frames},
+      {"the first ends in an over-long frame", overlong, frames},
+      {"the second starts in the middle of a beacon", frames, tail},
+      {"both", openBeacon, tail},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ByteSink recording;
+    std::vector<TelemetryRecord> live;
+    std::int64_t beacons = 0;
+    std::int64_t overlongFrames = 0;
+    for (const Bytes* input : {&c.first, &c.second}) {
+      RecordStore store;
+      DecodeListener quiet;
+      LiveStream stream(store, quiet);
+      stream.setSink(&recording);
+      stream.start();
+      stream.take(*input, 1'390'134'896'000);
+      stream.finish();
+      const std::vector<TelemetryRecord> seen = test::recordsOf(store);
+      live.insert(live.end(), seen.begin(), seen.end());
+      beacons += stream.counts().beacons;
+      overlongFrames += stream.counts().overlongFrames;
+    }
+    RecordStore file;
+    DecodeListener quiet;
+    CaptureLoad load(file, quiet);
+    load.decodeCaptureBytes(recording.bytes);
+    EXPECT_EQ(load.counts().beacons, beacons);
+    EXPECT_EQ(load.counts().overlongFrames, overlongFrames);
+    test::expectSameRecords(test::recordsOf(file), live);
+  }
+}
+
 }  // namespace
 }  // namespace kwel

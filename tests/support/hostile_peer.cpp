@@ -28,6 +28,23 @@ std::size_t contentLength(const std::string& headers) {
   return std::strtoull(lower.c_str() + at + 16, nullptr, 10);
 }
 
+// A socket listening on 127.0.0.1 at a free port, which goes to port.
+int listenOnLoopback(int backlog, std::uint16_t& port, const char* who) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int yes = 1;
+  ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      ::listen(listener, backlog) != 0 ||
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    throw std::runtime_error(std::string(who) + " could not listen on 127.0.0.1");
+  port = ntohs(address.sin_port);
+  return listener;
+}
+
 }  // namespace
 
 PeerConnection::PeerConnection(int socket, HostilePeer& peer) : socket_(socket), peer_(peer) {}
@@ -134,18 +151,7 @@ void PeerConnection::reset() {
 }
 
 HostilePeer::HostilePeer(Script script) : script_(std::move(script)) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const int yes = 1;
-  ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::listen(listener_, 16) != 0 ||
-      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    throw std::runtime_error("the hostile peer could not listen on 127.0.0.1");
-  port_ = ntohs(address.sin_port);
+  listener_ = listenOnLoopback(16, port_, "the hostile peer");
   acceptor_ = std::thread([this] { acceptLoop(); });
 }
 
@@ -184,6 +190,28 @@ std::vector<HttpRequest> HostilePeer::requests() const {
 void HostilePeer::addRequest(const HttpRequest& request) {
   const std::lock_guard lock(mutex_);
   requests_.push_back(request);
+}
+
+UnansweredPort::UnansweredPort() {
+  listener_ = listenOnLoopback(0, port_, "the unanswered port");
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port_);
+  const socklen_t length = sizeof address;
+  // Connections never accepted fill the backlog; the system then leaves
+  // every further SYN unanswered.
+  for (int i = 0; i < 3; ++i) {
+    const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (filler < 0) break;
+    ::connect(filler, reinterpret_cast<sockaddr*>(&address), length);
+    fillers_.push_back(filler);
+  }
+}
+
+UnansweredPort::~UnansweredPort() {
+  for (const int filler : fillers_) ::close(filler);
+  if (listener_ >= 0) ::close(listener_);
 }
 
 std::string httpAnswer(int status, std::string_view reason, std::string_view body,

@@ -93,6 +93,24 @@ class HostilePeer {
   std::vector<HttpRequest> requests_;
 };
 
+// A port on 127.0.0.1 that is listened on and never answers: its backlog is
+// full, so a client's connection attempt waits (SYN sent, never answered)
+// until the client gives up.
+class UnansweredPort {
+ public:
+  UnansweredPort();
+  ~UnansweredPort();
+  UnansweredPort(const UnansweredPort&) = delete;
+  UnansweredPort& operator=(const UnansweredPort&) = delete;
+
+  std::uint16_t port() const { return port_; }
+
+ private:
+  int listener_ = -1;
+  std::vector<int> fillers_;
+  std::uint16_t port_ = 0;
+};
+
 // "HTTP/1.1 <status> <reason>", the headers given (each ending in "\r\n"),
 // Content-Length and the body.
 std::string httpAnswer(int status, std::string_view reason, std::string_view body = {},

@@ -13,7 +13,10 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 
+#include <QElapsedTimer>
+
 #include "../sources/live_server.h"
+#include "hostile_peer.h"
 #include "sources/live_session.h"
 #include "viewer/connect_dialog.h"
 #include "viewer/frame_window.h"
@@ -127,6 +130,46 @@ TEST_F(WindowLiveTest, OpenAndExitEndTheSessionWithTheRecordingComplete) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray recorded = file.readAll();
   EXPECT_EQ(test::Bytes(recorded.begin(), recorded.end()), sent);
+}
+
+// A burst of about 1.9 MB, recorded as the Connect dialog has it by default:
+// the window keeps handling its events, Exit is quick, and the recording
+// holds every beacon shown.
+TEST_F(WindowLiveTest, AFloodWithARecordingKeepsTheWindowResponsive) {
+  const test::Bytes burst = test::captureBytes(6000, 1);
+  test::HostilePeer peer([&](test::PeerConnection& connection, int) {
+    if (connection.send(std::string(burst.begin(), burst.end()))) connection.stayQuiet();
+  });
+  LiveChoice choice;
+  choice.source.host = QStringLiteral("127.0.0.1");
+  choice.source.port = peer.port();
+  choice.recordingPath = path(QStringLiteral("flood.kss"));
+  // A timer of 50 ms stands for everything the window must keep doing.
+  QElapsedTimer sinceTick;
+  qint64 longestGap = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, &tick,
+                   [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+  form->connectLive(choice);
+  ASSERT_TRUE(waitUntil([&] { return form->liveSession()->isConnected(); }));
+  tick.start(50);
+  sinceTick.start();
+  waitUntil([&] { return form->store().recordCount() == 6000; }, 3000);
+  tick.stop();
+  const int shown = form->store().recordCount();
+  EXPECT_GT(shown, 0);
+  // Generous bounds for a loaded machine; a turn of the loop takes far less.
+  EXPECT_LT(longestGap, 1000);
+  QElapsedTimer closing;
+  closing.start();
+  form->MenuFileExit();
+  EXPECT_LT(closing.elapsed(), 5000);
+  EXPECT_FALSE(form->isLive());
+  QFile file(choice.recordingPath);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray recorded = file.readAll();
+  test::expectSameRecords(test::recordsOfFile(test::Bytes(recorded.begin(), recorded.end())),
+                          test::recordsOf(form->store()));
 }
 
 TEST_F(WindowLiveTest, AnUnreachableSourceSaysSoAndTriesAgain) {
