@@ -75,7 +75,7 @@ QByteArray points(int count, int from = 0) {
 
 TEST(InfluxSender, SendsInBatchesInOrder) {
   ScriptedServer server({});
-  const SendOutcome outcome = sendInfluxPoints(server.url(), points(2500), 2500);
+  const SendOutcome outcome = sendInfluxPoints(server.url(), points(2500));
   EXPECT_TRUE(outcome.error.isEmpty()) << outcome.error.toStdString();
   EXPECT_EQ(outcome.acknowledged, 2500);
   EXPECT_EQ(server.bodies,
@@ -84,7 +84,7 @@ TEST(InfluxSender, SendsInBatchesInOrder) {
 
 TEST(InfluxSender, StopsAtTheFirstFailureWithTheServersAnswer) {
   ScriptedServer server({{204, {}}, {500, R"({"error":"engine: disk full"})"}});
-  const SendOutcome outcome = sendInfluxPoints(server.url(), points(2500), 2500);
+  const SendOutcome outcome = sendInfluxPoints(server.url(), points(2500));
   EXPECT_EQ(outcome.acknowledged, 1000);
   EXPECT_EQ(server.bodies.size(), 2) << "nothing after the failure";
   const QString expected = QStringLiteral(R"(InfluxDB at http://127.0.0.1:%1 answered 500 )"
@@ -97,7 +97,7 @@ TEST(InfluxSender, StopsAtTheFirstFailureWithTheServersAnswer) {
 TEST(InfluxSender, AServerThatIsNotThere) {
   const int port = test::freeLoopbackPort();
   const SendOutcome outcome = sendInfluxPoints(
-      QUrl(QStringLiteral("http://127.0.0.1:%1/write?db=kwel").arg(port)), points(10), 10);
+      QUrl(QStringLiteral("http://127.0.0.1:%1/write?db=kwel").arg(port)), points(10));
   EXPECT_EQ(outcome.acknowledged, 0);
   EXPECT_EQ(outcome.error, QStringLiteral("InfluxDB at http://127.0.0.1:%1 could not be reached: "
                                           "Connection refused")
@@ -108,7 +108,7 @@ TEST(InfluxSender, AServerThatIsNotThere) {
 TEST(InfluxSender, QueuedPointsGoOutWithoutAFlush) {
   ScriptedServer server({});
   InfluxSender sender(server.url());
-  sender.add(points(3), 3);
+  sender.add(points(3));
   QEventLoop loop;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
@@ -131,8 +131,7 @@ TEST(InfluxSender, ARealServerTakesThePointsOrSaysWhy) {
   ASSERT_TRUE(influx.failure().isEmpty()) << influx.failure().toStdString();
   influx.query(QStringLiteral("CREATE DATABASE kwel"));
 
-  const SendOutcome sent =
-      sendInfluxPoints(influx.writeUrl(QStringLiteral("kwel")), points(1500), 1500);
+  const SendOutcome sent = sendInfluxPoints(influx.writeUrl(QStringLiteral("kwel")), points(1500));
   EXPECT_TRUE(sent.error.isEmpty()) << sent.error.toStdString();
   EXPECT_EQ(sent.acknowledged, 1500);
   const QJsonObject answer =
@@ -141,15 +140,14 @@ TEST(InfluxSender, ARealServerTakesThePointsOrSaysWhy) {
       << QJsonDocument(answer).toJson().toStdString();
 
   // No such database: 404 and the server's words.
-  const SendOutcome missing =
-      sendInfluxPoints(influx.writeUrl(QStringLiteral("nodb")), points(5), 5);
+  const SendOutcome missing = sendInfluxPoints(influx.writeUrl(QStringLiteral("nodb")), points(5));
   EXPECT_EQ(missing.acknowledged, 0);
   EXPECT_TRUE(missing.error.contains(QStringLiteral("answered 404")));
   EXPECT_TRUE(missing.error.contains(QStringLiteral("database not found")))
       << missing.error.toStdString();
 
   // A line the server cannot parse: 400.
-  const SendOutcome bad = sendInfluxPoints(influx.writeUrl(QStringLiteral("kwel")), "kwel x=\n", 1);
+  const SendOutcome bad = sendInfluxPoints(influx.writeUrl(QStringLiteral("kwel")), "kwel x=\n");
   EXPECT_TRUE(bad.error.contains(QStringLiteral("answered 400"))) << bad.error.toStdString();
 }
 
