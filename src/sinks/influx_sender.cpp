@@ -315,8 +315,11 @@ SendOutcome sendInfluxPoints(const QUrl& writeUrl, const QByteArray& lines) {
 }
 
 QString influxUrlProblem(const QUrl& url) {
-  if (!url.isValid())
-    return url.errorString().isEmpty() ? QStringLiteral("not a URL") : url.errorString();
+  if (!url.isValid()) {
+    // Qt's words go on with the whole URL, password included.
+    const QString problem = url.errorString().section(QStringLiteral("; source was"), 0, 0);
+    return problem.isEmpty() ? QStringLiteral("not a URL") : problem;
+  }
   if (url.scheme() != u"http" && url.scheme() != u"https")
     return QStringLiteral("an http:// or https:// URL is needed");
   if (url.host().isEmpty()) return QStringLiteral("the URL names no server");
