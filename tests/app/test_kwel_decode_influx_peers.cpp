@@ -275,9 +275,9 @@ TEST_P(KwelDecodeInfluxPeers, SaysWhatHappenedAndNeverClaimsUnacknowledgedPoints
       EXPECT_EQ(request.body, read.front().body);
     }
   }
-  // About 100 MB for kwel-decode under the address sanitizer; a 40 MB answer
-  // kept whole would add several times its size.
-  EXPECT_LT(childPeakKb(), 250 * 1024);
+  // Some 30 MB for kwel-decode under the address sanitizer; a 40 MB answer
+  // kept whole took 750 MB.
+  EXPECT_LT(childPeakKb(), 150 * 1024);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, KwelDecodeInfluxPeers, ::testing::ValuesIn(kCases),
