@@ -7,8 +7,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
@@ -76,9 +74,10 @@ InfluxSender::InfluxSender(const QUrl& writeUrl, QObject* parent)
   flushTimer_.setInterval(kFlushIntervalMs);
   connect(&flushTimer_, &QTimer::timeout, this, &InfluxSender::flush);
   deadline_.setSingleShot(true);
-  connect(&deadline_, &QTimer::timeout, this, [this] {
-    if (reply_ != nullptr) cancel(Cut::Deadline);
-  });
+  connect(&deadline_, &QTimer::timeout, this, [this] { cancel(Cut::Deadline); });
+  silence_.setSingleShot(true);
+  silence_.setInterval(kTransferTimeoutMs);
+  connect(&silence_, &QTimer::timeout, this, [this] { cancel(Cut::Silence); });
 }
 
 void InfluxSender::add(const QByteArray& lines) {
@@ -113,7 +112,7 @@ void InfluxSender::flush() {
 void InfluxSender::abort() {
   if (failed()) return;
   outcome_.interrupted = true;
-  if (reply_ != nullptr) {
+  if (post_ != nullptr) {
     cancel(Cut::Aborted);
   } else {
     stop();
@@ -121,7 +120,7 @@ void InfluxSender::abort() {
 }
 
 void InfluxSender::sendNext(bool wholeBatchesOnly) {
-  if (reply_ != nullptr || failed() || queuedPoints_ == 0) return;
+  if (post_ != nullptr || failed() || queuedPoints_ == 0) return;
   if (wholeBatchesOnly && queuedPoints_ < kBatchPoints) return;
   inFlight_ = std::min<std::int64_t>(queuedPoints_, kBatchPoints);
   const qsizetype end = afterLines(queued_, 0, inFlight_);
@@ -133,62 +132,46 @@ void InfluxSender::sendNext(bool wholeBatchesOnly) {
 }
 
 void InfluxSender::post(const QUrl& url) {
-  QNetworkRequest request(url);
-  request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/plain"));
-  request.setTransferTimeout(kTransferTimeoutMs);
-  // Qt would follow a 301 or 302 with a GET, whose 204 says nothing about
-  // the points; redirects are looked at here.
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                       QNetworkRequest::ManualRedirectPolicy);
-  answer_.clear();
   cut_ = Cut::None;
-  reply_ = network_.post(request, batch_);
-  reply_->setReadBufferSize(kLargestAnswer);
-  connect(reply_, &QNetworkReply::readyRead, this, &InfluxSender::readAnswer);
-  connect(reply_, &QNetworkReply::finished, this, &InfluxSender::answered);
+  postedTo_ = url;
+  post_ = new HttpPost(url, batch_, kLargestAnswer, this);
+  connect(post_, &HttpPost::progressed, &silence_, qOverload<>(&QTimer::start));
+  connect(post_, &HttpPost::finished, this, &InfluxSender::answered);
+  silence_.start();
   deadline_.start(requestDeadlineMs_);
-}
-
-void InfluxSender::readAnswer() {
-  if (reply_ == nullptr || cut_ != Cut::None) return;
-  answer_ += reply_->read(kLargestAnswer + 1 - answer_.size());
-  if (answer_.size() > kLargestAnswer) {
-    answer_.truncate(kLargestAnswer);
-    cancel(Cut::TooLong);
-  }
+  post_->start();
 }
 
 void InfluxSender::cancel(Cut why) {
+  if (post_ == nullptr) return;
   cut_ = why;
-  // Its own finished signal would come too late or twice; answered() runs now.
-  disconnect(reply_, nullptr, this, nullptr);
-  reply_->abort();
+  post_->abort();
   answered();
 }
 
 void InfluxSender::answered() {
-  readAnswer();
-  QNetworkReply* reply = std::exchange(reply_, nullptr);
-  if (reply == nullptr) return;  // ended while its answer was read
-  reply->deleteLater();
+  HttpPost* done = std::exchange(post_, nullptr);
+  if (done == nullptr) return;
+  done->deleteLater();  // its own signal may still be under way
   deadline_.stop();
+  silence_.stop();
   if (outcome_.interrupted) {
     stop();
     return;
   }
-  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if ((status == 307 || status == 308) && cut_ == Cut::None && redirects_ < kMostRedirects) {
-    const QUrl target =
-        reply->url().resolved(reply->header(QNetworkRequest::LocationHeader).toUrl());
+  const HttpAnswer& answer = done->answer();
+  if ((answer.status == 307 || answer.status == 308) && cut_ == Cut::None &&
+      answer.error.isEmpty() && !answer.cut && redirects_ < kMostRedirects) {
+    const QUrl target = postedTo_.resolved(QUrl(QString::fromUtf8(answer.location)));
     // Never from https to http: the points and the password would go out in clear.
     if (target.isValid() && (target.scheme() == u"http" || target.scheme() == u"https") &&
-        !(reply->url().scheme() == u"https" && target.scheme() == u"http")) {
+        !(postedTo_.scheme() == u"https" && target.scheme() == u"http")) {
       ++redirects_;
       post(target);
       return;
     }
   }
-  outcome_.error = judge(*reply);
+  outcome_.error = judge(answer);
   inFlight_ = 0;
   batch_.clear();
   if (failed()) {
@@ -202,35 +185,34 @@ void InfluxSender::answered() {
   }
 }
 
-QString InfluxSender::judge(QNetworkReply& reply) {
+QString InfluxSender::judge(const HttpAnswer& answer) {
   const QString server = influxServerName(url_);
-  const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  const QString statusText = QStringLiteral("%1 %2").arg(status).arg(
-      reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
-  const qint64 announced = reply.header(QNetworkRequest::ContentLengthHeader).isValid()
-                               ? reply.header(QNetworkRequest::ContentLengthHeader).toLongLong()
-                               : -1;
-  const QString excerpt = answerExcerpt(answer_, cut_ == Cut::TooLong, announced);
+  const QString statusText = QStringLiteral("%1 %2").arg(answer.status).arg(answer.reason);
+  const QString excerpt = answerExcerpt(answer.body, answer.cut, answer.announcedLength);
   if (cut_ == Cut::Deadline)
     return QStringLiteral("InfluxDB at %1 did not finish its answer within %2 s")
         .arg(server)
         .arg(requestDeadlineMs_ / 1000.0);
-  if (cut_ == Cut::TooLong)
+  if (cut_ == Cut::Silence)
+    return QStringLiteral("InfluxDB at %1 did not answer within %2 s")
+        .arg(server)
+        .arg(kTransferTimeoutMs / 1000);
+  if (answer.cut)
     return QStringLiteral(
                "InfluxDB at %1 answered %2 with more than %3 KiB, which was not read: "
                "%4")
         .arg(server, statusText)
         .arg(kLargestAnswer / 1024)
         .arg(excerpt);
-  if (reply.error() == QNetworkReply::NoError && status >= 200 && status < 300) {
+  if (!answer.error.isEmpty()) return QStringLiteral("InfluxDB at %1 %2").arg(server, answer.error);
+  if (answer.status >= 200 && answer.status < 300) {
     outcome_.acknowledged += inFlight_;
     return {};
   }
-  if (status >= 300 && status < 400) {
-    const QString location =
-        urlWithoutSecrets(QString::fromUtf8(reply.rawHeader(QByteArrayLiteral("Location"))));
+  if (answer.status >= 300 && answer.status < 400) {
+    const QString location = urlWithoutSecrets(QString::fromUtf8(answer.location));
     const QString why =
-        status == 307 || status == 308
+        answer.status == 307 || answer.status == 308
             ? QStringLiteral("more than %1 redirects, or one that is not safe").arg(kMostRedirects)
             : QStringLiteral("a redirect that turns the write into a GET");
     return QStringLiteral(
@@ -238,8 +220,8 @@ QString InfluxSender::judge(QNetworkReply& reply) {
                "were not stored")
         .arg(server, statusText, location.isEmpty() ? QStringLiteral("nowhere") : location, why);
   }
-  if (status == 400) {
-    const std::int64_t stored = partiallyStored(answer_, inFlight_);
+  if (answer.status == 400) {
+    const std::int64_t stored = partiallyStored(answer.body, inFlight_);
     if (stored >= 0) {
       outcome_.acknowledged += stored;
       outcome_.dropped += inFlight_ - stored;
@@ -247,17 +229,8 @@ QString InfluxSender::judge(QNetworkReply& reply) {
       return {};
     }
   }
-  if (status != 0)  // the server's own words: InfluxDB answers {"error":"..."}
-    return QStringLiteral("InfluxDB at %1 answered %2: %3").arg(server, statusText, excerpt);
-  if (reply.error() == QNetworkReply::OperationCanceledError ||
-      reply.error() == QNetworkReply::TimeoutError)
-    return QStringLiteral("InfluxDB at %1 did not answer within %2 s")
-        .arg(server)
-        .arg(kTransferTimeoutMs / 1000);
-  // Qt's words may hold the whole URL.
-  return QStringLiteral("InfluxDB at %1 could not be reached: %2")
-      .arg(server, reply.errorString().replace(reply.url().toString(),
-                                               urlWithoutSecrets(reply.url().toString())));
+  // The server's own words: InfluxDB answers {"error":"..."}.
+  return QStringLiteral("InfluxDB at %1 answered %2: %3").arg(server, statusText, excerpt);
 }
 
 void InfluxSender::stop() {

@@ -1,5 +1,5 @@
 // Sends line-protocol points to an InfluxDB 1.x HTTP write endpoint
-// (http://host:8086/write?db=kwel&precision=ms) with QNetworkAccessManager:
+// (http://host:8086/write?db=kwel&precision=ms), each batch an HttpPost:
 // in batches, one request at a time, in order. Only points the server
 // acknowledged with a 2xx answer to the write itself are counted as sent;
 // a partial write counts what it stored and the sending goes on; any other
@@ -10,13 +10,12 @@
 #include <cstdint>
 
 #include <QByteArray>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
 
-class QNetworkReply;
+#include "sinks/http_post.h"
 
 namespace kwel {
 
@@ -65,7 +64,7 @@ class InfluxSender : public QObject {
   void setRequestDeadline(int milliseconds) { requestDeadlineMs_ = milliseconds; }
 
   // Nothing queued and no request waiting for its answer.
-  bool idle() const { return reply_ == nullptr && queuedPoints_ == 0; }
+  bool idle() const { return post_ == nullptr && queuedPoints_ == 0; }
   bool failed() const { return !outcome_.error.isEmpty() || outcome_.interrupted; }
   std::int64_t acknowledged() const { return outcome_.acknowledged; }
   const SendOutcome& outcome() const { return outcome_; }
@@ -75,29 +74,28 @@ class InfluxSender : public QObject {
   void finished();
 
  private:
-  enum class Cut { None, Deadline, TooLong, Aborted };
+  enum class Cut { None, Deadline, Silence, Aborted };
 
   void sendNext(bool wholeBatchesOnly);
   void post(const QUrl& url);
-  void readAnswer();
   void answered();
   void cancel(Cut why);
   // Why the answer is not an acknowledgement, or nothing when it is one.
-  QString judge(QNetworkReply& reply);
+  QString judge(const HttpAnswer& answer);
   void stop();
 
-  QNetworkAccessManager network_;
   QUrl url_;
   QTimer flushTimer_;
   QTimer deadline_;
+  QTimer silence_;
   int requestDeadlineMs_ = kRequestDeadlineMs;
   QByteArray queued_;
   std::int64_t queuedPoints_ = 0;
-  QNetworkReply* reply_ = nullptr;
+  HttpPost* post_ = nullptr;
+  QUrl postedTo_;
   QByteArray batch_;
   std::int64_t inFlight_ = 0;
   int redirects_ = 0;
-  QByteArray answer_;
   Cut cut_ = Cut::None;
   bool flushing_ = false;
   SendOutcome outcome_;

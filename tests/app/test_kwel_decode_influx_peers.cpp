@@ -115,6 +115,17 @@ const PeerCase kCases[] = {
        return false;
      },
      Stage::None, 0, 1, "yyyyyyyyyy... (more than 64 KiB)", false, 1},
+    {"ChunkedRefusal", Capture::OnePass,
+     answers({"HTTP/1.1 400 Bad Request\r\nTransfer-Encoding: chunked\r\n\r\n"
+              "6\r\n{\"erro\r\n7;x=y\r\nr\":\"x\"}\r\n0\r\n\r\n"}),
+     Stage::None, 0, 1, R"(answered 400 Bad Request: {"error":"x"})", false, 1},
+    {"EndlessChunkedAnswer", Capture::OnePass,
+     [](PeerConnection& connection, int) {
+       connection.send("HTTP/1.1 500 Internal Server Error\r\nTransfer-Encoding: chunked\r\n\r\n");
+       connection.flood("10000\r\n" + std::string(65536, 'z') + "\r\n", std::uint64_t{256} << 20);
+       return false;
+     },
+     Stage::None, 0, 1, "zzzzzzzzzz... (more than 64 KiB)", false, 1},
     {"TrickledAcknowledgement", Capture::OnePass, trickled(kNoContent, 15), Stage::None, 0, 0,
      "points sent to InfluxDB", true, 1},
     {"ResetAfterTheRequest", Capture::OnePass,
@@ -122,8 +133,9 @@ const PeerCase kCases[] = {
        connection.reset();
        return false;
      },
-     Stage::None, 0, 1, "could not be reached", false},
-    {"ClosedAtOnce", Capture::OnePass, nullptr, Stage::None, 0, 1, "could not be reached", false},
+     Stage::None, 0, 1, "closed the connection before an answer came", false},
+    {"ClosedAtOnce", Capture::OnePass, nullptr, Stage::None, 0, 1,
+     "closed the connection before an answer came", false},
     {"OneTimeInfluxdCannotHold", Capture::OneBadTime, answers({kNoContent}), Stage::None, 0, 1,
      "1 point with a time influxd cannot store was left out", true, 1},
     {"InterruptedBeforeTheRequestIsRead", Capture::OnePass, nullptr, Stage::Connected, SIGINT, 130,

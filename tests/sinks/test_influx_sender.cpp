@@ -227,12 +227,12 @@ TEST(InfluxSender, ARequestEndsAtItsDeadline) {
 }
 
 TEST(InfluxSender, AbortEndsTheWaitAndKeepsWhatWasAcknowledged) {
-  test::HostilePeer peer([](test::PeerConnection& connection, int) {
+  // Each request on a connection of its own: the first is answered.
+  test::HostilePeer peer([](test::PeerConnection& connection, int index) {
     test::HttpRequest request;
-    for (int n = 0; connection.readRequest(request); ++n) {
-      if (n > 0) return connection.stayQuiet();
-      connection.send(test::httpAnswer(204, "No Content"));
-    }
+    if (!connection.readRequest(request)) return;
+    if (index > 0) return connection.stayQuiet();
+    connection.send(test::httpAnswer(204, "No Content"));
   });
   InfluxSender sender(QUrl(QStringLiteral("http://127.0.0.1:%1/write?db=kwel").arg(peer.port())));
   sender.add(points(2500));
