@@ -21,13 +21,18 @@ HttpPost::HttpPost(const QUrl& url, const QByteArray& body, qsizetype largestAns
   QByteArray target = url.path(QUrl::FullyEncoded).toUtf8();
   if (target.isEmpty()) target = "/";
   if (url.hasQuery()) target += '?' + url.query(QUrl::FullyEncoded).toUtf8();
-  request_ = "POST " + target + " HTTP/1.1\r\nHost: " + url.host(QUrl::FullyEncoded).toUtf8();
+  QByteArray host = url.host(QUrl::FullyEncoded).toUtf8();
+  if (host.contains(':')) host = '[' + host + ']';  // IPv6
+  request_ = "POST " + target + " HTTP/1.1\r\nHost: " + host;
   if (url.port() >= 0) request_ += ':' + QByteArray::number(port);
   request_ += "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size()) +
               "\r\nConnection: close\r\n";
   if (!url.userName().isEmpty())
     request_ += "Authorization: Basic " +
-                (url.userName() + u':' + url.password()).toUtf8().toBase64() + "\r\n";
+                (url.userName(QUrl::FullyDecoded) + u':' + url.password(QUrl::FullyDecoded))
+                    .toUtf8()
+                    .toBase64() +
+                "\r\n";
   request_ += "\r\n" + body;
 
   if (secure) {
