@@ -14,6 +14,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -37,6 +38,7 @@
 #include "model/table_export.h"
 #include "model/tlm_export.h"
 #include "sinks/influx_sender.h"
+#include "sinks/url_secrets.h"
 #include "sources/capture_recording.h"
 #include "sources/live_session.h"
 
@@ -194,7 +196,8 @@ class OutletParser {
     if (parser.isSet(influxUrl_)) {
       const QUrl url(parser.value(influxUrl_), QUrl::StrictMode);
       if (const QString problem = influxUrlProblem(url); !problem.isEmpty())
-        return QStringLiteral("--influx-url '%1': %2").arg(parser.value(influxUrl_), problem);
+        return QStringLiteral("--influx-url '%1': %2")
+            .arg(urlWithoutSecrets(parser.value(influxUrl_)), problem);
       outlets.influxUrl = url;
     }
     return std::nullopt;
@@ -240,9 +243,25 @@ qsizetype captureBytes(const QStringList& captures) {
   return total;
 }
 
-// Says how many points the server acknowledged, or why it stopped; only what
-// it acknowledged counts as sent.
+// Says how many points the server acknowledged, what it did not store, and
+// why it stopped; only what it acknowledged counts as sent. True when every
+// point was stored.
 bool reportInflux(const QUrl& url, const SendOutcome& sent, std::int64_t count) {
+  if (sent.leftOut > 0)
+    printError(sent.leftOut == 1
+                   ? QStringLiteral("1 point with a time influxd cannot store was left out")
+                   : QStringLiteral("%1 points with times influxd cannot store were left out")
+                         .arg(sent.leftOut));
+  if (sent.dropped > 0)
+    printError(QStringLiteral("InfluxDB at %1 did not store %2 of the points it was sent: %3")
+                   .arg(influxServerName(url))
+                   .arg(sent.dropped)
+                   .arg(sent.dropNote));
+  if (sent.interrupted) {
+    printError(
+        QStringLiteral("interrupted; %1 of %2 points were sent").arg(sent.acknowledged).arg(count));
+    return false;
+  }
   if (!sent.error.isEmpty()) {
     printError(QStringLiteral("%1; %2 of %3 points were sent before")
                    .arg(sent.error)
@@ -253,7 +272,19 @@ bool reportInflux(const QUrl& url, const SendOutcome& sent, std::int64_t count) 
   printTo(stderr, QStringLiteral("%1 points sent to InfluxDB at %2\n")
                       .arg(sent.acknowledged)
                       .arg(influxServerName(url)));
-  return true;
+  return sent.leftOut == 0 && sent.dropped == 0;
+}
+
+// Waits for the last answer; Ctrl+C ends the wait at once, or after a short
+// grace for the last points when it came before (it ends a live session).
+SendOutcome finishInflux(InfluxSender& sender, int graceMs) {
+  const QDeadlineTimer grace(interrupted() ? graceMs : 0);
+  QTimer interruptWatch;
+  QObject::connect(&interruptWatch, &QTimer::timeout, &sender, [&] {
+    if (interrupted() && grace.hasExpired()) sender.abort();
+  });
+  interruptWatch.start(50);
+  return finishSending(sender);
 }
 
 bool sendToInflux(const QUrl& url, const QByteArray& points, int count, bool anyCaptureRead) {
@@ -262,7 +293,9 @@ bool sendToInflux(const QUrl& url, const QByteArray& points, int count, bool any
                    .arg(influxServerName(url)));
     return false;
   }
-  return reportInflux(url, sendInfluxPoints(url, points, count), count);
+  InfluxSender sender(url);
+  sender.add(points);
+  return reportInflux(url, finishInflux(sender, 0), count);
 }
 
 bool writeOutlets(const OutletOptions& outlets, const RecordStore& store,
@@ -461,7 +494,7 @@ class LivePrinter : public DecodeListener {
       if (influx_ != nullptr) {
         QByteArray point;
         appendInfluxPoint(point, record);
-        influx_->add(point, 1);
+        influx_->add(point);
       }
     }
     if (store_.recordCount() == RecordStore::kCapacity) {
@@ -490,6 +523,10 @@ bool isNonEmptyFile(const QString& path) {
   return std::filesystem::is_regular_file(file, error) &&
          std::filesystem::file_size(file, error) > 0;
 }
+
+// After the Ctrl+C that ends a live session, the last points still have this
+// long to reach InfluxDB.
+constexpr int kLiveGraceMs = 500;
 
 int runLive(const Options& options) {
   // Standard output carries the CSV unless something else was asked for.
@@ -563,8 +600,8 @@ int runLive(const Options& options) {
   QCoreApplication::exec();
   bool influxFailed = false;
   if (influx)
-    influxFailed =
-        !reportInflux(*options.outlets.influxUrl, finishSending(*influx), printer.beaconsWritten());
+    influxFailed = !reportInflux(*options.outlets.influxUrl, finishInflux(*influx, kLiveGraceMs),
+                                 printer.beaconsWritten());
 
   if (csvFile != nullptr && csvFile != stdout && std::fclose(csvFile) != 0 && !csv.failed())
     printError(
@@ -661,6 +698,7 @@ int run(const QCoreApplication& app, const QStringList& arguments) {
           options.outlets, store, recordings, outcome.filesRead > 0,
           [&](const QString& path) { return mayWrite(path, false); }, writeOutput))
     exitCode = kExitFailure;
+  if (interrupted()) return 128 + static_cast<int>(interruptSignal);
   return exitCode;
 }
 

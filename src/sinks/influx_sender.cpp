@@ -1,12 +1,22 @@
 // The InfluxDB write client.
 #include "sinks/influx_sender.h"
 
+#include <charconv>
+
 #include <QEventLoop>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+#include "sinks/url_secrets.h"
 
 namespace kwel {
 namespace {
+
+constexpr qsizetype kExcerptCharacters = 500;
+const QString kPrecision = QStringLiteral("precision");
 
 // The end of the n-th line after from (or of the text).
 qsizetype afterLines(const QByteArray& text, qsizetype from, std::int64_t count) {
@@ -18,19 +28,73 @@ qsizetype afterLines(const QByteArray& text, qsizetype from, std::int64_t count)
   return at;
 }
 
+// False for a point whose time, the last word of its line, InfluxDB cannot
+// hold; a line without a readable time is the server's to judge.
+bool storableTime(QByteArrayView line) {
+  const qsizetype blank = line.lastIndexOf(' ');
+  if (blank < 0) return true;
+  const QByteArrayView word = line.sliced(blank + 1);
+  std::int64_t ms = 0;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), ms);
+  if (end != word.data() + word.size()) return true;
+  if (error == std::errc::result_out_of_range) return false;
+  return error != std::errc() || (ms >= InfluxSender::kEarliestMs && ms <= InfluxSender::kLatestMs);
+}
+
+// How many points of a batch an InfluxDB partial write stored, or -1 when
+// the answer is not one. Lines it could not parse are listed, not counted:
+// {"error":"partial write: unable to parse '...': ...\nunable to parse
+// '...': ... dropped=0"}.
+std::int64_t partiallyStored(const QByteArray& answer, std::int64_t batch) {
+  const QString error =
+      QJsonDocument::fromJson(answer).object().value(QStringLiteral("error")).toString();
+  if (!error.startsWith(QStringLiteral("partial write:"))) return -1;
+  static const QRegularExpression droppedCount(QStringLiteral(" dropped=(\\d+)$"));
+  const QRegularExpressionMatch match = droppedCount.match(error);
+  if (!match.hasMatch()) return -1;
+  const std::int64_t notStored =
+      match.captured(1).toLongLong() + error.count(QStringLiteral("unable to parse '"));
+  return notStored <= batch ? batch - notStored : -1;
+}
+
+QString sizeText(qint64 bytes) {
+  return QStringLiteral("%1 bytes").arg(QLocale(QLocale::English).toString(bytes));
+}
+
 }  // namespace
 
 InfluxSender::InfluxSender(const QUrl& writeUrl, QObject* parent)
     : QObject(parent), url_(writeUrl) {
+  QUrlQuery query(url_);
+  if (!query.hasQueryItem(kPrecision)) {
+    query.addQueryItem(kPrecision, QStringLiteral("ms"));
+    url_.setQuery(query);
+  }
   flushTimer_.setSingleShot(true);
   flushTimer_.setInterval(kFlushIntervalMs);
   connect(&flushTimer_, &QTimer::timeout, this, &InfluxSender::flush);
+  deadline_.setSingleShot(true);
+  connect(&deadline_, &QTimer::timeout, this, [this] { cancel(Cut::Deadline); });
+  silence_.setSingleShot(true);
+  silence_.setInterval(kTransferTimeoutMs);
+  connect(&silence_, &QTimer::timeout, this, [this] { cancel(Cut::Silence); });
 }
 
-void InfluxSender::add(const QByteArray& lines, std::int64_t points) {
-  if (failed() || points <= 0) return;
-  queued_ += lines;
-  queuedPoints_ += points;
+void InfluxSender::add(const QByteArray& lines) {
+  if (failed() || lines.isEmpty()) return;
+  for (qsizetype at = 0; at < lines.size();) {
+    const qsizetype end = afterLines(lines, at, 1);
+    QByteArrayView line = QByteArrayView(lines).sliced(at, end - at);
+    if (line.endsWith('\n')) line.chop(1);
+    if (storableTime(line)) {
+      queued_ += line;
+      queued_ += '\n';
+      ++queuedPoints_;
+    } else {
+      ++outcome_.leftOut;
+    }
+    at = end;
+  }
   if (!flushTimer_.isActive()) flushTimer_.start();
   sendNext(true);
 }
@@ -45,50 +109,73 @@ void InfluxSender::flush() {
   }
 }
 
+void InfluxSender::abort() {
+  if (failed()) return;
+  outcome_.interrupted = true;
+  if (post_ != nullptr) {
+    cancel(Cut::Aborted);
+  } else {
+    stop();
+  }
+}
+
 void InfluxSender::sendNext(bool wholeBatchesOnly) {
-  if (reply_ != nullptr || failed() || queuedPoints_ == 0) return;
+  if (post_ != nullptr || failed() || queuedPoints_ == 0) return;
   if (wholeBatchesOnly && queuedPoints_ < kBatchPoints) return;
   inFlight_ = std::min<std::int64_t>(queuedPoints_, kBatchPoints);
   const qsizetype end = afterLines(queued_, 0, inFlight_);
-  const QByteArray batch = queued_.left(end);
+  batch_ = queued_.left(end);
   queued_.remove(0, end);
   queuedPoints_ -= inFlight_;
+  redirects_ = 0;
+  post(url_);
+}
 
-  QNetworkRequest request(url_);
-  request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/plain"));
-  request.setTransferTimeout(kTransferTimeoutMs);
-  reply_ = network_.post(request, batch);
-  connect(reply_, &QNetworkReply::finished, this, &InfluxSender::answered);
+void InfluxSender::post(const QUrl& url) {
+  cut_ = Cut::None;
+  postedTo_ = url;
+  post_ = new HttpPost(url, batch_, kLargestAnswer, this);
+  connect(post_, &HttpPost::progressed, &silence_, qOverload<>(&QTimer::start));
+  connect(post_, &HttpPost::finished, this, &InfluxSender::answered);
+  silence_.start();
+  deadline_.start(requestDeadlineMs_);
+  post_->start();
+}
+
+void InfluxSender::cancel(Cut why) {
+  if (post_ == nullptr) return;
+  cut_ = why;
+  post_->abort();
+  answered();
 }
 
 void InfluxSender::answered() {
-  QNetworkReply* reply = std::exchange(reply_, nullptr);
-  reply->deleteLater();
-  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
-    acknowledged_ += inFlight_;
-  } else if (status != 0) {
-    // The server's own words: InfluxDB answers {"error":"..."}.
-    error_ = QStringLiteral("InfluxDB at %1 answered %2 %3: %4")
-                 .arg(influxServerName(url_))
-                 .arg(status)
-                 .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
-                      QString::fromUtf8(reply->readAll()).trimmed());
-  } else if (reply->error() == QNetworkReply::OperationCanceledError) {
-    error_ = QStringLiteral("InfluxDB at %1 did not answer within %2 s")
-                 .arg(influxServerName(url_))
-                 .arg(kTransferTimeoutMs / 1000);
-  } else {
-    error_ = QStringLiteral("InfluxDB at %1 could not be reached: %2")
-                 .arg(influxServerName(url_), reply->errorString());
+  HttpPost* done = std::exchange(post_, nullptr);
+  if (done == nullptr) return;
+  done->deleteLater();  // its own signal may still be under way
+  deadline_.stop();
+  silence_.stop();
+  if (outcome_.interrupted) {
+    stop();
+    return;
   }
+  const HttpAnswer& answer = done->answer();
+  if ((answer.status == 307 || answer.status == 308) && cut_ == Cut::None &&
+      answer.error.isEmpty() && !answer.cut && redirects_ < kMostRedirects) {
+    const QUrl target = postedTo_.resolved(QUrl(QString::fromUtf8(answer.location)));
+    // Never from https to http: the points and the password would go out in clear.
+    if (target.isValid() && (target.scheme() == u"http" || target.scheme() == u"https") &&
+        !(postedTo_.scheme() == u"https" && target.scheme() == u"http")) {
+      ++redirects_;
+      post(target);
+      return;
+    }
+  }
+  outcome_.error = judge(answer);
   inFlight_ = 0;
+  batch_.clear();
   if (failed()) {
-    queued_.clear();
-    queuedPoints_ = 0;
-    flushTimer_.stop();
-    flushing_ = false;
-    Q_EMIT finished();
+    stop();
     return;
   }
   sendNext(!flushing_);
@@ -98,10 +185,92 @@ void InfluxSender::answered() {
   }
 }
 
+QString InfluxSender::judge(const HttpAnswer& answer) {
+  const QString server = influxServerName(url_);
+  const QString statusText = QStringLiteral("%1 %2").arg(answer.status).arg(answer.reason);
+  const QString excerpt = answerExcerpt(answer.body, answer.cut, answer.announcedLength);
+  if (cut_ == Cut::Deadline)
+    return QStringLiteral("InfluxDB at %1 did not finish its answer within %2 s")
+        .arg(server)
+        .arg(requestDeadlineMs_ / 1000.0);
+  if (cut_ == Cut::Silence)
+    return QStringLiteral("InfluxDB at %1 did not answer within %2 s")
+        .arg(server)
+        .arg(kTransferTimeoutMs / 1000);
+  if (answer.cut)
+    return QStringLiteral(
+               "InfluxDB at %1 answered %2 with more than %3 KiB, which was not read: "
+               "%4")
+        .arg(server, statusText)
+        .arg(kLargestAnswer / 1024)
+        .arg(excerpt);
+  if (!answer.error.isEmpty()) return QStringLiteral("InfluxDB at %1 %2").arg(server, answer.error);
+  if (answer.status >= 200 && answer.status < 300) {
+    outcome_.acknowledged += inFlight_;
+    return {};
+  }
+  if (answer.status >= 300 && answer.status < 400) {
+    const QString location = urlWithoutSecrets(QString::fromUtf8(answer.location));
+    const QString why =
+        answer.status == 307 || answer.status == 308
+            ? QStringLiteral("more than %1 redirects, or one that is not safe").arg(kMostRedirects)
+            : QStringLiteral("a redirect that turns the write into a GET");
+    return QStringLiteral(
+               "InfluxDB at %1 answered %2 to %3; %4 is not followed, so the points "
+               "were not stored")
+        .arg(server, statusText, location.isEmpty() ? QStringLiteral("nowhere") : location, why);
+  }
+  if (answer.status == 400) {
+    const std::int64_t stored = partiallyStored(answer.body, inFlight_);
+    if (stored >= 0) {
+      outcome_.acknowledged += stored;
+      outcome_.dropped += inFlight_ - stored;
+      if (outcome_.dropNote.isEmpty()) outcome_.dropNote = excerpt;
+      return {};
+    }
+  }
+  // The server's own words: InfluxDB answers {"error":"..."}.
+  return QStringLiteral("InfluxDB at %1 answered %2: %3").arg(server, statusText, excerpt);
+}
+
+void InfluxSender::stop() {
+  inFlight_ = 0;
+  batch_.clear();
+  queued_.clear();
+  queuedPoints_ = 0;
+  flushTimer_.stop();
+  deadline_.stop();
+  flushing_ = false;
+  Q_EMIT finished();
+}
+
 QString influxServerName(const QUrl& writeUrl) {
   return writeUrl
       .adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
       .toString();
+}
+
+QString answerExcerpt(const QByteArray& answer, bool cut, qint64 knownLength) {
+  const QString text = QString::fromUtf8(answer).trimmed();
+  QString shown;
+  qsizetype at = 0;
+  for (qsizetype characters = 0; at < text.size() && characters < kExcerptCharacters;
+       ++characters) {
+    const qsizetype width = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
+    const char16_t c = text.at(at).unicode();
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+      shown += QStringLiteral("\\x") +
+               QString::number(static_cast<uint>(c), 16).rightJustified(2, u'0').toUpper();
+    } else {
+      shown += QStringView(text).mid(at, width);
+    }
+    at += width;
+  }
+  if (!cut && at == text.size()) return shown;
+  const QString length = !cut                          ? sizeText(answer.size())
+                         : knownLength > answer.size() ? sizeText(knownLength)
+                                                       : QStringLiteral("more than 64 KiB");
+  return shown + QStringLiteral("... (%1)").arg(length);
 }
 
 SendOutcome finishSending(InfluxSender& sender) {
@@ -109,21 +278,30 @@ SendOutcome finishSending(InfluxSender& sender) {
   QObject::connect(&sender, &InfluxSender::finished, &loop, &QEventLoop::quit);
   sender.flush();
   if (!sender.idle() && !sender.failed()) loop.exec();
-  return {sender.acknowledged(), sender.error()};
+  return sender.outcome();
 }
 
-SendOutcome sendInfluxPoints(const QUrl& writeUrl, const QByteArray& lines, std::int64_t points) {
+SendOutcome sendInfluxPoints(const QUrl& writeUrl, const QByteArray& lines) {
   InfluxSender sender(writeUrl);
-  sender.add(lines, points);
+  sender.add(lines);
   return finishSending(sender);
 }
 
 QString influxUrlProblem(const QUrl& url) {
-  if (!url.isValid())
-    return url.errorString().isEmpty() ? QStringLiteral("not a URL") : url.errorString();
+  if (!url.isValid()) {
+    // Qt's words go on with the whole URL, password included.
+    const QString problem = url.errorString().section(QStringLiteral("; source was"), 0, 0);
+    return problem.isEmpty() ? QStringLiteral("not a URL") : problem;
+  }
   if (url.scheme() != u"http" && url.scheme() != u"https")
     return QStringLiteral("an http:// or https:// URL is needed");
   if (url.host().isEmpty()) return QStringLiteral("the URL names no server");
+  const QUrlQuery query(url);
+  if (query.hasQueryItem(kPrecision) && query.queryItemValue(kPrecision) != u"ms")
+    return QStringLiteral(
+               "the points carry times in milliseconds: precision=ms, or no "
+               "precision at all, not precision=%1")
+        .arg(query.queryItemValue(kPrecision));
   return {};
 }
 

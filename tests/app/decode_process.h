@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -39,6 +42,26 @@ inline ProcessRun decode(const QStringList& arguments, const QString& language =
     return {};
   }
   return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+// A copy of the capture from at path in which the stamp frames given by
+// index (from 0) begin with other text, e.g. {3, "9999-06"}: the times a
+// station clock gone wrong gives. Empty when it could not be written.
+inline QString editedCapture(const QString& from, const QString& path,
+                             const QList<QPair<int, QByteArray>>& stamps) {
+  QFile source(from);
+  if (!source.open(QIODevice::ReadOnly)) return {};
+  QByteArray bytes = source.readAll();
+  QList<qsizetype> stampStarts;
+  for (qsizetype at = bytes.indexOf("\xC0\x09"); at >= 0; at = bytes.indexOf("\xC0\x09", at + 2))
+    stampStarts.append(at + 2);
+  for (const auto& [index, text] : stamps) {
+    if (index >= stampStarts.size()) return {};
+    bytes.replace(stampStarts[index], text.size(), text);
+  }
+  QFile out(path);
+  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) return {};
+  return path;
 }
 
 }  // namespace kwel::test

@@ -19,6 +19,7 @@
 #include "decode_process.h"
 #include "influx_server.h"
 #include "model/line_protocol.h"
+#include "sinks/influx_sender.h"
 
 namespace kwel {
 namespace {
@@ -380,6 +381,98 @@ TEST(KwelDecodeOutlets, AnInfluxDbThatRefusesExitsWithOneAndItsAnswer) {
     EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(" 0 of ")) << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty());
+  }
+}
+
+// A station clock gone wrong: stamps in years influxd cannot hold (int64
+// nanoseconds), and some in a later week whose shard already holds Az as a
+// string, so that influxd stores the rest of their batch and says
+// "partial write". The URL names no precision: the points carry ms.
+TEST(KwelDecodeOutlets, InfluxDbGetsEveryPointItCanHoldAndTheRestIsCounted) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString stress = dir.filePath(QStringLiteral("stress.kss"));
+  const ProcessRun made =
+      runProgram(QStringLiteral(KWEL_BINARY_DIR "/tools/kwel-make-capture"),
+                 {QStringLiteral("--preset"), QStringLiteral("stress"), QStringLiteral("--frames"),
+                  QStringLiteral("5600"), QStringLiteral("--out"), stress});
+  ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+  QList<QPair<int, QByteArray>> stamps;
+  for (const int n : {100, 101, 102, 103}) stamps.append({n, "9999"});
+  for (const int n : {900, 901, 902}) stamps.append({n, "1677"});
+  for (const int n : {1500, 1501}) stamps.append({n, "0000"});
+  for (const int n : {2600, 2601}) stamps.append({n, "2262-06"});
+  for (const int n : {2000, 2001, 2002, 2003}) stamps.append({n, "2014-02"});
+  const QString capture =
+      test::editedCapture(stress, dir.filePath(QStringLiteral("clock.kss")), stamps);
+  ASSERT_FALSE(capture.isEmpty());
+
+  RecordStore store;
+  DecodeListener quiet;
+  CaptureLoad(store, quiet).decodeCaptureFile(capture.toStdString());
+  int cannotHold = 0;
+  QList<std::int64_t> february;
+  for (int n = 1; n <= store.recordCount(); ++n) {
+    const std::int64_t ms = pointTimeMs(*store.recordAt(n));
+    if (ms < InfluxSender::kEarliestMs || ms > InfluxSender::kLatestMs) {
+      ++cannotHold;
+    } else if (ms > stampTimeMs("2014-02-01 00:00:00 UTC").value_or(0)) {
+      february.append(ms);
+    }
+  }
+  ASSERT_GE(cannotHold, 2);
+  ASSERT_FALSE(february.isEmpty());
+  ASSERT_GT(store.recordCount(), 2 * InfluxSender::kBatchPoints);
+
+  test::InfluxServer influx;
+  ASSERT_TRUE(influx.failure().isEmpty()) << influx.failure().toStdString();
+  influx.query(QStringLiteral("CREATE DATABASE kwel"));
+  const SendOutcome conflict = sendInfluxPoints(
+      influx.writeUrl(QStringLiteral("kwel")),
+      "kwel,source=QB7TRW-1 Az=\"text\" " + QByteArray::number(february.front()) + "\n");
+  ASSERT_TRUE(conflict.error.isEmpty()) << conflict.error.toStdString();
+  QUrl url = influx.writeUrl(QStringLiteral("kwel"));
+  url.setQuery(QStringLiteral("db=kwel"));
+
+  const ProcessRun run = decode({QStringLiteral("--influx-url"), url.toString(), capture});
+  const QString err = QString::fromLocal8Bit(run.err);
+  SCOPED_TRACE(err.toStdString());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(err.contains(
+      QStringLiteral("%1 points with times influxd cannot store were left out").arg(cannotHold)));
+  EXPECT_TRUE(err.contains(QStringLiteral("did not store %1 of the points it was sent: "
+                                          R"({"error":"partial write: field type conflict)")
+                               .arg(february.size())));
+  const int stored = store.recordCount() - cannotHold - static_cast<int>(february.size());
+  EXPECT_TRUE(err.contains(QStringLiteral("%1 points sent to InfluxDB").arg(stored)));
+  const QJsonArray count = firstSeries(influx.query(
+      QStringLiteral(R"(SELECT count("-Z SolarVolt") FROM kwel)"), QStringLiteral("kwel")));
+  EXPECT_EQ(count[0][1].toInt(), stored);
+  const QJsonArray first = firstSeries(influx.query(
+      QStringLiteral(R"(SELECT "-Z SolarVolt" FROM kwel LIMIT 1)"), QStringLiteral("kwel")));
+  EXPECT_EQ(first[0][0].toInteger(), pointTimeMs(*store.recordAt(1)));
+}
+
+// A usage error names the URL without its password.
+TEST(KwelDecodeOutlets, AnInfluxUrlThatCannotServeIsAUsageErrorWithoutSecrets) {
+  const struct {
+    const char* url;
+    const char* says;
+  } cases[] = {
+      {"http://me:secret@127.0.0.1:8086/write?db=kwel&u=me&p=secret&precision=s",
+       "--influx-url 'http://me:***@127.0.0.1:8086/write?db=kwel&u=***&p=***&precision=s': "
+       "the points carry times in milliseconds"},
+      {"http://me:secret@127.0.0.1:99999/write?p=secret",
+       "--influx-url 'http://me:***@127.0.0.1:99999/write?p=***': "},
+      {"ftp://me:secret@127.0.0.1/write", "an http:// or https:// URL is needed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    const ProcessRun run =
+        decode({QStringLiteral("--influx-url"), QString::fromUtf8(c.url), kOnePass});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("secret")) << run.err.toStdString();
   }
 }
 
