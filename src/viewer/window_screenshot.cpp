@@ -77,8 +77,9 @@ void WindowScreenshot::saveScreenshot(const QString& imageFolder, const QString&
   }
   // The converter would write the PNG over a file of that name.
   if (sameFileAmong(paths.png, loadInputs)) {
-    Q_EMIT statusChanged(paths.png + QStringLiteral(" could not be saved: ") + kOneOfTheFilesLoaded,
-                         StatusKind::Error);
+    Q_EMIT statusChanged(
+        paths.png + QStringLiteral(" could not be saved: ") + kOneOfTheFilesLoaded.toString(),
+        StatusKind::Error);
     return;
   }
 
