@@ -4,6 +4,8 @@
 // loopback, its data in a temporary folder, and stopped by its process id.
 #include <sys/resource.h>
 
+#include <csignal>
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -255,6 +257,47 @@ TEST(KwelDecodeOutlets, APcapOfACaptureLargerThanMemory) {
   EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
   EXPECT_EQ(QFileInfo(pcap).size(), 24) << "the file header alone";
+}
+
+// Ctrl+C while the pcap is being written as the frames come: the old file
+// stays as it was and no temporary file is left behind.
+TEST(KwelDecodeOutlets, CtrlCDuringAPcapKeepsTheOldFile) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString pcap = dir.filePath(QStringLiteral("day.pcap"));
+  QFile old(pcap);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old pcap") > 0);
+  old.close();
+  QFile sample(kOneDay);
+  ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+  const QByteArray day = sample.readAll();
+
+  // The capture comes through a pipe that stays open, so the load is still
+  // going when the pcap's temporary file appears.
+  QProcess process;
+  process.start(test::kDecoder, {QStringLiteral("--pcap"), pcap, QStringLiteral("/dev/stdin")});
+  ASSERT_TRUE(process.waitForStarted());
+  const auto entries = [&dir] {
+    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  };
+  for (int i = 0; i < 1000 && entries().size() == 1; ++i) {
+    process.write(day);
+    process.waitForBytesWritten(-1);
+  }
+  ASSERT_EQ(entries().size(), 2) << "the pcap is written while frames come";
+  ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+  const bool ended = process.waitForFinished(30000);
+  if (!ended) {
+    process.kill();  // by its own process id
+    process.waitForFinished(-1);
+  }
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(process.exitCode(), 128 + SIGINT);
+  EXPECT_TRUE(process.readAllStandardError().contains("interrupted; nothing was written"));
+  EXPECT_EQ(entries(), QStringList{QStringLiteral("day.pcap")});
+  QFile kept(pcap);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "old pcap");
 }
 
 // ---- network text ----
