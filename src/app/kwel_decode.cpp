@@ -29,6 +29,7 @@
 #include "model/csv_export.h"
 #include "model/display_formats.h"
 #include "model/export_file.h"
+#include "model/file_identity.h"
 #include "model/file_names.h"
 #include "model/line_protocol.h"
 #include "model/load_session.h"
@@ -93,14 +94,14 @@ void catchInterrupts() {
 #endif
 }
 
+class PcapOutput;
+
 class MessagePrinter : public DecodeListener {
  public:
   explicit MessagePrinter(bool print) : print_(print) {}
   // Every radio frame goes there too, when one is given.
-  void recordFramesInto(PcapRecording* pcap) { pcap_ = pcap; }
-  void onRadioFrame(const FrameBuffer& frame, std::string_view stampText) override {
-    if (pcap_ != nullptr) pcap_->addFrame(frame, stampText);
-  }
+  void recordFramesInto(PcapOutput* pcap) { pcap_ = pcap; }
+  void onRadioFrame(const FrameBuffer& frame, std::string_view stampText) override;
   void onTextMessage(std::string_view text, std::string_view stampText) override {
     if (!print_ || failed_) return;
     const QByteArray line = messageLine(stampText, text);
@@ -138,7 +139,7 @@ class MessagePrinter : public DecodeListener {
 
  private:
   bool print_;
-  PcapRecording* pcap_ = nullptr;
+  PcapOutput* pcap_ = nullptr;
   bool failed_ = false;
   int error_ = 0;
 };
@@ -149,22 +150,71 @@ bool writeStandardOutput(const QByteArray& bytes) {
   const bool ok = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()),
                               stdout) == static_cast<std::size_t>(bytes.size()) &&
                   std::fflush(stdout) == 0;
-  if (!ok)
+  if (!ok && !interrupted())
     printError(QStringLiteral("standard output could not be written: %1")
                    .arg(QString::fromLocal8Bit(std::strerror(errno != 0 ? errno : EIO))));
   return ok;
 }
 
-// Writes an export to a file (reporting its status) or to standard output.
-bool writeOutput(const QString& path, const QByteArray& bytes) {
-  if (path == kStandardOutput) return writeStandardOutput(bytes);
-  const ExportResult result = writeExportFile(path, bytes);
+// Says how a file's write went; an interrupted one is said at the end.
+bool reportWrite(const ExportResult& result) {
   if (result.ok) {
     printTo(stderr, result.status + u'\n');
-  } else {
+  } else if (!interrupted()) {
     printError(result.status);
   }
   return result.ok;
+}
+
+// Writes an export to a file (reporting its status) or to standard output.
+// Ctrl+C ends a wait for a FIFO's reader.
+bool writeOutput(const QString& path, const QByteArray& bytes) {
+  if (path == kStandardOutput) return writeStandardOutput(bytes);
+  return reportWrite(writeExportFile(path, bytes, {{}, interrupted}));
+}
+
+// The pcap, written as the frames are decoded so that a capture of any size
+// takes little memory: into a temporary file that replaces its file only
+// when the run ends well, or to standard output as it comes.
+class PcapOutput {
+ public:
+  explicit PcapOutput(const QString& path) : path_(path) {
+    if (path != kStandardOutput) file_.emplace(path, WriteRules{{}, interrupted});
+  }
+  void addFrame(const FrameBuffer& frame, std::string_view stampText) {
+    recording_.addFrame(frame, stampText);
+    if (recording_.bytes().size() >= kPieceBytes) passOn();
+  }
+  // The rest, and the file put in place; said as writeOutput says it.
+  bool finish() {
+    passOn();
+    if (!file_) return standardOutputOk_;
+    written_ = reportWrite(exportResult(path_, file_->finish()));
+    return written_;
+  }
+  bool written() const { return written_; }
+
+ private:
+  static constexpr qsizetype kPieceBytes = qsizetype{1} << 20;
+
+  // A failed piece is said once; the file keeps its reason for finish().
+  void passOn() {
+    const QByteArray piece = recording_.takeBytes();
+    if (file_)
+      file_->write(piece);
+    else if (standardOutputOk_)
+      standardOutputOk_ = writeStandardOutput(piece);
+  }
+
+  QString path_;
+  PcapRecording recording_;
+  std::optional<ExportStream> file_;
+  bool standardOutputOk_ = true;
+  bool written_ = false;
+};
+
+void MessagePrinter::onRadioFrame(const FrameBuffer& frame, std::string_view stampText) {
+  if (pcap_ != nullptr) pcap_->addFrame(frame, stampText);
 }
 
 // (outlets block) The outputs for other programs: a protocol analyser
@@ -229,19 +279,8 @@ class OutletParser {
 
 // What a load leaves for the outlets besides the records.
 struct OutletRecordings {
-  std::optional<PcapRecording> pcap;
+  std::optional<PcapOutput> pcap;
 };
-
-// The capture sizes, to make room for the pcap at once.
-qsizetype captureBytes(const QStringList& captures) {
-  qsizetype total = 0;
-  for (const QString& capture : captures) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(toFilesystemPath(capture), error);
-    if (!error) total += static_cast<qsizetype>(size);
-  }
-  return total;
-}
 
 // Says how many points the server acknowledged, what it did not store, and
 // why it stopped; only what it acknowledged counts as sent. True when every
@@ -299,12 +338,11 @@ bool sendToInflux(const QUrl& url, const QByteArray& points, int count, bool any
 }
 
 bool writeOutlets(const OutletOptions& outlets, const RecordStore& store,
-                  const OutletRecordings& recordings, bool anyCaptureRead,
+                  OutletRecordings& recordings, bool anyCaptureRead,
                   const std::function<bool(const QString&)>& mayWrite,
                   const std::function<bool(const QString&, const QByteArray&)>& write) {
   bool ok = true;
-  if (outlets.pcapPath && mayWrite(*outlets.pcapPath))
-    ok = write(*outlets.pcapPath, recordings.pcap->bytes()) && ok;
+  if (outlets.pcapPath && mayWrite(*outlets.pcapPath)) ok = recordings.pcap->finish() && ok;
   if (outlets.tablePath && mayWrite(*outlets.tablePath))
     ok = write(*outlets.tablePath, tableText(store)) && ok;
   if (!outlets.influxPath && !outlets.influxUrl) return ok;
@@ -436,15 +474,77 @@ std::variant<Options, int> parseArguments(const QCoreApplication& app,
   return options;
 }
 
-// An output path that names one of the captures would destroy what is read.
-std::optional<QString> outputThatIsAnInput(const QStringList& outputs,
-                                           const QStringList& captures) {
-  for (const QString& output : outputs) {
-    for (const QString& capture : captures) {
-      std::error_code error;
-      if (std::filesystem::equivalent(toFilesystemPath(output), toFilesystemPath(capture), error))
-        return output;
+// Where the CSV goes, if anywhere. Live, standard output carries it unless
+// something else was asked for; from files, it goes beside the last capture
+// when no output is named.
+std::optional<QString> csvOutput(const Options& options) {
+  if (options.csvPath) return options.csvPath;
+  if (options.live) {
+    if (options.messages || options.outlets.influxUrl) return std::nullopt;
+    return kStandardOutput;
+  }
+  if (options.tlmPath || options.messages || options.outlets.any()) return std::nullopt;
+  return exportPath(options.captures.back(), QStringLiteral(".csv"));
+}
+
+// One output of the run: the option that asks for it and its path, "-" for
+// standard output (which --messages always takes).
+struct NamedOutput {
+  QString option;
+  QString path;
+};
+
+QList<NamedOutput> plannedOutputs(const Options& options) {
+  QList<NamedOutput> outputs;
+  if (const std::optional<QString> csv = csvOutput(options))
+    outputs.append({QStringLiteral("--csv"), *csv});
+  if (options.tlmPath) outputs.append({QStringLiteral("--tlm"), *options.tlmPath});
+  if (options.messages) outputs.append({QStringLiteral("--messages"), kStandardOutput});
+  if (options.outlets.pcapPath)
+    outputs.append({QStringLiteral("--pcap"), *options.outlets.pcapPath});
+  if (options.outlets.influxPath)
+    outputs.append({QStringLiteral("--influx"), *options.outlets.influxPath});
+  if (options.outlets.tablePath)
+    outputs.append({QStringLiteral("--table"), *options.outlets.tablePath});
+  if (options.savePath) outputs.append({QStringLiteral("--save"), *options.savePath});
+  return outputs;
+}
+
+FileIdentity identityOf(const QString& path) {
+  // Standard output's descriptor: 1 on every system.
+  return path == kStandardOutput ? FileIdentity::ofDescriptor(1) : FileIdentity::of(path);
+}
+
+QString shownOutput(const QString& path) {
+  return path == kStandardOutput ? QStringLiteral("standard output")
+                                 : QDir::toNativeSeparators(path);
+}
+
+// Outputs that would spoil each other or what is read, as a usage error: two
+// on standard output would be interleaved, two in one file (by any name or
+// link) would leave only the last, and one that is a capture destroys it.
+std::optional<QString> outputClash(const QList<NamedOutput>& outputs, const QStringList& captures) {
+  QStringList onStandardOutput;
+  for (const NamedOutput& output : outputs)
+    if (output.path == kStandardOutput) onStandardOutput.append(output.option);
+  if (onStandardOutput.size() > 1)
+    return QStringLiteral("only one output can go to standard output, not %1")
+        .arg(onStandardOutput.join(QStringLiteral(" and ")));
+  QList<FileIdentity> identities;
+  for (const NamedOutput& output : outputs) identities.append(identityOf(output.path));
+  for (qsizetype i = 0; i < outputs.size(); ++i) {
+    for (qsizetype j = i + 1; j < outputs.size(); ++j) {
+      if (identities[i].isSameFileAs(identities[j])) {
+        const QString& file =
+            outputs[i].path == kStandardOutput ? outputs[j].path : outputs[i].path;
+        return QStringLiteral("%1 and %2 would both write %3")
+            .arg(outputs[i].option, outputs[j].option, shownOutput(file));
+      }
     }
+    for (const QString& capture : captures)
+      if (identities[i].isSameFileAs(FileIdentity::of(capture)))
+        return QStringLiteral("the output %1 is also a capture to read")
+            .arg(shownOutput(outputs[i].path));
   }
   return std::nullopt;
 }
@@ -529,16 +629,11 @@ bool isNonEmptyFile(const QString& path) {
 constexpr int kLiveGraceMs = 500;
 
 int runLive(const Options& options) {
-  // Standard output carries the CSV unless something else was asked for.
-  const QString csvPath = options.csvPath.value_or(
-      options.messages || options.outlets.influxUrl ? QString() : kStandardOutput);
+  const QString csvPath = csvOutput(options).value_or(QString());
   if (!csvPath.isEmpty() && csvPath != kStandardOutput && isNonEmptyFile(csvPath))
     return usageError(QStringLiteral("%1 already holds data; a live CSV is written as beacons "
                                      "arrive and would replace it")
                           .arg(QDir::toNativeSeparators(csvPath)));
-  if (options.savePath && !csvPath.isEmpty() && csvPath != kStandardOutput &&
-      QFileInfo(*options.savePath).absoluteFilePath() == QFileInfo(csvPath).absoluteFilePath())
-    return usageError(QStringLiteral("the recording and the CSV cannot be the same file"));
   if (options.savePath) {
     const CaptureRecording probe(*options.savePath);
     if (!probe.opened()) {
@@ -617,26 +712,13 @@ int run(const QCoreApplication& app, const QStringList& arguments) {
   const std::variant<Options, int> parsed = parseArguments(app, arguments);
   if (const int* exitCode = std::get_if<int>(&parsed)) return *exitCode;
   const Options& options = std::get<Options>(parsed);
+  if (const std::optional<QString> clash = outputClash(plannedOutputs(options), options.captures))
+    return usageError(*clash);
   if (options.live) return runLive(options);
 
-  const bool anyOutput =
-      options.csvPath || options.tlmPath || options.messages || options.outlets.any();
-  const QString csvPath =
-      options.csvPath.value_or(exportPath(options.captures.back(), QStringLiteral(".csv")));
-  const bool writeCsv = options.csvPath || !anyOutput;
-  QStringList outputFiles;
-  if (writeCsv && csvPath != kStandardOutput) outputFiles.append(csvPath);
-  if (options.tlmPath && *options.tlmPath != kStandardOutput) outputFiles.append(*options.tlmPath);
-  QStringList outputs = options.outlets.paths();
-  if (writeCsv) outputs.append(csvPath);
-  if (options.tlmPath) outputs.append(*options.tlmPath);
-  if (outputs.count(kStandardOutput) > 1)
-    return usageError(QStringLiteral("only one output can go to standard output"));
-  for (const QString& path : options.outlets.paths())
-    if (path != kStandardOutput) outputFiles.append(path);
-  if (const std::optional<QString> clash = outputThatIsAnInput(outputFiles, options.captures))
-    return usageError(QStringLiteral("the output %1 is also a capture to read")
-                          .arg(QDir::toNativeSeparators(*clash)));
+  const std::optional<QString> csvFile = csvOutput(options);
+  const bool writeCsv = csvFile.has_value();
+  const QString csvPath = csvFile.value_or(QString());
 
   int exitCode = kExitOk;
   LoadSession session;
@@ -644,7 +726,7 @@ int run(const QCoreApplication& app, const QStringList& arguments) {
   MessagePrinter printer(options.messages);
   OutletRecordings recordings;
   if (options.outlets.pcapPath) {
-    recordings.pcap.emplace(captureBytes(options.captures));
+    recordings.pcap.emplace(*options.outlets.pcapPath);
     printer.recordFramesInto(&*recordings.pcap);
   }
   const LoadOutcome& outcome = session.load(printer);
@@ -674,8 +756,10 @@ int run(const QCoreApplication& app, const QStringList& arguments) {
   ParameterPanel panel;
   panel.resetParameterPanel();
 
-  // A file made from nothing would only replace a good one.
+  // A file made from nothing would only replace a good one. After Ctrl+C
+  // nothing more is written.
   const auto mayWrite = [&](const QString& path, bool besideLastCapture) {
+    if (interrupted()) return false;
     if (path == kStandardOutput) return true;
     if (outcome.filesRead == 0 || (besideLastCapture && !outcome.lastFileRead)) {
       printError(QStringLiteral("%1 was not written: %2")
@@ -687,18 +771,29 @@ int run(const QCoreApplication& app, const QStringList& arguments) {
     }
     return true;
   };
+  bool anyWritten = false;
+  const auto write = [&anyWritten](const QString& path, const QByteArray& bytes) {
+    const bool written = writeOutput(path, bytes);
+    anyWritten = anyWritten || written;
+    return written;
+  };
   if (writeCsv && mayWrite(csvPath, !options.csvPath) &&
-      !writeOutput(csvPath, csvText(panelNames(panel), store, decimalSeparator(panel.locale()))))
+      !write(csvPath, csvText(panelNames(panel), store, decimalSeparator(panel.locale()))))
     exitCode = kExitFailure;
   if (options.tlmPath && mayWrite(*options.tlmPath, false)) {
     panel.showRecord(store, options.record);
-    if (!writeOutput(*options.tlmPath, tlmText(tlmRows(panel)))) exitCode = kExitFailure;
+    if (!write(*options.tlmPath, tlmText(tlmRows(panel)))) exitCode = kExitFailure;
   }
   if (!writeOutlets(
           options.outlets, store, recordings, outcome.filesRead > 0,
-          [&](const QString& path) { return mayWrite(path, false); }, writeOutput))
+          [&](const QString& path) { return mayWrite(path, false); }, write))
     exitCode = kExitFailure;
-  if (interrupted()) return 128 + static_cast<int>(interruptSignal);
+  if (interrupted()) {
+    anyWritten = anyWritten || (recordings.pcap && recordings.pcap->written());
+    printError(anyWritten ? QStringLiteral("interrupted; nothing more was written")
+                          : QStringLiteral("interrupted; nothing was written"));
+    return 128 + static_cast<int>(interruptSignal);
+  }
   return exitCode;
 }
 

@@ -27,6 +27,9 @@ struct FrameBuffer {
   // position frameLength, or for a frame cut off by the end of its file the
   // read that found nothing.
   int frameLength = 0;
+  // The content positions counted on where frameLength stops: a frame's
+  // length on air. 0 from a maker that never counts that far.
+  int uncappedDataLength = 0;
 
   // Position p (1-based); 0 outside 1..512.
   std::uint8_t at(int position) const {
@@ -36,6 +39,10 @@ struct FrameBuffer {
   }
   // The positions that hold the frame's own content.
   int dataLength() const { return frameLength > 0 ? frameLength - 1 : 0; }
+  // The frame's own content in full, however long.
+  int wholeDataLength() const {
+    return uncappedDataLength > dataLength() ? uncappedDataLength : dataLength();
+  }
   // Positions actually kept, up to 512.
   int storedLength() const { return frameLength < kFrameCapacity ? frameLength : kFrameCapacity; }
 };

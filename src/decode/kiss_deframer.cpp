@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -34,6 +35,7 @@ const std::uint8_t* findSpecial(const std::uint8_t* p, const std::uint8_t* end) 
 void KissDeframer::reset() {
   state_ = State::BeforeFirstFend;
   position_ = 0;
+  counted_ = 0;
   rawBytes_ = 0;
   skipping_ = false;
 }
@@ -45,6 +47,7 @@ void KissDeframer::storeAt(int position, std::uint8_t byte) {
 
 void KissDeframer::countPosition(std::uint8_t byte) {
   if (position_ < kMaxFrameLength) ++position_;
+  ++counted_;
   storeAt(position_, byte);
 }
 
@@ -55,16 +58,20 @@ void KissDeframer::appendRun(const std::uint8_t* bytes, std::size_t count) {
   }
   const auto headroom = static_cast<std::size_t>(kMaxFrameLength - position_);
   position_ = count >= headroom ? kMaxFrameLength : position_ + static_cast<int>(count);
+  counted_ += count;
 }
 
-void KissDeframer::publish(int frameLength, int written) {
+void KissDeframer::publish(int frameLength, int written, std::size_t dataLength) {
   written = std::min(written, kFrameCapacity);
   if (dirty_ > written) {
     std::memset(frame_.bytes.data() + written, 0, static_cast<std::size_t>(dirty_ - written));
   }
   dirty_ = written;
   frame_.frameLength = frameLength;
+  frame_.uncappedDataLength =
+      static_cast<int>(std::min<std::size_t>(dataLength, std::numeric_limits<int>::max()));
   position_ = 0;
+  counted_ = 0;
   rawBytes_ = 0;
 }
 
@@ -83,6 +90,7 @@ KissDeframer::Event KissDeframer::push(const std::uint8_t*& cursor, const std::u
         cursor = fend + 1;
         state_ = State::InFrame;
         position_ = 0;
+        counted_ = 0;
         skipping_ = false;
         if (skipped) return Event::StretchSkipped;
         break;
@@ -98,7 +106,7 @@ KissDeframer::Event KissDeframer::push(const std::uint8_t*& cursor, const std::u
           if (position_ == 0) break;  // one of a run of FENDs: no frame
           const bool overlong = rawBytes_ > kMaxFrameBytes;
           countPosition(kFend);
-          publish(position_, position_);
+          publish(position_, position_, counted_ - 1);
           return overlong ? Event::FrameDropped : Event::FrameComplete;
         }
         ++rawBytes_;
@@ -115,14 +123,14 @@ KissDeframer::Event KissDeframer::push(const std::uint8_t*& cursor, const std::u
             const bool overlong = rawBytes_ > kMaxFrameBytes;
             countPosition(kFend);
             state_ = State::InFrame;  // a FEND ends any pending escape
-            publish(position_, position_);
+            publish(position_, position_, counted_ - 1);
             return overlong ? Event::FrameDropped : Event::FrameComplete;
           }
           case kTfend:
           case kTfesc:
             // The escaped byte replaces the position before it: for FESC TFEND
             // that is the FESC's own; after a FESC and a stray byte, the stray
-            // byte's.
+            // byte's. The uncapped count stays: the two bytes make one.
             if (position_ < kMaxFrameLength) ++position_;
             --position_;
             storeAt(position_, byte == kTfend ? kFend : kFesc);
@@ -147,7 +155,7 @@ KissDeframer::Event KissDeframer::finish() {
     // of a complete frame; nothing is stored there.
     const int written = position_;
     const bool overlong = rawBytes_ > kMaxFrameBytes;
-    publish(std::min(position_ + 1, kMaxFrameLength), written);
+    publish(std::min(position_ + 1, kMaxFrameLength), written, counted_);
     event = overlong ? Event::FrameDropped : Event::FrameCutOff;
   }
   reset();

@@ -44,12 +44,14 @@ class KissDeframer {
   void appendRun(const std::uint8_t* bytes, std::size_t count);
   void countPosition(std::uint8_t byte);
   void storeAt(int position, std::uint8_t byte);
-  // Closes the frame with frameLength as given; clears stale positions.
-  void publish(int frameLength, int written);
+  // Closes the frame with frameLength as given (dataLength uncapped); clears
+  // stale positions.
+  void publish(int frameLength, int written, std::size_t dataLength);
 
   FrameBuffer frame_;
   State state_ = State::BeforeFirstFend;
   int position_ = 0;          // positions counted in the frame being assembled
+  std::size_t counted_ = 0;   // the same, without position_'s stop
   int dirty_ = 0;             // positions 1..dirty_ may hold nonzero bytes
   std::size_t rawBytes_ = 0;  // bytes since the opening FEND, escapes included
   bool skipping_ = false;     // bytes before the first FEND have been passed over

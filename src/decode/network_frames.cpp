@@ -34,6 +34,7 @@ void FrameBuilder::close() {
   }
   dirty_ = written;
   frame_.frameLength = frameLength;
+  frame_.uncappedDataLength = static_cast<int>(bytes_) + 1;  // with the command byte
 }
 
 }  // namespace network_detail

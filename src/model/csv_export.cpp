@@ -67,10 +67,10 @@ QByteArray csvText(const QStringList& names, const RecordStore& store, char deci
 }
 
 ExportResult exportCsv(const QString& inputPath, const QStringList& names, const RecordStore& store,
-                       const QLocale& locale) {
+                       const QLocale& locale, const QStringList& loadInputs) {
   if (inputPath.isEmpty()) return {false, kNoInputFile.toString()};
   const QString path = exportPath(inputPath, QStringLiteral(".csv"));
-  return writeExportFile(path, csvText(names, store, decimalSeparator(locale)));
+  return writeExportFile(path, csvText(names, store, decimalSeparator(locale)), {loadInputs, {}});
 }
 
 }  // namespace kwel

@@ -27,7 +27,8 @@ QByteArray csvText(const QStringList& names, const RecordStore& store, char deci
 
 // Writes csvText beside inputPath (exportPath with ".csv") and returns the
 // outcome and its status text; "no input file" when inputPath is empty.
+// Never over one of loadInputs, the files the records come from.
 ExportResult exportCsv(const QString& inputPath, const QStringList& names, const RecordStore& store,
-                       const QLocale& locale = QLocale());
+                       const QLocale& locale = QLocale(), const QStringList& loadInputs = {});
 
 }  // namespace kwel

@@ -4,6 +4,7 @@
 
 #include <QDir>
 
+#include "model/file_identity.h"
 #include "model/file_names.h"
 
 #ifdef _WIN32
@@ -106,13 +107,18 @@ int followLinks(QByteArray path, Target& target) {
   }
 }
 
-int writeAll(int fd, const QByteArray& bytes) {
+// Gives up on a signal only when the caller says it asked for that.
+bool givesUp(const std::function<bool()>& interrupted) {
+  return interrupted && interrupted();
+}
+
+int writeAll(int fd, const QByteArray& bytes, const std::function<bool()>& interrupted) {
   const char* data = bytes.constData();
   qsizetype left = bytes.size();
   while (left > 0) {
     const ssize_t written = ::write(fd, data, static_cast<std::size_t>(left));
     if (written < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR && !givesUp(interrupted)) continue;
       return errno;
     }
     if (written == 0) return EIO;
@@ -155,22 +161,20 @@ class PipeSignalHeld {
 };
 
 // Devices, FIFOs and terminals: their data is not ours to replace. extraFlags
-// is O_TRUNC for a file that is opened as the shell's ">" would open it.
-int writeInPlace(const QByteArray& path, const QByteArray& bytes, int extraFlags = 0) {
-  PipeSignalHeld held;
-  int fd = -1;
+// is O_TRUNC for a file that is opened as the shell's ">" would open it. A
+// FIFO keeps open() waiting until a reader comes.
+int openInPlace(const QByteArray& path, int extraFlags, const std::function<bool()>& interrupted,
+                int& fd) {
   do {
+    if (givesUp(interrupted)) return EINTR;
     // A terminal written to must not become the program's controlling one.
     fd = ::open(path.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | extraFlags);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno;
-  int error = writeAll(fd, bytes);
-  held.noteError(error);
-  if (::close(fd) != 0 && error == 0) error = errno;
-  return error;
+  return fd < 0 ? errno : 0;
 }
 
-int replaceFile(const Target& target, const QByteArray& bytes) {
+// The temporary file beside target that finish() renames over it.
+int openTemporary(const Target& target, QByteArray& temporary, int& fd) {
   // A read-only file is not replaced behind its owner's back.
   if (target.exists && ::faccessat(AT_FDCWD, target.path.constData(), W_OK, AT_EACCESS) != 0)
     return errno;
@@ -180,8 +184,6 @@ int replaceFile(const Target& target, const QByteArray& bytes) {
   const mode_t mode = target.exists ? (target.status.st_mode & 0777) : 0666;
 
   // Beside the target, so that the rename replaces it in one step.
-  QByteArray temporary;
-  int fd = -1;
   for (int attempt = 1; fd < 0; ++attempt) {
     temporary = folder + '.' + name + '.' +
                 QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".part";
@@ -198,18 +200,125 @@ int replaceFile(const Target& target, const QByteArray& bytes) {
     }
     ::fchmod(fd, mode);  // the umask may have taken bits away
   }
-  int error = writeAll(fd, bytes);
-  // EINVAL: a file system that cannot sync; the data went through write().
-  if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temporary.constData(), target.path.constData()) != 0) error = errno;
-  if (error != 0) ::unlink(temporary.constData());
-  return error;
+  return 0;
 }
 
 #endif
 
 }  // namespace
+
+#ifdef _WIN32
+struct ExportStream::Open {
+  explicit Open(const QString& path) : file(path) {}
+  QSaveFile file;
+};
+#else
+struct ExportStream::Open {
+  explicit Open(const QString& path) : name(encodeFileName(path)) {}
+  QByteArray name;
+  int fd = -1;
+  QByteArray target;     // what the temporary replaces
+  QByteArray temporary;  // empty for a file written in place
+
+  // errno, or 0 when open.
+  int start(const std::function<bool()>& interrupted) {
+    struct stat followed {};
+    if (::stat(name.constData(), &followed) == 0 && !S_ISREG(followed.st_mode))
+      return openInPlace(name, 0, interrupted, fd);
+    Target found;
+    if (const int error = followLinks(name, found); error != 0) return error;
+    if (found.procLink)  // standard output sent to a file, say
+      return openInPlace(found.path, O_TRUNC, interrupted, fd);
+    if (found.exists && !S_ISREG(found.status.st_mode))
+      return openInPlace(found.path, 0, interrupted, fd);
+    target = found.path;
+    return openTemporary(found, temporary, fd);
+  }
+  int write(const QByteArray& bytes, const std::function<bool()>& interrupted) {
+    if (temporary.isEmpty()) {
+      PipeSignalHeld held;
+      const int error = writeAll(fd, bytes, interrupted);
+      held.noteError(error);
+      return error;
+    }
+    return writeAll(fd, bytes, interrupted);
+  }
+  int finish() {
+    int error = 0;
+    // EINVAL: a file system that cannot sync; the data went through write().
+    if (!temporary.isEmpty() && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    fd = -1;
+    if (error == 0 && !temporary.isEmpty() &&
+        ::rename(temporary.constData(), target.constData()) != 0)
+      error = errno;
+    if (error != 0) discard();
+    temporary.clear();
+    return error;
+  }
+  void discard() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    if (!temporary.isEmpty()) ::unlink(temporary.constData());
+    temporary.clear();
+  }
+};
+#endif
+
+ExportStream::ExportStream(const QString& path, WriteRules rules)
+    : path_(path), rules_(std::move(rules)) {}
+
+ExportStream::~ExportStream() {
+#ifdef _WIN32
+  if (open_) open_->file.cancelWriting();
+#else
+  if (open_) open_->discard();
+#endif
+}
+
+bool ExportStream::write(const QByteArray& bytes) {
+  if (!failure_.isEmpty() || finished_) return false;
+  if (!open_) {
+    if (sameFileAmong(path_, rules_.inputs)) {
+      failure_ = kOneOfTheFilesLoaded.toString();
+      return false;
+    }
+    open_ = std::make_unique<Open>(path_);
+#ifdef _WIN32
+    if (!open_->file.open(QIODevice::WriteOnly)) failure_ = open_->file.errorString();
+#else
+    if (const int error = open_->start(rules_.interrupted); error != 0)
+      failure_ = qt_error_string(error);
+#endif
+    if (!failure_.isEmpty()) {
+      open_.reset();
+      return false;
+    }
+  }
+#ifdef _WIN32
+  if (open_->file.write(bytes) != bytes.size()) failure_ = open_->file.errorString();
+#else
+  if (const int error = open_->write(bytes, rules_.interrupted); error != 0) {
+    failure_ = qt_error_string(error);
+    open_->discard();
+  }
+#endif
+  return failure_.isEmpty();
+}
+
+QString ExportStream::finish() {
+  if (finished_) return failure_;
+  if (!open_) write({});
+  finished_ = true;
+  if (!failure_.isEmpty() || !open_) return failure_;
+#ifdef _WIN32
+  if (!open_->file.commit()) failure_ = open_->file.errorString();
+#else
+  if (const int error = open_->finish(); error != 0) failure_ = qt_error_string(error);
+#endif
+  open_.reset();
+  return failure_;
+}
 
 QString exportPath(const QString& inputPath, const QString& extension) {
   qsizetype nameStart = inputPath.size();
@@ -219,41 +328,21 @@ QString exportPath(const QString& inputPath, const QString& extension) {
   return QDir::toNativeSeparators(base + extension);
 }
 
-#ifdef _WIN32
-QString writeFileBytes(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-    return {};
-  return file.errorString();
+QString writeFileBytes(const QString& path, const QByteArray& bytes, const WriteRules& rules) {
+  ExportStream stream(path, rules);
+  stream.write(bytes);
+  return stream.finish();
 }
-#else
-QString writeFileBytes(const QString& path, const QByteArray& bytes) {
-  const QByteArray name = encodeFileName(path);
-  int error = 0;
-  struct stat followed {};
-  if (::stat(name.constData(), &followed) == 0 && !S_ISREG(followed.st_mode)) {
-    error = writeInPlace(name, bytes);
-  } else {
-    Target target;
-    error = followLinks(name, target);
-    if (error == 0) {
-      if (target.procLink)  // standard output sent to a file, say
-        error = writeInPlace(target.path, bytes, O_TRUNC);
-      else if (target.exists && !S_ISREG(target.status.st_mode))
-        error = writeInPlace(target.path, bytes);
-      else
-        error = replaceFile(target, bytes);
-    }
-  }
-  return error == 0 ? QString() : qt_error_string(error);
-}
-#endif
 
-ExportResult writeExportFile(const QString& path, const QByteArray& bytes) {
+ExportResult exportResult(const QString& path, const QString& reason) {
   const QString shownPath = QDir::toNativeSeparators(shownFileName(path));
-  const QString reason = writeFileBytes(path, bytes);
   if (reason.isEmpty()) return {true, shownPath + QStringLiteral(" has been written")};
   return {false, shownPath + QStringLiteral(" could not be written: ") + reason};
+}
+
+ExportResult writeExportFile(const QString& path, const QByteArray& bytes,
+                             const WriteRules& rules) {
+  return exportResult(path, writeFileBytes(path, bytes, rules));
 }
 
 }  // namespace kwel

@@ -27,8 +27,7 @@ char* putU16(char* out, std::uint16_t value) {
 
 }  // namespace
 
-PcapRecording::PcapRecording(qsizetype bytesExpected) {
-  bytes_.reserve(kFileHeader + bytesExpected);
+PcapRecording::PcapRecording() {
   bytes_.resize(kFileHeader);
   char* out = bytes_.data();
   out = putU32(out, kMagic);
@@ -47,8 +46,8 @@ void PcapRecording::addFrame(const FrameBuffer& frame, std::string_view stampTex
     microseconds_ = static_cast<std::uint32_t>(*ms % 1000 * 1000);
   }
   // Positions 1..frameLength - 1: the command byte and the AX.25 frame.
-  const int onAir = frame.dataLength();
-  const int kept = std::min(onAir, kFrameCapacity);
+  const int onAir = frame.wholeDataLength();
+  const int kept = std::min(frame.dataLength(), kFrameCapacity);
   const qsizetype at = bytes_.size();
   bytes_.resize(at + kPacketHeader + kept);
   char* out = bytes_.data() + at;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include <QByteArray>
 
@@ -19,18 +20,22 @@ namespace kwel {
 
 inline constexpr std::uint32_t kLinkTypeAx25Kiss = 202;
 
+// The file is made as the frames come, and may be taken away in pieces, so
+// that a load of any size needs little memory for it.
 class PcapRecording {
  public:
-  // bytesExpected: room to make at once (a capture's size is a good guess).
-  explicit PcapRecording(qsizetype bytesExpected = 0);
+  PcapRecording();
 
   // One radio frame, with the stamp text in force when it came. A frame
   // longer than the 512 positions a load keeps is recorded with those, and
-  // its length on air. A stamp that does not read as a time (or none) gives
-  // the time of the packet before.
+  // its whole length on air. A stamp that does not read as a time (or none)
+  // gives the time of the packet before.
   void addFrame(const FrameBuffer& frame, std::string_view stampText);
 
+  // What has not been taken yet: the file header and the packets since.
   const QByteArray& bytes() const { return bytes_; }
+  // bytes(), which then starts again empty.
+  QByteArray takeBytes() { return std::exchange(bytes_, {}); }
   std::int64_t packetCount() const { return packets_; }
 
  private:

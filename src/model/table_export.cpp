@@ -93,9 +93,11 @@ QByteArray tableText(const RecordStore& store) {
   return text.take();
 }
 
-ExportResult exportTable(const QString& inputPath, const RecordStore& store) {
+ExportResult exportTable(const QString& inputPath, const RecordStore& store,
+                         const QStringList& loadInputs) {
   if (inputPath.isEmpty()) return {false, kNoInputFile.toString()};
-  return writeExportFile(exportPath(inputPath, QStringLiteral(".table.csv")), tableText(store));
+  return writeExportFile(exportPath(inputPath, QStringLiteral(".table.csv")), tableText(store),
+                         {loadInputs, {}});
 }
 
 }  // namespace kwel

@@ -26,6 +26,8 @@ QByteArray tableText(const RecordStore& store);
 
 // Writes tableText beside inputPath as <name>.table.csv and returns the
 // outcome and its status text; "no input file" when inputPath is empty.
-ExportResult exportTable(const QString& inputPath, const RecordStore& store);
+// Never over one of loadInputs, the files the records come from.
+ExportResult exportTable(const QString& inputPath, const RecordStore& store,
+                         const QStringList& loadInputs = {});
 
 }  // namespace kwel

@@ -56,10 +56,11 @@ QByteArray tlmText(std::span<const TlmRow> rows) {
   return text.toLatin1();
 }
 
-ExportResult exportTlm(const QString& inputPath, std::span<const TlmRow> rows) {
+ExportResult exportTlm(const QString& inputPath, std::span<const TlmRow> rows,
+                       const QStringList& loadInputs) {
   if (inputPath.isEmpty()) return {false, kNoInputFile.toString()};
   const QString path = exportPath(inputPath, QStringLiteral(".tlm"));
-  return writeExportFile(path, tlmText(rows));
+  return writeExportFile(path, tlmText(rows), {loadInputs, {}});
 }
 
 }  // namespace kwel

@@ -34,6 +34,8 @@ QByteArray tlmText(std::span<const TlmRow> rows);
 
 // Writes tlmText beside inputPath (exportPath with ".tlm") and returns the
 // outcome and its status text; "no input file" when inputPath is empty.
-ExportResult exportTlm(const QString& inputPath, std::span<const TlmRow> rows);
+// Never over one of loadInputs, the files the records come from.
+ExportResult exportTlm(const QString& inputPath, std::span<const TlmRow> rows,
+                       const QStringList& loadInputs = {});
 
 }  // namespace kwel

@@ -150,6 +150,7 @@ void Form1::buildChartFrame(QWidget* client) {
   connect(chart_, &HistoryChart::beaconClicked, this,
           [this](int beacon) { hscroll1_->setValue(beacon); });
   connect(chart_, &HistoryChart::statusChanged, this, &Form1::showStatus);
+  chart_->setLoadInputs([this] { return loadInputs(); });
   chart_->setImagePathSuggestion([this] {
     return currentInputPath().isEmpty() ? QString()
                                         : exportPath(currentInputPath(), QStringLiteral(".png"));
@@ -232,18 +233,19 @@ void Form1::MenuFileExit() {
 
 void Form1::WriteCSVFile() {
   if (loading_) return;
-  showExportStatus(exportCsv(currentInputPath(), panelNames(panel_), store_, locale_));
+  showExportStatus(
+      exportCsv(currentInputPath(), panelNames(panel_), store_, locale_, loadInputs()));
 }
 
 void Form1::WriteTLMFile() {
   if (loading_) return;
   const std::vector<TlmRow> rows = tlmRows(panel_);
-  showExportStatus(exportTlm(currentInputPath(), rows));
+  showExportStatus(exportTlm(currentInputPath(), rows, loadInputs()));
 }
 
 // Every beacon of the load for spreadsheets, beside the capture.
 void Form1::WriteTableFile() {
-  showExportStatus(exportTable(currentInputPath(), store_));
+  showExportStatus(exportTable(currentInputPath(), store_, loadInputs()));
 }
 
 void Form1::MnuInfo() {
@@ -261,7 +263,13 @@ void Form1::MnuInfo() {
 
 void Form1::Command1_Click() {
   if (loading_) return;
-  screenshot_->saveScreenshot(imageFolder_, currentInputPath());
+  screenshot_->saveScreenshot(imageFolder_, currentInputPath(), loadInputs());
+}
+
+QStringList Form1::loadInputs() const {
+  QStringList inputs = session_.selection();
+  if (liveInput_ && !liveRecordingPath_.isEmpty()) inputs.append(liveRecordingPath_);
+  return inputs;
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {

@@ -137,6 +137,8 @@ class Form1 : public QMainWindow, public DecodeListener {
   const QString& currentInputPath() const {
     return liveInput_ ? liveRecordingPath_ : session_.currentInputPath();
   }
+  // The files the records come from: no export is written over one of them.
+  QStringList loadInputs() const;
   const QString& imageFolder() const { return imageFolder_; }
   // List3, List1 and Text7, which lie outside the window and are held as data.
   const QStringList& selectionList() const { return session_.selection(); }

@@ -125,6 +125,8 @@ class HistoryChart : public QWidget {
 
   void setSaveDialog(SaveDialog dialog) { saveDialog_ = std::move(dialog); }
   // The path the save dialog starts from ("" for the current folder).
+  // The files of the load: an image never goes over one of them.
+  void setLoadInputs(std::function<QStringList()> inputs) { loadInputs_ = std::move(inputs); }
   void setImagePathSuggestion(std::function<QString()> suggestion) {
     imagePathSuggestion_ = std::move(suggestion);
   }
@@ -211,6 +213,7 @@ class HistoryChart : public QWidget {
   QAction* copyValues_ = nullptr;
   SaveDialog saveDialog_;
   std::function<QString()> imagePathSuggestion_;
+  std::function<QStringList()> loadInputs_;
 };
 
 // The category label of a record: the 5 characters that begin 13 before the

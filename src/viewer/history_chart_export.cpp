@@ -128,7 +128,7 @@ ExportResult HistoryChart::saveImage(const QString& chosenPath) {
   buffer.close();
   // The queued replot after the export brings the chart back to its size.
   plot_->replot(QCustomPlot::rpQueuedReplot);
-  return writeExportFile(path, bytes);
+  return writeExportFile(path, bytes, {loadInputs_ ? loadInputs_() : QStringList(), {}});
 }
 
 void HistoryChart::askAndSaveImage() {

@@ -164,7 +164,8 @@ void MessagesWindow::saveAs() {
   const SaveDialog& dialog = saveDialog_ ? saveDialog_ : SaveDialog(askForTextFile);
   const QString path = dialog(this, suggestedPath_ ? suggestedPath_() : QString());
   if (path.isEmpty()) return;
-  const ExportResult result = writeExportFile(path, log_.loadText());
+  const ExportResult result =
+      writeExportFile(path, log_.loadText(), {loadInputs_ ? loadInputs_() : QStringList(), {}});
   Q_EMIT statusChanged(result.status, result.ok ? StatusKind::Notice : StatusKind::Error);
 }
 

@@ -60,6 +60,8 @@ class MessagesWindow : public QWidget {
 
   void catchUp();
   void setSaveDialog(SaveDialog dialog) { saveDialog_ = std::move(dialog); }
+  // The files of the load: a save never goes over one of them.
+  void setLoadInputs(std::function<QStringList()> inputs) { loadInputs_ = std::move(inputs); }
 
   // The selected rows as "<stamp>\t<text>" lines to the clipboard.
   void copySelection();
@@ -83,6 +85,7 @@ class MessagesWindow : public QWidget {
   SuggestedPath suggestedPath_;
   QLocale locale_;
   SaveDialog saveDialog_;
+  std::function<QStringList()> loadInputs_;
   MessageTableModel* model_ = nullptr;
   QTableView* view_ = nullptr;
   QLabel* count_ = nullptr;

@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 
 #include "model/export_file.h"
+#include "model/file_identity.h"
 
 namespace kwel {
 
@@ -31,13 +32,13 @@ QString nameWithoutExtension(const QString& path) {
 
 // The system's reason, or nothing when the file was written. Encoded in
 // memory first, so that the file is written as every export is.
-QString writeBmp(const QImage& image, const QString& path) {
+QString writeBmp(const QImage& image, const QString& path, const QStringList& loadInputs) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "bmp");
   if (!writer.write(image)) return writer.errorString();
-  return writeFileBytes(path, bytes);
+  return writeFileBytes(path, bytes, {loadInputs, {}});
 }
 
 QString conversionFailure(QProcess& process, int exitCode, QProcess::ExitStatus status) {
@@ -66,11 +67,19 @@ WindowScreenshot::WindowScreenshot(QWidget* clientArea, QList<QWidget*> hiddenWh
   for (QWidget* control : hiddenWhileCapturing) hidden_.append(control);
 }
 
-void WindowScreenshot::saveScreenshot(const QString& imageFolder, const QString& currentInputPath) {
+void WindowScreenshot::saveScreenshot(const QString& imageFolder, const QString& currentInputPath,
+                                      const QStringList& loadInputs) {
   const ScreenshotPaths paths = screenshotPaths(imageFolder, currentInputPath);
   if (!clientArea_) {
     Q_EMIT statusChanged(paths.bmp + QStringLiteral(" could not be saved: the window is closed"),
                          StatusKind::Error);
+    return;
+  }
+  // The converter would write the PNG over a file of that name.
+  if (sameFileAmong(paths.png, loadInputs)) {
+    Q_EMIT statusChanged(
+        paths.png + QStringLiteral(" could not be saved: ") + kOneOfTheFilesLoaded.toString(),
+        StatusKind::Error);
     return;
   }
 
@@ -99,7 +108,7 @@ void WindowScreenshot::saveScreenshot(const QString& imageFolder, const QString&
   // No other events are handled here, so no second click can come in between.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   const QImage picture = clientArea_->grab().toImage().convertToFormat(QImage::Format_RGB888);
-  const QString error = writeBmp(picture, paths.bmp);
+  const QString error = writeBmp(picture, paths.bmp, loadInputs);
 
   if (error.isEmpty())
     Q_EMIT statusChanged(paths.bmp + QStringLiteral(" saved"), StatusKind::Notice);

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include "viewer/status_line.h"
@@ -30,8 +31,10 @@ class WindowScreenshot : public QObject {
                    QObject* parent = nullptr);
 
   // Captures, saves the BMP, reports, and starts the converter without
-  // waiting for it; the outcome arrives later through statusChanged.
-  void saveScreenshot(const QString& imageFolder, const QString& currentInputPath);
+  // waiting for it; the outcome arrives later through statusChanged. Never
+  // over one of loadInputs.
+  void saveScreenshot(const QString& imageFolder, const QString& currentInputPath,
+                      const QStringList& loadInputs = {});
 
  Q_SIGNALS:
   // A text for the status line: a picture that could not be saved or

@@ -42,6 +42,7 @@ void Form1::MenuViewMessages() {
           return input.isEmpty() ? QString() : exportPath(input, QStringLiteral(".messages.txt"));
         },
         locale_, this);
+    messagesWindow_->setLoadInputs([this] { return loadInputs(); });
     connect(messagesWindow_, &MessagesWindow::statusChanged, this, &Form1::showStatus);
   }
   messagesWindow_->catchUp();

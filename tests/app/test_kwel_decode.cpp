@@ -1,6 +1,10 @@
 // kwel-decode run as a process on the sample captures: exit codes, what goes
 // to standard output and standard error, and the files it writes.
+#include <csignal>
 #include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +12,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -456,6 +461,92 @@ TEST(KwelDecode, NeverReplacesAnOutputWithNothingOrACaptureWithItsOutput) {
     EXPECT_EQ(folderContents(dir.path()), before);
     EXPECT_TRUE(QDir(at("d")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
   }
+}
+
+// Outputs that would spoil each other are refused before anything is read:
+// two on standard output (--messages is one) would be interleaved, and two
+// that lead to one file, by a link or a hard link, would leave only the last.
+TEST(KwelDecode, OutputsThatWouldSpoilEachOtherAreRefused) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const auto at = [&dir](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
+  ASSERT_TRUE(QFile::copy(kOnePass, at("pass.kss")));
+  QFile old(at("out.pcap"));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old pcap") > 0);
+  old.close();
+  ASSERT_TRUE(QFile::link(at("out.pcap"), at("alias.tlm")));
+  ASSERT_EQ(::link(QFile::encodeName(at("out.pcap")).constData(),
+                   QFile::encodeName(at("hard.lp")).constData()),
+            0);
+  const QMap<QString, QByteArray> before = folderContents(dir.path());
+
+  const QString out = QStringLiteral("-");
+  const QString messages = QStringLiteral("--messages");
+  struct Case {
+    QStringList arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{messages, QStringLiteral("--pcap"), out}, "not --messages and --pcap"},
+      {{messages, QStringLiteral("--table"), out}, "not --messages and --table"},
+      {{messages, QStringLiteral("--csv"), out}, "not --csv and --messages"},
+      {{messages, QStringLiteral("--tlm"), out}, "not --tlm and --messages"},
+      {{messages, QStringLiteral("--influx"), out}, "not --messages and --influx"},
+      {{QStringLiteral("--csv"), at("x.csv"), QStringLiteral("--table"), at("x.csv")},
+       "--csv and --table would both write"},
+      {{QStringLiteral("--tlm"), at("alias.tlm"), QStringLiteral("--pcap"), at("out.pcap")},
+       "--tlm and --pcap would both write"},
+      {{QStringLiteral("--pcap"), at("out.pcap"), QStringLiteral("--influx"), at("hard.lp")},
+       "--pcap and --influx would both write"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+    const ProcessRun run = decode(c.arguments + QStringList{at("pass.kss")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+    EXPECT_EQ(folderContents(dir.path()), before);
+  }
+}
+
+// Where the process waits, as the kernel names it; empty when it will not say.
+QByteArray waitChannel(qint64 pid) {
+  QFile file(QStringLiteral("/proc/%1/wchan").arg(pid));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Ctrl+C while an output waits for a FIFO's reader ends the run at once: the
+// wait is given up and nothing is written.
+TEST(KwelDecode, CtrlCEndsTheWaitForAFifosReader) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString fifo = dir.filePath(QStringLiteral("pipe"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  for (const char* option : {"--table", "--csv", "--pcap"}) {
+    SCOPED_TRACE(option);
+    QProcess process;
+    process.start(kDecoder, {QString::fromLatin1(option), fifo, kOnePass});
+    ASSERT_TRUE(process.waitForStarted());
+    // The decoding is quick; then open() waits for a reader that never comes.
+    // Where the kernel does not say so, the time has to do.
+    QByteArray channel;
+    for (int i = 0; i < 300 && !channel.contains("partner") && !channel.contains("fifo"); ++i) {
+      QThread::msleep(100);
+      channel = waitChannel(process.processId());
+    }
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    const bool ended = process.waitForFinished(5000);
+    if (!ended) {
+      process.kill();  // by its own process id
+      process.waitForFinished(-1);
+    }
+    ASSERT_TRUE(ended) << "still waiting after Ctrl+C in " << channel.toStdString();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 128 + SIGINT);
+    EXPECT_EQ(process.readAllStandardError(), "kwel-decode: interrupted; nothing was written\n");
+  }
+  EXPECT_EQ(fileKind(fifo), QStringLiteral("fifo"));
+  EXPECT_EQ(entryNames(dir.path()), QList<QByteArray>{"pipe"});
 }
 
 TEST(KwelDecode, FileNamesThatAreNotUtf8AreReadAsTheyAre) {

@@ -225,6 +225,7 @@ TEST_F(KwelDecodeLive, ARefusedConnectionExitsWithOne) {
 
 TEST_F(KwelDecodeLive, ArgumentsThatDoNotGoTogether) {
   const QString existing = file("old.csv");
+  ASSERT_TRUE(QFile::link(QStringLiteral("x.kss"), file("link.csv")));
   {
     QFile old(existing);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -245,6 +246,12 @@ TEST_F(KwelDecodeLive, ArgumentsThatDoNotGoTogether) {
       {{live, QStringLiteral("127.0.0.1")}, "is not HOST:PORT"},
       {{live, here, QStringLiteral("--tlm"), QStringLiteral("-")}, "--tlm reads capture files"},
       {{live, here, QStringLiteral("--csv"), existing}, "already holds data"},
+      // The CSV through a link to the recording, which does not exist yet.
+      {{live, here, QStringLiteral("--save"), file("x.kss"), QStringLiteral("--csv"),
+        file("link.csv")},
+       "--csv and --save would both write"},
+      {{live, here, QStringLiteral("--messages"), QStringLiteral("--csv"), QStringLiteral("-")},
+       "not --csv and --messages"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.join(u' ').toStdString());

@@ -2,6 +2,10 @@
 // protocol analyser tshark reads the pcap, a real InfluxDB server takes the
 // points, Python's csv module reads the table. Each peer is started here on
 // loopback, its data in a temporary folder, and stopped by its process id.
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -17,6 +21,7 @@
 #include "decode/frame_classifier.h"
 #include "decode/utc_time.h"
 #include "decode_process.h"
+#include "frame_fixtures.h"
 #include "influx_server.h"
 #include "model/line_protocol.h"
 #include "sinks/influx_sender.h"
@@ -182,6 +187,118 @@ TEST(KwelDecodeOutlets, APcapOfNetworkTextHoldsTheSameFrames) {
   const QList<QByteArray> captured = frames(fromCapture.out);
   EXPECT_GT(captured.size(), 60);
   EXPECT_EQ(frames(fromLines.out), captured);
+}
+
+std::uint32_t u32At(const QByteArray& bytes, qsizetype at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+  return value;
+}
+
+// A frame longer than the positions a capture counts (32767) is recorded
+// with its whole length on air, from a capture and from network text.
+TEST(KwelDecodeOutlets, ALongFrameKeepsItsLengthOnAir) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  test::Bytes content(40001, 0x55);
+  content[0] = 0;
+  content[35000] = kFend;  // escaped on the way: two bytes for one
+  content[36000] = kFesc;
+  const QString capture = dir.filePath(QStringLiteral("long.kss"));
+  const QString lines = dir.filePath(QStringLiteral("long.txt"));
+  for (const auto& [path, bytes] :
+       {std::pair{capture, test::kissFrame(content)},
+        std::pair{lines, test::bytesOf(test::networkLine("2014-01-19 10:54:15", content))}}) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+  }
+  for (const QString& input : {capture, lines}) {
+    SCOPED_TRACE(input.toStdString());
+    const ProcessRun run = decode({QStringLiteral("--pcap"), QStringLiteral("-"), input});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ASSERT_EQ(run.out.size(), 24 + 16 + 512);
+    EXPECT_EQ(u32At(run.out, 32), 512u) << "bytes kept";
+    EXPECT_EQ(u32At(run.out, 36), 40001u) << "bytes on air";
+    EXPECT_EQ(run.out.mid(40), QByteArray(reinterpret_cast<const char*>(content.data()), 512));
+  }
+}
+
+// A capture larger than the memory the run may have: the pcap is written as
+// the frames come and never held whole, nor room made for it.
+TEST(KwelDecodeOutlets, APcapOfACaptureLargerThanMemory) {
+  constexpr qint64 kMemory = qint64{1} << 30;
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString capture = dir.filePath(QStringLiteral("huge.kss"));
+  {
+    // Sparse: its zeros take no room on the disk (and hold no frame).
+    QFile file(capture);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(kMemory + kMemory / 2));
+  }
+  const QString pcap = dir.filePath(QStringLiteral("huge.pcap"));
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer reserves far more address space than it uses, so the
+  // limit is on what may be allocated.
+  environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                     environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                         QStringLiteral(":max_allocation_size_mb=%1").arg(kMemory >> 20));
+#else
+  process.setChildProcessModifier([] {
+    const rlimit limit{static_cast<rlim_t>(kMemory), static_cast<rlim_t>(kMemory)};
+    ::setrlimit(RLIMIT_AS, &limit);
+  });
+#endif
+  process.setProcessEnvironment(environment);
+  process.start(test::kDecoder, {QStringLiteral("--pcap"), pcap, capture});
+  ASSERT_TRUE(process.waitForFinished(-1));
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+  EXPECT_EQ(QFileInfo(pcap).size(), 24) << "the file header alone";
+}
+
+// Ctrl+C while the pcap is being written as the frames come: the old file
+// stays as it was and no temporary file is left behind.
+TEST(KwelDecodeOutlets, CtrlCDuringAPcapKeepsTheOldFile) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString pcap = dir.filePath(QStringLiteral("day.pcap"));
+  QFile old(pcap);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old pcap") > 0);
+  old.close();
+  QFile sample(kOneDay);
+  ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+  const QByteArray day = sample.readAll();
+
+  // The capture comes through a pipe that stays open, so the load is still
+  // going when the pcap's temporary file appears.
+  QProcess process;
+  process.start(test::kDecoder, {QStringLiteral("--pcap"), pcap, QStringLiteral("/dev/stdin")});
+  ASSERT_TRUE(process.waitForStarted());
+  const auto entries = [&dir] {
+    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  };
+  for (int i = 0; i < 1000 && entries().size() == 1; ++i) {
+    process.write(day);
+    process.waitForBytesWritten(-1);
+  }
+  ASSERT_EQ(entries().size(), 2) << "the pcap is written while frames come";
+  ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+  const bool ended = process.waitForFinished(30000);
+  if (!ended) {
+    process.kill();  // by its own process id
+    process.waitForFinished(-1);
+  }
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(process.exitCode(), 128 + SIGINT);
+  EXPECT_TRUE(process.readAllStandardError().contains("interrupted; nothing was written"));
+  EXPECT_EQ(entries(), QStringList{QStringLiteral("day.pcap")});
+  QFile kept(pcap);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "old pcap");
 }
 
 // ---- network text ----

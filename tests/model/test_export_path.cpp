@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "file_fixtures.h"
+#include "model/file_identity.h"
 #include "model/file_names.h"
 #include "text_lines.h"
 
@@ -227,6 +228,85 @@ TEST(WriteExportFile, ANameThatIsNotUtf8IsWrittenAsItsBytes) {
   }
   // QTemporaryDir cannot name it.
   ::unlink((QFile::encodeName(dir.path()) + '/' + name).constData());
+}
+
+}  // namespace
+}  // namespace kwel
+
+namespace kwel {
+namespace {
+
+// Pieces written as they come, replacing the old file only when finished; a
+// stream dropped before that leaves the old file and no temporary behind.
+TEST(ExportStream, ReplacesTheFileOnlyWhenFinished) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("day.pcap"));
+  ASSERT_TRUE(writeExportFile(path, "old").ok);
+  {
+    ExportStream dropped(path);
+    EXPECT_TRUE(dropped.write("first "));
+    EXPECT_EQ(fileContents(path), "old");
+  }
+  EXPECT_EQ(entryNames(dir.path()), QList<QByteArray>{"day.pcap"});
+  EXPECT_EQ(fileContents(path), "old");
+
+  ExportStream stream(path);
+  EXPECT_TRUE(stream.write("first "));
+  EXPECT_TRUE(stream.write("second"));
+  EXPECT_EQ(stream.finish(), QString());
+  EXPECT_EQ(fileContents(path), "first second");
+  EXPECT_EQ(entryNames(dir.path()), QList<QByteArray>{"day.pcap"});
+
+  ExportStream nowhere(dir.filePath(QStringLiteral("missing/day.pcap")));
+  EXPECT_FALSE(nowhere.write("bytes"));
+  EXPECT_EQ(nowhere.finish(), QStringLiteral("No such file or directory"));
+}
+
+// A write onto one of the load's files, by any name that leads there, is
+// refused; other names are written.
+TEST(WriteExportFile, NeverWritesOverAFileOfTheLoad) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const auto at = [&dir](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+  ASSERT_TRUE(writeExportFile(at("frames.csv"), "capture").ok);
+  ASSERT_TRUE(QFile::link(QStringLiteral("../frames.csv"), at("sub/relative.csv")));
+  ASSERT_TRUE(QFile::link(at("sub/relative.csv"), at("chained.csv")));
+  ASSERT_EQ(::link(QFile::encodeName(at("frames.csv")).constData(),
+                   QFile::encodeName(at("hard.csv")).constData()),
+            0);
+  const WriteRules rules{{at("frames.csv")}, {}};
+  for (const char* name :
+       {"frames.csv", "sub/../frames.csv", "sub/relative.csv", "chained.csv", "hard.csv"}) {
+    SCOPED_TRACE(name);
+    const ExportResult result = writeExportFile(at(name), "export", rules);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.status,
+              at(name) + QStringLiteral(" could not be written: it is one of the files loaded"));
+    EXPECT_EQ(fileContents(at("frames.csv")), "capture");
+  }
+  EXPECT_TRUE(writeExportFile(at("other.csv"), "export", rules).ok);
+  // A terminal or /dev/null is shared by everyone and never counts as one.
+  const QString null = QStringLiteral("/dev/null");
+  if (QFile::exists(null)) {
+    EXPECT_TRUE(writeExportFile(null, "x", {{null}, {}}).ok);
+  }
+}
+
+TEST(FileIdentity, NamesNotYetTakenAreTheSameWhereAWriteWouldCreateThem) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const auto at = [&dir](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
+  ASSERT_TRUE(QFile::link(QStringLiteral("new.csv"), at("dangling.csv")));
+  const auto same = [](const QString& a, const QString& b) {
+    return FileIdentity::of(a).isSameFileAs(FileIdentity::of(b));
+  };
+  EXPECT_TRUE(same(at("new.csv"), at("./new.csv")));
+  EXPECT_TRUE(same(at("dangling.csv"), at("new.csv")));
+  EXPECT_FALSE(same(at("new.csv"), at("other.csv")));
+  EXPECT_FALSE(same(at("new.csv"), at("missing/new.csv")));
+  EXPECT_EQ(sameFileAmong(at("./dangling.csv"), {at("x"), at("new.csv")}), at("new.csv"));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "fifo_watch.h"
 #include "file_fixtures.h"
 #include "viewer/custom_plot.h"
+#include "viewer/messages_window.h"
 #include "viewer/status_line.h"
 #include "viewer/window_layout.h"
 #include "window_fixtures.h"
@@ -631,6 +632,104 @@ TEST_F(Form1Test, MenuExportsOnAFullDiskSayWhyAndKeepTheOldFiles) {
             (QStringList{QStringLiteral("filler"), QStringLiteral("orbit.csv"),
                          QStringLiteral("orbit.kss"), QStringLiteral("orbit.table.csv"),
                          QStringLiteral("orbit.tlm")}));
+}
+
+// No writer of the window replaces a file of the load, whatever name leads
+// to it: the status line says so in red, and the file stays as it was.
+TEST_F(Form1Test, NoExportReplacesAFileOfTheLoad) {
+  Bytes beacon = beaconContent();
+  setAt(beacon, 67, {128});
+  const Bytes networkText = bytesOf(networkLine("2014-01-19 10:54:15", beacon));
+  // The screenshot goes into the image folder as kwel_<capture's name>.bmp.
+  QFile conf(path(QStringLiteral("conf.ini")));
+  ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+  conf.write("IMAGE_PATH=" + QFile::encodeName(dir.path()) + "/\n");
+  conf.close();
+  form->startUp(dir.path());
+  form->chart().setSaveDialog([this](QWidget*, const QString&) -> std::optional<QString> {
+    return path(QStringLiteral("pass.png"));
+  });
+  const auto saveMessages = [this] {
+    form->menus().menuViewMessages->trigger();
+    form->messagesWindow()->setSaveDialog(
+        [this](QWidget*, const QString&) { return path(QStringLiteral("frames.dat")); });
+    form->messagesWindow()->saveAs();
+  };
+  ASSERT_TRUE(QFile::link(path(QStringLiteral("real.kss")), path(QStringLiteral("link.csv"))));
+
+  struct Case {
+    const char* name;
+    QStringList load;  // network text for names ending in ".dat" or ".csv"
+    std::function<void()> write;
+    QString shown;  // the name the writer was given
+    QString kept;   // the file of the load that it leads to
+    const char* verb;
+  };
+  const Case cases[] = {
+      {"CSV",
+       {QStringLiteral("frames.csv")},
+       [&] { form->menus().writeCsvFile->trigger(); },
+       QStringLiteral("frames.csv"),
+       QStringLiteral("frames.csv"),
+       "written"},
+      {"TLM",
+       {QStringLiteral("orbit.tlm")},
+       [&] { form->menus().writeTlmFile->trigger(); },
+       QStringLiteral("orbit.tlm"),
+       QStringLiteral("orbit.tlm"),
+       "written"},
+      {"table",
+       {QStringLiteral("orbit.table.csv"), QStringLiteral("orbit.kss")},
+       [&] { form->menus().writeTableFile->trigger(); },
+       QStringLiteral("orbit.table.csv"),
+       QStringLiteral("orbit.table.csv"),
+       "written"},
+      {"CSV through a link",
+       {QStringLiteral("real.kss"), QStringLiteral("link.kss")},
+       [&] { form->menus().writeCsvFile->trigger(); },
+       QStringLiteral("link.csv"),
+       QStringLiteral("real.kss"),
+       "written"},
+      {"messages",
+       {QStringLiteral("frames.dat")},
+       saveMessages,
+       QStringLiteral("frames.dat"),
+       QStringLiteral("frames.dat"),
+       "written"},
+      {"chart",
+       {QStringLiteral("pass.png")},
+       [&] { form->chart().saveImageAction()->trigger(); },
+       QStringLiteral("pass.png"),
+       QStringLiteral("pass.png"),
+       "written"},
+      {"screenshot",
+       {QStringLiteral("kwel_orbit.bmp"), QStringLiteral("orbit.kss")},
+       [&] { form->Command1_Click(); },
+       QStringLiteral("kwel_orbit.bmp"),
+       QStringLiteral("kwel_orbit.bmp"),
+       "saved"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList files;
+    for (const QString& name : c.load) {
+      const bool text = name.endsWith(u".dat") || name.endsWith(u".csv");
+      writeBytes(path(name), text ? networkText : captureBytes(3));
+      files.append(path(name));
+    }
+    open(files);
+    ASSERT_GT(form->store().recordCount(), 0);
+    const QByteArray before = testing_support::contentsOf(QFile::encodeName(path(c.kept)));
+    const QStringList entries = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    c.write();
+    EXPECT_EQ(form->statusLine()->text(),
+              QDir::toNativeSeparators(path(c.shown)) + QStringLiteral(" could not be ") +
+                  QLatin1StringView(c.verb) + QStringLiteral(": it is one of the files loaded"));
+    EXPECT_EQ(form->statusLine()->palette().color(QPalette::Text), kStatusErrorRed);
+    EXPECT_EQ(testing_support::contentsOf(QFile::encodeName(path(c.kept))), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), entries)
+        << "nothing else is written either";
+  }
 }
 
 // A FIFO would keep the window waiting in open() for a writer, a device may

@@ -1,0 +1,39 @@
+// Which file a name leads to, so that an output is never written over one of
+// the files being read, or over another output: by device and inode after
+// the symbolic links, whatever the spelling, link or hard link.
+#pragma once
+
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace kwel {
+
+class FileIdentity {
+ public:
+  // The file path leads to after its links. A name not yet taken is known
+  // by its folder and its own name, where a write would create it.
+  static FileIdentity of(const QString& path);
+  // The file behind an open descriptor, such as standard output's.
+  static FileIdentity ofDescriptor(int descriptor);
+
+  // A character device (a terminal, /dev/null) takes any number of readers
+  // and writers without harm and is never the same file as anything.
+  bool isSameFileAs(const FileIdentity& other) const;
+
+ private:
+  bool exists_ = false;
+  bool characterDevice_ = false;
+  // The file's own, or for a name not yet taken its folder's (0 when even
+  // that is not found: name_ is then the whole absolute path).
+  unsigned long long device_ = 0;
+  unsigned long long inode_ = 0;
+  QByteArray name_;  // a name not yet taken, within its folder
+};
+
+// The first of files that is the same file as path.
+std::optional<QString> sameFileAmong(const QString& path, const QStringList& files);
+
+}  // namespace kwel
