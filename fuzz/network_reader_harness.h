@@ -1,7 +1,8 @@
 // The harness both network-text fuzzers share: any bytes must be read
 // without a fault, the same way whatever the blocks they come in, into
 // frames a capture could hold; and through a load, into records stamped
-// with a time and without station angles.
+// with a time and without station angles: after a prefix that makes them
+// text of the reader's kind, in UTF-8 and in UTF-16, and as a file alone.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "decode/capture_reader.h"
 #include "decode/network_frames.h"
 #include "decode/utc_time.h"
+#include "decode/utf16_text.h"
 
 namespace kwel::fuzzing {
 
@@ -67,6 +69,43 @@ std::vector<Entry> readAll(std::span<const std::uint8_t> data, std::size_t piece
 
 class Quiet : public DecodeListener {};
 
+// UTF-16 to UTF-8 the same whatever the pieces and the room for them.
+inline std::vector<std::uint8_t> utf8Of(std::span<const std::uint8_t> bytes, std::size_t piece,
+                                        std::size_t room) {
+  Utf16Decoder decoder;
+  decoder.reset(piece % 2 == 0);
+  std::vector<std::uint8_t> text;
+  std::vector<std::uint8_t> out(std::max<std::size_t>(room, Utf16Decoder::kLongestFinish));
+  for (std::size_t start = 0; start < bytes.size(); start += piece) {
+    const std::uint8_t* cursor = bytes.data() + start;
+    const std::uint8_t* const end = bytes.data() + std::min(bytes.size(), start + piece);
+    while (cursor != end) {
+      std::uint8_t* written = decoder.convert(cursor, end, out.data(), out.data() + room);
+      check(written >= out.data() && written <= out.data() + room);
+      text.insert(text.end(), out.data(), written);
+    }
+  }
+  text.insert(text.end(), out.data(), decoder.finish(out.data()));
+  return text;
+}
+
+inline void checkLoad(std::span<const std::uint8_t> file) {
+  // One store for all inputs, reset as an Open does: making one per input
+  // would cost more than the reading.
+  static RecordStore store;
+  store.resetRecords();
+  Quiet quiet;
+  const FileReadResult result = CaptureLoad(store, quiet).decodeCaptureBytes(file);
+  check(result.ok && !result.stopped && result.skippedEntries >= 0);
+  check(!result.noFrames || (result.kind == InputKind::Capture && store.recordCount() == 0));
+  if (result.kind == InputKind::Capture) return;
+  for (int n = 1; n <= store.recordCount(); ++n) {
+    const TelemetryRecord& record = *store.recordAt(n);
+    check(stampTimeMs(record.utcStamp).has_value());
+    check(record.values[100] == 0 && record.values[101] == 0 && record.values[102] == 0);
+  }
+}
+
 // prefix makes the load take the input for this reader's kind (unless the
 // input holds a FEND, which makes it a capture).
 template <class Reader>
@@ -78,22 +117,23 @@ int fuzzNetworkReader(const std::uint8_t* data, std::size_t size, std::string_vi
   bool piecesCut = false;
   check(readAll<Reader>(bytes, piece, piecesCut) == whole);
   check(piecesCut == wholeCut);
+  check(utf8Of(bytes, piece, 4 + piece % 7) == utf8Of(bytes, piece % 2 == 0 ? 2 : 1, 4096));
 
   std::vector<std::uint8_t> file(prefix.begin(), prefix.end());
   file.insert(file.end(), bytes.begin(), bytes.end());
-  // One store for all inputs, reset as an Open does: making one per input
-  // would cost more than the reading.
-  static RecordStore store;
-  store.resetRecords();
-  Quiet quiet;
-  const FileReadResult result = CaptureLoad(store, quiet).decodeCaptureBytes(file);
-  check(result.ok && !result.stopped && result.skippedEntries >= 0);
-  if (result.kind == InputKind::Capture) return 0;
-  for (int n = 1; n <= store.recordCount(); ++n) {
-    const TelemetryRecord& record = *store.recordAt(n);
-    check(stampTimeMs(record.utcStamp).has_value());
-    check(record.values[100] == 0 && record.values[101] == 0 && record.values[102] == 0);
+  checkLoad(file);
+  checkLoad(bytes);
+  // The prefix in UTF-16, the input as the units that follow.
+  const bool bigEndian = piece % 2 == 0;
+  std::vector<std::uint8_t> utf16 = {bigEndian ? std::uint8_t{0xFE} : std::uint8_t{0xFF},
+                                     bigEndian ? std::uint8_t{0xFF} : std::uint8_t{0xFE}};
+  for (const char c : prefix) {
+    const auto unit = {bigEndian ? std::uint8_t{0} : static_cast<std::uint8_t>(c),
+                       bigEndian ? static_cast<std::uint8_t>(c) : std::uint8_t{0}};
+    utf16.insert(utf16.end(), unit);
   }
+  utf16.insert(utf16.end(), bytes.begin(), bytes.end());
+  checkLoad(utf16);
   return 0;
 }
 

@@ -769,6 +769,12 @@ int run(const QCoreApplication& app, const QStringList& arguments) {
                               : QStringLiteral("its capture could not be read")));
       return false;
     }
+    // Nor is the default output beside the capture made from a load without beacons.
+    if (besideLastCapture && outcome.counts.beacons == 0) {
+      printError(QStringLiteral("%1 was not written: no beacons were found")
+                     .arg(QDir::toNativeSeparators(path)));
+      return false;
+    }
     return true;
   };
   bool anyWritten = false;

@@ -2,18 +2,17 @@
 // are loaded once the window is up, as an Open that chose them would; or a
 // live source is connected, as "Connect..." would.
 #include <cstdio>
-#include <memory>
 #include <optional>
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QSettings>
 #include <QTimer>
 
 #include "kwel/version.h"
 #include "model/configuration.h"
 #include "model/file_names.h"
+#include "model/settings_file.h"
 #include "viewer/app_icon.h"
 #include "viewer/connect_dialog.h"
 #include "viewer/form1.h"
@@ -68,7 +67,7 @@ int main(int argc, char** argv) {
 
   kwel::Form1 form;
   // The program's own settings, where the live source's choice is kept too.
-  form.useSettings(std::make_unique<QSettings>());
+  form.useSettingsFile(kwel::programSettingsPath());
   form.startUp(QCoreApplication::applicationDirPath(), kwel::userConfigFolder());
   form.show();
   if (liveChoice) {

@@ -8,6 +8,7 @@
 #include "decode/frame_classifier.h"
 #include "decode/kiss_deframer.h"
 #include "decode/network_frames.h"
+#include "decode/utf16_text.h"
 
 namespace kwel {
 
@@ -18,6 +19,9 @@ class LoadState {
   KissDeframer deframer;
   NetworkLineReader lines;
   NetworkJsonReader json;
+  // UTF-16 network text, and the UTF-8 it becomes on the way to a reader.
+  Utf16Decoder utf16;
+  std::array<std::uint8_t, 16 * 1024> utf8{};
   // The stamp text lasts across the files of this load; the angles and the
   // illumination start at 0 with each file.
   StationValues station;
@@ -115,16 +119,21 @@ class KissFrames {
   // True when the end of the file left something to report.
   bool finish() {
     const KissDeframer::Event last = state_.deframer.finish();
+    // Still before the first FEND at the end: not one frame in the file.
+    withoutFend_ = last == KissDeframer::Event::StretchSkipped;
     if (last == KissDeframer::Event::FrameCutOff)
       classify(state_.deframer.frame(), true, state_, store_, listener_);
     if (last == KissDeframer::Event::FrameDropped) ++state_.counts.overlongFrames;
     return last != KissDeframer::Event::NeedInput;
   }
+  // After finish(): the file had bytes, and not one FEND among them.
+  bool withoutFend() const { return withoutFend_; }
 
  private:
   LoadState& state_;
   RecordStore& store_;
   DecodeListener& listener_;
+  bool withoutFend_ = false;
 };
 
 // The frames of a network file: each is read as a KISS data frame preceded
@@ -160,6 +169,39 @@ class NetworkFrames {
   FileReadResult& result_;
 };
 
+// UTF-16 network text: the bytes of the file become UTF-8 a piece at a time
+// and go on to the frames of its kind.
+template <class Frames>
+class Utf16Frames {
+ public:
+  Utf16Frames(Frames& frames, LoadState& state, TextEncoding encoding)
+      : frames_(frames), state_(state) {
+    state_.utf16.reset(encoding == TextEncoding::Utf16BigEndian);
+  }
+  bool step(const std::uint8_t*& cursor, const std::uint8_t* end) {
+    for (;;) {
+      if (frames_.step(text_, textEnd_)) return true;
+      if (cursor == end) return false;
+      text_ = state_.utf8.data();
+      textEnd_ = state_.utf16.convert(cursor, end, state_.utf8.data(),
+                                      state_.utf8.data() + state_.utf8.size());
+    }
+  }
+  bool finish() {
+    text_ = state_.utf8.data();
+    textEnd_ = state_.utf16.finish(state_.utf8.data());
+    bool reported = false;
+    while (frames_.step(text_, textEnd_)) reported = true;
+    return frames_.finish() || reported;
+  }
+
+ private:
+  Frames& frames_;
+  LoadState& state_;
+  const std::uint8_t* text_ = nullptr;
+  const std::uint8_t* textEnd_ = nullptr;
+};
+
 template <class Source, class Frames>
 void readFrames(Source& source, std::span<const std::uint8_t> chunk, Frames& frames,
                 DecodeListener& listener, FileReadResult& result) {
@@ -183,6 +225,19 @@ void readFrames(Source& source, std::span<const std::uint8_t> chunk, Frames& fra
   if (frames.finish() && !listener.onFrameDone()) result.stopped = true;
 }
 
+// Network frames of a file in its encoding.
+template <class Source, class Frames>
+void readText(Source& source, std::span<const std::uint8_t> first, Frames& frames, LoadState& state,
+              DecodeListener& listener, FileReadResult& result) {
+  const TextEncoding encoding = textEncodingOf(first);
+  if (encoding == TextEncoding::Utf8) {
+    readFrames(source, first, frames, listener, result);
+    return;
+  }
+  Utf16Frames<Frames> utf16(frames, state, encoding);
+  readFrames(source, first, utf16, listener, result);
+}
+
 template <class Source>
 FileReadResult readFile(Source& source, LoadState& state, RecordStore& store,
                         DecodeListener& listener) {
@@ -194,16 +249,17 @@ FileReadResult readFile(Source& source, LoadState& state, RecordStore& store,
       result.networkTextWithFend = looksLikeNetworkText(first);
       KissFrames frames(state, store, listener);
       readFrames(source, first, frames, listener, result);
+      result.noFrames = !result.stopped && result.ok && frames.withoutFend();
       break;
     }
     case InputKind::NetworkLines: {
       NetworkFrames frames(state.lines, state, store, listener, result);
-      readFrames(source, first, frames, listener, result);
+      readText(source, first, frames, state, listener, result);
       break;
     }
     case InputKind::NetworkJson: {
       NetworkFrames frames(state.json, state, store, listener, result);
-      readFrames(source, first, frames, listener, result);
+      readText(source, first, frames, state, listener, result);
       result.cutShort = !result.stopped && state.json.cutShort();
       break;
     }

@@ -34,6 +34,9 @@ struct FileReadResult {
   // A capture whose start reads like network text: it holds FEND bytes, so
   // it was read as a capture all the same.
   bool networkTextWithFend = false;
+  // Neither a capture nor network text: read as a capture, the file held
+  // bytes but not one FEND.
+  bool noFrames = false;
 };
 
 // What a load has met so far, over all its files and streams.

@@ -46,6 +46,13 @@ constexpr std::uint8_t kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
 bool isBlank(std::uint8_t c) {
   return c == ' ' || c == '\t' || c == '\r';
 }
+bool isLetter(std::uint8_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+// What the names of a header line are made of.
+bool isNameChar(std::uint8_t c) {
+  return isLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
+}
 bool isJsonSpace(std::uint8_t c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
@@ -73,10 +80,20 @@ void NetworkLineReader::reset() {
   state_ = State::LineStart;
   bomMatched_ = 0;
   timeLength_ = 0;
+  sawLine_ = false;
+  headerAllowed_ = false;
+}
+
+// A column name such as "timestamp", where the time would be.
+bool NetworkLineReader::isHeaderName() const {
+  if (timeLength_ == 0 || !isLetter(static_cast<std::uint8_t>(time_[0]))) return false;
+  return std::all_of(time_.begin(), time_.begin() + timeLength_,
+                     [](char c) { return isNameChar(static_cast<std::uint8_t>(c)) || c == ' '; });
 }
 
 bool NetworkLineReader::takeTime() {
-  const std::optional<std::int64_t> ms = networkLineTimeMs({time_.data(), time_.size()});
+  const std::optional<std::int64_t> ms =
+      networkLineTimeMs({time_.data(), static_cast<std::size_t>(timeLength_)});
   if (!ms) return false;
   writeStampText(*ms, stamp_.data());
   return true;
@@ -94,7 +111,10 @@ NetworkEvent NetworkLineReader::push(const std::uint8_t*& cursor, const std::uin
     if (bomMatched_ >= 0) {
       bool broken = false;
       if (skipByteOrderMark(bomMatched_, cursor, broken)) continue;
-      if (broken) state_ = State::BadLine;
+      if (broken) {
+        state_ = State::BadLine;
+        sawLine_ = true;
+      }
     }
     switch (state_) {
       case State::LineStart: {
@@ -106,6 +126,8 @@ NetworkEvent NetworkLineReader::push(const std::uint8_t*& cursor, const std::uin
           state_ = State::Blank;
         } else {
           timeLength_ = 0;
+          headerAllowed_ = !sawLine_;
+          sawLine_ = true;
           state_ = State::Time;
         }
         break;
@@ -121,19 +143,31 @@ NetworkEvent NetworkLineReader::push(const std::uint8_t*& cursor, const std::uin
       }
       case State::Time: {
         const std::uint8_t c = *cursor;
-        if (timeLength_ < static_cast<int>(time_.size())) {
-          if (c == '\n') {
-            ++cursor;
-            state_ = State::LineStart;
-            return NetworkEvent::EntrySkipped;
+        if (c == '|') {
+          ++cursor;
+          if (takeTime()) {
+            builder_.start();
+            state_ = State::Hex;
+          } else {
+            state_ = headerAllowed_ && isHeaderName() ? State::Header : State::BadLine;
           }
+        } else if (c == '\n') {
+          ++cursor;
+          state_ = State::LineStart;
+          return NetworkEvent::EntrySkipped;
+        } else if (timeLength_ < static_cast<int>(time_.size())) {
           time_[static_cast<std::size_t>(timeLength_++)] = static_cast<char>(c);
           ++cursor;
-        } else if (c == '|' && takeTime()) {
-          ++cursor;
-          builder_.start();
-          state_ = State::Hex;
         } else {
+          state_ = State::BadLine;
+        }
+        break;
+      }
+      case State::Header: {
+        const std::uint8_t c = *cursor++;
+        if (c == '\n') {
+          state_ = State::LineStart;
+        } else if (c != '|' && !isBlank(c) && !isNameChar(c)) {
           state_ = State::BadLine;
         }
         break;
@@ -180,6 +214,7 @@ NetworkEvent NetworkLineReader::finish() {
     case State::Blank: break;
     case State::Time:
     case State::BadLine: event = NetworkEvent::EntrySkipped; break;
+    case State::Header: break;
     case State::Hex:
     case State::Trailing: event = endOfLine(); break;
   }

@@ -111,9 +111,11 @@ class EntryReader {
 
 }  // namespace network_detail
 
-// "YYYY-MM-DD HH:MM:SS|HEX" lines. Line ends LF or CR LF; blank lines are
-// passed over without a word; blanks after the hex are allowed. A UTF-8
-// byte order mark at the start is skipped.
+// "TIME|HEX" lines, TIME as networkLineTimeMs reads it (the database's
+// "YYYY-MM-DD HH:MM:SS", or ISO 8601). Line ends LF or CR LF; blank lines
+// are passed over without a word; blanks after the hex are allowed. A UTF-8
+// byte order mark at the start is skipped, and so is a first line of column
+// names ("timestamp|frame").
 class NetworkLineReader : public network_detail::EntryReader {
  public:
   // Forgets everything: the next byte is the first of a file.
@@ -124,15 +126,20 @@ class NetworkLineReader : public network_detail::EntryReader {
   NetworkEvent finish();
 
  private:
-  enum class State : std::uint8_t { LineStart, Blank, Time, Hex, Trailing, BadLine };
+  enum class State : std::uint8_t { LineStart, Blank, Time, Header, Hex, Trailing, BadLine };
 
   NetworkEvent endOfLine();
   bool takeTime();
+  bool isHeaderName() const;
 
   State state_ = State::LineStart;
   int bomMatched_ = 0;  // bytes of a byte order mark seen at the start, -1 after it
-  std::array<char, 19> time_{};
+  // The text before the bar; longer than any time with a fraction and an
+  // offset needs.
+  std::array<char, 48> time_{};
   int timeLength_ = 0;
+  bool sawLine_ = false;        // a line other than blanks has begun
+  bool headerAllowed_ = false;  // the line being read is the first
 };
 
 // A JSON array of objects. Other members, of any type and nesting, are

@@ -99,6 +99,23 @@ std::optional<int> fractionMs(std::string_view& rest) {
   return ms;
 }
 
+// "+HH:MM", "+HHMM" or "+HH" (or with "-"): local time = UTC + offset.
+std::optional<std::int64_t> offsetMs(std::string_view text) {
+  if (text.empty() || (text[0] != '+' && text[0] != '-')) return std::nullopt;
+  int minutes = 0;
+  if (text.size() == 6 && text[3] == ':') {
+    minutes = digitsAt(text, 4, 2);
+  } else if (text.size() == 5) {
+    minutes = digitsAt(text, 3, 2);
+  } else if (text.size() != 3) {
+    return std::nullopt;
+  }
+  const int hours = digitsAt(text, 1, 2);
+  if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59) return std::nullopt;
+  const std::int64_t offset = (hours * 60 + minutes) * 60 * kMsPerSecond;
+  return text[0] == '+' ? offset : -offset;
+}
+
 std::string_view trimBlanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -145,8 +162,18 @@ std::optional<std::int64_t> stampTimeMs(std::string_view stampText) {
 }
 
 std::optional<std::int64_t> networkLineTimeMs(std::string_view text) {
-  if (text.size() != 19) return std::nullopt;
-  return dateTimeMs(text, ' ');
+  const bool isoSeparator = text.size() > 10 && text[10] == 'T';
+  const std::optional<std::int64_t> base = dateTimeMs(text, isoSeparator ? 'T' : ' ');
+  if (!base) return std::nullopt;
+  text.remove_prefix(19);
+  const std::optional<int> ms = fractionMs(text);
+  if (!ms) return std::nullopt;
+  if (text.empty() || text == "Z" || text == "z") return *base + *ms;
+  const std::optional<std::int64_t> offset = offsetMs(text);
+  if (!offset) return std::nullopt;
+  const std::int64_t utc = *base + *ms - *offset;
+  if (!writableTime(utc)) return std::nullopt;
+  return utc;
 }
 
 std::optional<std::int64_t> isoTimeMs(std::string_view text) {
@@ -156,13 +183,10 @@ std::optional<std::int64_t> isoTimeMs(std::string_view text) {
   const std::optional<int> ms = fractionMs(text);
   if (!ms) return std::nullopt;
   if (text == "Z") return *base + *ms;
-  if (text.size() != 6 || (text[0] != '+' && text[0] != '-') || text[3] != ':') return std::nullopt;
-  const int hours = digitsAt(text, 1, 2);
-  const int minutes = digitsAt(text, 4, 2);
-  if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59) return std::nullopt;
-  // Local time = UTC + offset.
-  const std::int64_t offsetMs = (hours * 60 + minutes) * 60 * kMsPerSecond;
-  return *base + *ms - (text[0] == '+' ? offsetMs : -offsetMs);
+  if (text.size() != 6 || text[3] != ':') return std::nullopt;
+  const std::optional<std::int64_t> offset = offsetMs(text);
+  if (!offset) return std::nullopt;
+  return *base + *ms - *offset;
 }
 
 bool writableTime(std::int64_t unixMs) {

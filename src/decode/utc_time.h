@@ -14,7 +14,10 @@ namespace kwel {
 // fraction digits are cut to milliseconds. Nothing for any other text.
 std::optional<std::int64_t> stampTimeMs(std::string_view stampText);
 
-// The network database's "YYYY-MM-DD HH:MM:SS" (whole seconds).
+// The time of a network text line: "YYYY-MM-DD HH:MM:SS" as the database
+// writes it (UTC), or its ISO 8601 kin: "T" for the blank, a fraction (cut
+// to milliseconds), then nothing or "Z" / "z" for UTC, or an offset "+HH:MM",
+// "+HHMM" or "+HH" (or "-"), converted to UTC. Nothing beyond the year 9999.
 std::optional<std::int64_t> networkLineTimeMs(std::string_view text);
 
 // ISO 8601 as the network's API writes it: "YYYY-MM-DDTHH:MM:SS", an optional

@@ -29,20 +29,38 @@ GoToError notUnderstood(const QString& text) {
               .arg(quoted(text))};
 }
 
-std::optional<int> beaconNumber(QString text, const QLocale& locale) {
-  if (text.startsWith(u'#')) text.remove(0, 1);
+// Every decimal digit of any script (full-width, Arabic-Indic...) as the
+// ASCII one of the same value.
+QString withAsciiDigits(const QString& text) {
+  QString ascii;
+  ascii.reserve(text.size());
+  for (const char32_t c : text.toUcs4()) {
+    if (QChar::category(c) == QChar::Number_DecimalDigit) {
+      ascii.append(QChar(static_cast<char16_t>(u'0' + QChar::digitValue(c))));
+    } else {
+      ascii.append(QString::fromUcs4(&c, 1));
+    }
+  }
+  return ascii;
+}
+
+std::optional<GoToNumber> beaconNumber(QString text, const QLocale& locale) {
+  if (text.startsWith(u'#')) text = text.mid(1).trimmed();
   if (text.isEmpty() || text.startsWith(u'-') || text.startsWith(u'+')) return std::nullopt;
+  const QString ascii = withAsciiDigits(text);
   bool ok = false;
   qlonglong number = locale.toLongLong(text, &ok);
-  if (!ok) number = QLocale::c().toLongLong(text, &ok);
+  if (!ok) number = locale.toLongLong(ascii, &ok);
+  if (!ok) number = QLocale::c().toLongLong(ascii, &ok);
   if (!ok) {
     // A run of digits too long for any number still asks for a beacon.
     const bool digits =
-        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
+        std::all_of(ascii.cbegin(), ascii.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     if (!digits) return std::nullopt;
     number = std::numeric_limits<int>::max();
   }
-  return static_cast<int>(std::min<qlonglong>(number, std::numeric_limits<int>::max()));
+  return GoToNumber{static_cast<int>(std::min<qlonglong>(number, std::numeric_limits<int>::max())),
+                    text};
 }
 
 std::int64_t floorDay(std::int64_t unixMs) {
@@ -81,7 +99,7 @@ GoToRequest parseGoToText(const QString& typed, const QLocale& locale) {
   if (text.isEmpty())
     return GoToError{
         QStringLiteral("Type a beacon number or a time: HH:MM, HH:MM:SS or YYYY-MM-DD HH:MM:SS")};
-  if (const std::optional<int> number = beaconNumber(text, locale)) return GoToNumber{*number};
+  if (std::optional<GoToNumber> number = beaconNumber(text, locale)) return *number;
 
   static const QRegularExpression timeOfDay(
       QStringLiteral("^([0-9]{1,2}):([0-9]{2})(?::([0-9]{2}))?$"));
@@ -116,7 +134,7 @@ GoToResult goToBeacon(const QString& text, const RecordStore& store, int current
   if (const auto* number = std::get_if<GoToNumber>(&request)) {
     if (number->beacon >= 1 && number->beacon <= store.recordCount()) return {number->beacon, {}};
     return {0, QStringLiteral("There is no beacon %1: the beacons are numbered 1 to %2")
-                   .arg(locale.toString(number->beacon), locale.toString(store.recordCount()))};
+                   .arg(number->typed, locale.toString(store.recordCount()))};
   }
   if (const auto* stamp = std::get_if<GoToStamp>(&request)) return nearestTo(stamp->unixMs, store);
 

@@ -13,7 +13,8 @@ namespace kwel {
 class RecordStore;
 
 struct GoToNumber {
-  int beacon = 0;
+  int beacon = 0;  // at most INT_MAX, however long the number typed
+  QString typed;   // the number as typed, to name it back
 };
 // HH:MM or HH:MM:SS, on the day of the beacon on display.
 struct GoToTimeOfDay {
@@ -30,7 +31,8 @@ struct GoToError {
 using GoToRequest = std::variant<GoToNumber, GoToTimeOfDay, GoToStamp, GoToError>;
 
 // Reads the text alone; whether the beacon exists is decided by
-// goToBeacon(). Numbers are read in the locale's spelling or in plain digits.
+// goToBeacon(). Numbers are read in the locale's spelling or in plain digits,
+// in the digits of any script too (full-width, Arabic-Indic ...).
 GoToRequest parseGoToText(const QString& text, const QLocale& locale = QLocale());
 
 struct GoToResult {

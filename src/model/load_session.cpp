@@ -12,6 +12,9 @@ namespace kwel {
 
 QString unreadableText(const UnreadableFile& file) {
   const QString path = QDir::toNativeSeparators(shownFileName(file.path));
+  if (file.noFrames)
+    return QStringLiteral("no frames found in %1: it is neither a capture nor network frames")
+        .arg(path);
   return file.notRegularFile ? QStringLiteral("%1 is not a regular file").arg(path)
                              : QStringLiteral("%1 could not be read: %2").arg(path, file.reason);
 }
@@ -58,13 +61,16 @@ const LoadOutcome& LoadSession::load(DecodeListener& listener, const FileStartin
       break;
     }
     const FileReadResult result = load.decodeCaptureFile(toFilesystemPath(path), kinds);
-    outcome_.lastFileRead = result.ok;
+    // A file without frames is no good read either: nothing is written
+    // from it, as from a file that could not be opened.
+    const bool read = result.ok && !result.noFrames;
+    outcome_.lastFileRead = read;
     if (hasFileNotes(result)) outcome_.noted.append({path, result});
-    if (result.ok) {
+    if (read) {
       ++outcome_.filesRead;
     } else {
       outcome_.unreadable.append(
-          {path, QString::fromLocal8Bit(result.error), result.notRegularFile});
+          {path, QString::fromLocal8Bit(result.error), result.notRegularFile, result.noFrames});
     }
     if (result.stopped) {
       outcome_.stopped = true;

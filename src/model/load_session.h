@@ -23,19 +23,20 @@ struct UnreadableFile {
   QString path;
   QString reason;               // the system's words, e.g. "No such file or directory"
   bool notRegularFile = false;  // refused unopened; no reason then
+  bool noFrames = false;        // read, but neither a capture nor network frames
 };
 
 struct LoadOutcome {
-  int filesRead = 0;          // files read to their end
-  bool lastFileRead = false;  // the last file handed to the reader was read
+  int filesRead = 0;          // files read to their end, frames found in them
+  bool lastFileRead = false;  // the last file handed to the reader was read so
   QList<UnreadableFile> unreadable;
   QList<NotedFile> noted;  // files read with something to say (fileNotes)
   bool stopped = false;    // the listener or the caller asked to stop
   LoadCounts counts;       // what the files held, over all of them
 };
 
-// "<path> could not be read: <reason>" or "<path> is not a regular file",
-// the path as the system writes it.
+// "<path> could not be read: <reason>", "<path> is not a regular file" or
+// "no frames found in <path>: ...", the path as the system writes it.
 QString unreadableText(const UnreadableFile& file);
 // "No beacons found in <path>", or for several files their names (the
 // first few of them).

@@ -24,11 +24,22 @@ constexpr std::array<int, kParameterCount> kColumnOrder = [] {
 
 constexpr std::int64_t kMsPerMinute = 60000;
 
-// A callsign without its padding; quoted when it holds a comma or a quote.
+// What a spreadsheet would take for the start of a formula.
+bool startsLikeFormula(std::string_view text) {
+  return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+// A callsign without its padding; quoted when it holds a comma or a quote,
+// and after a "'" when a spreadsheet would run it as a formula.
 char* putCall(char* out, std::string_view call) {
   call = withoutPadding(call);
-  if (call.find_first_of(",\"\r\n") == std::string_view::npos) return put(out, call);
+  const bool formula = startsLikeFormula(call);
+  if (call.find_first_of(",\"\r\n") == std::string_view::npos) {
+    if (formula) *out++ = '\'';
+    return put(out, call);
+  }
   *out++ = '"';
+  if (formula) *out++ = '\'';
   for (const char c : call) {
     if (c == '"') *out++ = '"';
     *out++ = c;

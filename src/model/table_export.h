@@ -7,7 +7,9 @@
 //
 // Numbers with "." and every digit they need to read back exactly; the
 // reception time and the last-heard dates in ISO 8601 UTC
-// (2014-01-19T10:54:15.123Z), empty when unknown; callsigns as text.
+// (2014-01-19T10:54:15.123Z), empty when unknown; callsigns as text, with a
+// "'" before one that begins with "=", "+", "-", "@", a tab or a CR, so
+// that no spreadsheet runs it as a formula.
 #pragma once
 
 #include <QByteArray>

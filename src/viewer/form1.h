@@ -84,6 +84,9 @@ class Form1 : public QMainWindow, public DecodeListener {
   // the recent loads, the charted parameter and bars or line. Without it
   // they last as long as the window.
   void useSettings(std::unique_ptr<QSettings> settings);
+  // The settings in the file at path: one larger than 1 MiB is set aside
+  // unread (to "<path>.bad") and the window starts afresh, saying so.
+  void useSettingsFile(const QString& path);
   // The most recent load first, at most kRecentLoadCount.
   const QList<QStringList>& recentLoads() const { return recentLoads_; }
 

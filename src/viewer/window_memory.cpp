@@ -9,6 +9,7 @@
 #include <QSettings>
 
 #include "model/recent_loads.h"
+#include "model/settings_file.h"
 #include "viewer/form1.h"
 #include "viewer/parameter_grid.h"
 
@@ -25,6 +26,19 @@ void Form1::useSettings(std::unique_ptr<QSettings> settings) {
   // Only a row with an option mark can have been chosen.
   if (chart.row && grid_->option(*chart.row)) rememberedRow_ = *chart.row;
   fillRecentMenu();
+}
+
+void Form1::useSettingsFile(const QString& path) {
+  const SettingsFileCheck check = setAsideLargeSettings(path);
+  const QString text = settingsFileText(path, check);
+  if (check.tooLarge && check.setAsidePath.isEmpty()) {
+    // Still there: reading it is what must not happen.
+    useSettings(nullptr);
+    showStatus(text, StatusKind::Error);
+    return;
+  }
+  useSettings(std::make_unique<QSettings>(path, QSettings::IniFormat));
+  if (!text.isEmpty()) showStatus(text, StatusKind::Notice);
 }
 
 int Form1::chartedRowAfterLoad() const {

@@ -17,6 +17,13 @@ namespace {
 using test::Bytes;
 using test::bytesOf;
 
+// ASCII text as UTF-16 in either byte order.
+std::string widened(const std::string& text, bool bigEndian) {
+  std::string bytes;
+  for (const char c : text) bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+  return bytes;
+}
+
 TEST(InputKind, JudgedOnTheFirstBytes) {
   struct Case {
     std::string head;
@@ -30,7 +37,20 @@ TEST(InputKind, JudgedOnTheFirstBytes) {
       {"\xEF\xBB\xBF\r\n\t " + line, InputKind::NetworkLines, false},
       {"9999-99-99 99:99:99|", InputKind::NetworkLines, false},  // the shape, not the date
       {"2014-01-19 10:54:15", InputKind::Capture, false},        // too short to tell
-      {"2014-01-19T10:54:15|A0\n", InputKind::Capture, false},
+      {"2014-01-19T10:54:15|A0\n", InputKind::NetworkLines, false},
+      {"2014-01-19T10:54:15.123+02:00|A0\n", InputKind::NetworkLines, false},
+      {"2014-01-19 10:54:15.5z|A0\n", InputKind::NetworkLines, false},
+      {"timestamp|frame\r\n\n" + line, InputKind::NetworkLines, false},
+      {"timestamp|frame\n", InputKind::Capture, false},  // names, then nothing
+      {"timestamp|frame\nx" + line, InputKind::Capture, false},
+      {"timestamp;frame\n" + line, InputKind::Capture, false},
+      {"2014-01-19 10:54:15 UTC|A0\n", InputKind::Capture, false},
+      {"2014-01-19T10:54:15" + std::string(30, '0') + "|A0\n", InputKind::Capture, false},
+      {"\xFF\xFE" + widened(line, false), InputKind::NetworkLines, false},
+      {"\xFE\xFF" + widened("timestamp|frame\n" + line, true), InputKind::NetworkLines, false},
+      {"\xFF\xFE" + widened("[]", false), InputKind::NetworkJson, false},
+      {widened(line, false), InputKind::Capture, false},  // UTF-16 only with its mark
+      {"\xFE\xFF" + widened("2014-01-19 10:54:15\u00e9|", true), InputKind::Capture, false},
       {"x" + line, InputKind::Capture, false},
       {"[]", InputKind::NetworkJson, false},
       {"\xEF\xBB\xBF\n  [{\"frame\": \"A0\"}]", InputKind::NetworkJson, false},
@@ -53,7 +73,14 @@ TEST(InputKind, JudgedOnTheFirstBytes) {
       {"2014-01-19 10:5", false},
       {"2014-01-19 10:5x", true},
       {"[", true},
-      {"x", true},
+      {"x!", true},
+      {"timestamp|fr", false},
+      {"timestamp|frame\n", false},
+      {"timestamp|frame\n2014-01-19 10:54:15.1", false},
+      {"timestamp|frame\n2014-01-19 10:54:15.1|", true},
+      {"\xFF", false},
+      {"\xFF\xFE" + widened("2014-01-19", false), false},
+      {"\xFF\xFE" + widened("2014-01-19 10:54:15|", false), true},
       {"\xC0", true},
       {line, true},
   };
@@ -123,6 +150,78 @@ TEST_F(NetworkLoad, LinesGiveRecordsAsTheCaptureWould) {
                                                           {45, "2014-01-19 10:54:17.000 UTC"}};
   EXPECT_EQ(listener.radio, radio);
   EXPECT_EQ(listener.framesDone, 1 + 3) << "one capture frame, two frames and one skipped line";
+}
+
+// The same records from UTF-16 text, with a header line and ISO times, as
+// from the text in UTF-8, however the file is cut into blocks.
+TEST_F(NetworkLoad, Utf16TextGivesTheSameRecords) {
+  std::string text = "timestamp|frame\r\n";
+  for (int i = 0; i < 40; ++i)
+    text += "2014-01-19T1" + std::to_string(i % 10) + ":54:15.5+02:00|" +
+            test::hexDigits(beacon, 1) + "\r\n";
+  text += "2014-01-19 10:54:15|0102zz\r\n";
+  const auto records = [](CaptureLoad& reader, RecordStore& into, const Bytes& bytes) {
+    const FileReadResult result = reader.decodeCaptureBytes(bytes);
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.kind, InputKind::NetworkLines);
+    EXPECT_EQ(result.skippedEntries, 1);
+    std::vector<std::string> stamps;
+    for (int n = 1; n <= into.recordCount(); ++n)
+      stamps.push_back(into.recordAt(n)->utcStamp + hexDump(*into.recordAt(n)));
+    return stamps;
+  };
+  const std::vector<std::string> expected = records(load, store, bytesOf(text));
+  ASSERT_EQ(expected.size(), 40u);
+  EXPECT_EQ(store.recordAt(1)->utcStamp, "2014-01-19 08:54:15.500 UTC");
+  for (const bool bigEndian : {false, true}) {
+    SCOPED_TRACE(bigEndian);
+    RecordStore utf16Store;
+    test::RecordingListener quiet;
+    CaptureLoad utf16Load(utf16Store, quiet);
+    const std::string mark = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    EXPECT_EQ(records(utf16Load, utf16Store, bytesOf(mark + widened(text, bigEndian))), expected);
+  }
+  // Longer than a block, and odd at its end: the half unit becomes a line
+  // of its own that cannot be read.
+  std::string many = text;
+  while (many.size() < 2 * kReadBlockSize) many += text.substr(17);
+  RecordStore bigStore;
+  test::RecordingListener quiet;
+  const FileReadResult result =
+      CaptureLoad(bigStore, quiet)
+          .decodeCaptureBytes(bytesOf("\xFF\xFE" + widened(many, false) + "x"));
+  EXPECT_EQ(result.kind, InputKind::NetworkLines);
+  const auto count = [&](std::string_view part) {
+    int found = 0;
+    for (std::size_t at = many.find(part); at != std::string::npos; at = many.find(part, at + 1))
+      ++found;
+    return found;
+  };
+  EXPECT_EQ(bigStore.recordCount(), count("+02:00|"));
+  EXPECT_EQ(result.skippedEntries, count("zz") + 1);
+}
+
+// A file that holds neither a FEND nor network text: not a capture of
+// nothing, as an empty file or a capture without beacons is.
+TEST_F(NetworkLoad, AFileWithoutFramesIsToldApart) {
+  struct Case {
+    std::string bytes;
+    bool noFrames;
+  };
+  const Case cases[] = {
+      {"Hello, this is a letter.\n", true},
+      {std::string(100000, '\0'), true},
+      {"timestamp|frame\n", true},
+      {"\xFF\xFEx", true},
+      {"", false},
+      {"\xC0\xC0", false},
+      {"garbage\xC0", false},
+      {"2014-01-19 10:54:15|zz\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    EXPECT_EQ(load.decodeCaptureBytes(bytesOf(c.bytes)).noFrames, c.noFrames);
+  }
 }
 
 TEST_F(NetworkLoad, JsonGivesRecordsAndSaysWhenItIsCut) {

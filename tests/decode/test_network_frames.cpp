@@ -114,6 +114,40 @@ TEST(NetworkLines, FramesAndTheirTimes) {
   EXPECT_EQ(lines("\xEF\xBB\xBF" + text).entries, expected) << "byte order mark";
 }
 
+// The times as the database and as ISO 8601 write them, zones converted to
+// UTC; a first line of column names is passed over without a word.
+TEST(NetworkLines, TimeSpellingsAndAHeaderLine) {
+  struct Case {
+    const char* time;
+    const char* stamp;
+  };
+  const Case cases[] = {
+      {"2014-01-19 10:54:15", "2014-01-19 10:54:15.000 UTC"},
+      {"2014-01-19T10:54:15", "2014-01-19 10:54:15.000 UTC"},
+      {"2014-01-19 10:54:15.5", "2014-01-19 10:54:15.500 UTC"},
+      {"2014-01-19T10:54:15.123456Z", "2014-01-19 10:54:15.123 UTC"},
+      {"2014-01-19T10:54:15z", "2014-01-19 10:54:15.000 UTC"},
+      {"2014-01-19T12:54:15+02:00", "2014-01-19 10:54:15.000 UTC"},
+      {"2014-01-19 12:54:15.25+0200", "2014-01-19 10:54:15.250 UTC"},
+      {"2014-01-19T23:30:00-01:00", "2014-01-20 00:30:00.000 UTC"},
+      {"2014-01-20T00:30:00+01", "2014-01-19 23:30:00.000 UTC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.time);
+    const std::string line = std::string(c.time) + "|A0FF\n";
+    for (const std::string& header : {std::string(), std::string("timestamp|frame\n"),
+                                      std::string("\r\ntime stamp | frame_hex \r\n")}) {
+      const Reading reading = lines(header + line + line);
+      EXPECT_EQ(reading.skipped(), 0) << header;
+      EXPECT_EQ(reading.entries, std::vector<Entry>(2, frameEntry(c.stamp, {0xA0, 0xFF})))
+          << header;
+    }
+  }
+  // Names that are no header cost their line.
+  for (const char* first : {"timestamp frame\n", "2timestamp|frame\n", "timestamp|frame!\n"})
+    EXPECT_EQ(lines(std::string(first) + "2014-01-19 10:54:15|A0\n").skipped(), 1) << first;
+}
+
 TEST(NetworkLines, MalformedLinesAreSkippedAndCounted) {
   const char* const bad[] = {
       "2014-01-19 10:54:15|ABC",       // odd number of digits
@@ -123,10 +157,12 @@ TEST(NetworkLines, MalformedLinesAreSkippedAndCounted) {
       "2014-01-19 10:54:15 ABCD",      // no bar
       "2014-02-30 10:54:15|ABCD",      // no such day
       "2014-01-19 25:54:15|ABCD",      // no such hour
-      "2014-01-19T10:54:15|ABCD",      // the API's spelling
       "2014-01-19 10:54|ABCD",         // time too short
-      "2014-01-19 10:54:15.123|ABCD",  // no fraction in this form
-      " 2014-01-19 10:54:15|ABCD",     // indented
+      "2014-01-19T10:54:15+25:00|AB",  // no such offset
+      "2014-01-19T10:54:15.|AB",       // a point without a fraction
+      "2014-01-19 10:54:15.000000000000000000000000000000000000000|AB",  // longer than any time
+      "timestamp|frame",            // column names, but not on the first line
+      " 2014-01-19 10:54:15|ABCD",  // indented
       "2014-01-19 10:54:15|AB\xC0"
       "CD",        // a FEND byte in the text
       "\xEF\xBB",  // half a byte order mark, not at the start
@@ -146,12 +182,13 @@ TEST(NetworkLines, MalformedLinesAreSkippedAndCounted) {
 }
 
 TEST(NetworkLines, ChunkingDoesNotMatter) {
-  std::string text = "\xEF\xBB\xBF";
+  std::string text = "\xEF\xBB\xBFtimestamp|frame\r\n";
   std::mt19937 random(7);
+  const char* const zones[] = {"", ".5", "Z", ".123+02:00", "-0130"};
   for (int i = 0; i < 200; ++i) {
     const int kind = static_cast<int>(random() % 5);
-    text += "2014-01-19 10:";
-    text += std::to_string(10 + i % 50) + ":1" + std::to_string(i % 10) + "|";
+    text += i % 2 == 0 ? "2014-01-19 10:" : "2014-01-19T10:";
+    text += std::to_string(10 + i % 50) + ":1" + std::to_string(i % 10) + zones[i % 5] + "|";
     Bytes frame(1 + random() % 300);
     for (std::uint8_t& byte : frame) byte = static_cast<std::uint8_t>(random());
     text += test::hexDigits(frame);

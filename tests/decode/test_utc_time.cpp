@@ -49,10 +49,34 @@ TEST(UtcTime, StampTexts) {
 }
 
 TEST(UtcTime, NetworkSpellings) {
-  EXPECT_EQ(networkLineTimeMs("2014-01-19 10:54:15"), kSample);
-  for (const char* bad : {"2014-01-19 10:54:15.1", "2014-01-19T10:54:15", "2014-01-19 10:54",
-                          " 2014-01-19 10:54:15", "2014-02-30 10:54:15"})
-    EXPECT_EQ(networkLineTimeMs(bad), std::nullopt) << bad;
+  // Lines: the database's spelling and ISO 8601, zones converted to UTC.
+  const ReadCase line[] = {
+      {"2014-01-19 10:54:15", kSample},
+      {"2014-01-19T10:54:15", kSample},
+      {"2014-01-19 10:54:15.1", kSample + 100},
+      {"2014-01-19T10:54:15.1234567Z", kSample + 123},
+      {"2014-01-19 10:54:15z", kSample},
+      {"2014-01-19T12:54:15+02:00", kSample},
+      {"2014-01-19T12:54:15+0200", kSample},
+      {"2014-01-19T12:54:15+02", kSample},
+      {"2014-01-19T08:24:15.5-0230", kSample + 500},
+      {"2014-01-20T00:24:15+13:30", kSample},
+      {"2014-01-19 10:54", std::nullopt},
+      {" 2014-01-19 10:54:15", std::nullopt},
+      {"2014-02-30 10:54:15", std::nullopt},
+      {"2014-01-19t10:54:15", std::nullopt},
+      {"2014-01-19T10:54:15.", std::nullopt},
+      {"2014-01-19T10:54:15ZZ", std::nullopt},
+      {"2014-01-19T10:54:15 Z", std::nullopt},
+      {"2014-01-19T10:54:15+24:00", std::nullopt},
+      {"2014-01-19T10:54:15+02:60", std::nullopt},
+      {"2014-01-19T10:54:15+2", std::nullopt},
+      {"2014-01-19T10:54:15+020", std::nullopt},
+      {"2014-01-19T10:54:15+02:0", std::nullopt},
+      {"0000-01-01T00:30:00+01:00", std::nullopt},  // before the year 0
+      {"9999-12-31T23:30:00-01:00", std::nullopt},  // beyond 9999
+  };
+  for (const ReadCase& c : line) EXPECT_EQ(networkLineTimeMs(c.text), c.ms) << c.text;
 
   const ReadCase iso[] = {
       {"2014-01-19T10:54:15.123Z", kSample + 123},     {"2014-01-19T10:54:15Z", kSample},

@@ -71,7 +71,10 @@ TEST(GoToBeacon, JunkAndMissingBeaconsAreToldAndGoNowhere) {
       {"12:34:56:78", "neither a beacon number nor a time"},
       {"0", "There is no beacon 0: the beacons are numbered 1 to 5"},
       {"6", "There is no beacon 6"},
-      {"99999999999999999999999", "There is no beacon 2147483647"},
+      // Named as typed, however long.
+      {"99999999999999999999999",
+       "There is no beacon 99999999999999999999999: the beacons are numbered 1 to 5"},
+      {"#0006", "There is no beacon 0006: the beacons are numbered 1 to 5"},
       {"24:00", "\"24:00\" is not a time of day"},
       {"12:60", "is not a time of day"},
       {"2014-02-30 10:00:00", "\"2014-02-30 10:00:00\" is not a valid date and time"},
@@ -88,6 +91,36 @@ TEST(GoToBeacon, JunkAndMissingBeaconsAreToldAndGoNowhere) {
   const GoToResult pasted = goToBeacon(QString(5000, u'x'), store, 1, QLocale::c());
   EXPECT_EQ(pasted.beacon, 0);
   EXPECT_LT(pasted.message.size(), 200);
+}
+
+// Full-width and Arabic-Indic digits land on their beacon; a number beyond
+// the load is named back as it was typed.
+TEST(GoToBeacon, DigitsOfOtherScriptsGoToTheirBeacon) {
+  RecordStore store;
+  for (int n = 0; n < 250; ++n) store.appendRecord();
+  struct Case {
+    QLocale locale;
+    QString text;
+    int beacon;
+    QString message;
+  };
+  const Case cases[] = {
+      {QLocale::c(), QStringLiteral("\uFF12\uFF15\uFF10"), 250, {}},
+      {QLocale(QLocale::Arabic, QLocale::Egypt), QStringLiteral("\u0662\u0665\u0660"), 250, {}},
+      {QLocale::c(), QStringLiteral("\uFF12\uFF15\uFF11"), 0,
+       QStringLiteral("There is no beacon \uFF12\uFF15\uFF11: the beacons are numbered 1 to 250")},
+      {QLocale::c(),
+       QStringLiteral("\uFF19\uFF19\uFF19\uFF19\uFF19\uFF19\uFF19\uFF19\uFF19\uFF19\uFF19"), 0,
+       QStringLiteral(
+           "There is no beacon \uFF19\uFF19\uFF19\uFF19\uFF19\uFF19\uFF19\uFF19\uFF19\uFF19\uFF19: "
+           "the beacons are numbered 1 to 250")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    const GoToResult result = goToBeacon(c.text, store, 1, c.locale);
+    EXPECT_EQ(result.beacon, c.beacon);
+    EXPECT_EQ(result.message, c.message);
+  }
 }
 
 TEST(GoToBeacon, EmptyOrUnstampedLoadsSaySo) {
@@ -119,6 +152,15 @@ TEST(GoToBeacon, NumbersInTheLocalesSpelling) {
       {QLocale(QLocale::English), QStringLiteral("9,999"), 9999},
       {QLocale(QLocale::Arabic, QLocale::Egypt), QStringLiteral("\u0664\u0662"), 42},
       {QLocale(QLocale::Arabic, QLocale::Egypt), QStringLiteral("42"), 42},
+      // Digits of any script, full-width ones in every locale.
+      {QLocale::c(), QStringLiteral("\uFF12\uFF15\uFF10"), 250},
+      {QLocale(QLocale::Japanese), QStringLiteral("#\uFF12\uFF15\uFF10"), 250},
+      {QLocale(QLocale::German), QStringLiteral("\uFF11\uFF10.\uFF10\uFF10\uFF10"), 10000},
+      {QLocale(QLocale::English), QStringLiteral("\u0662\u0665\u0660"), 250},
+      {QLocale(QLocale::Arabic, QLocale::Egypt), QStringLiteral("\u0664\u066C\u0662\u0660\u0660"),
+       4200},
+      {QLocale(QLocale::Persian), QStringLiteral("\u06F2\u06F5\u06F0"), 250},
+      {QLocale::c(), QString::fromUcs4(U"\U0001D7D0\U0001D7D3\U0001D7CE"), 250},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.toStdString());

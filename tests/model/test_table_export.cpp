@@ -80,6 +80,12 @@ std::string trimmed(const std::string& call) {
                                     : call.substr(first, call.find_last_not_of(' ') - first + 1);
 }
 
+// A text a spreadsheet would run as a formula gets a "'" before it.
+std::string spreadsheetSafe(const std::string& text) {
+  return !text.empty() && std::string("=+-@\t\r").find(text[0]) != std::string::npos ? "'" + text
+                                                                                     : text;
+}
+
 // Every cell of every row against the records.
 void expectSameValues(const RecordStore& store, const QList<QJsonArray>& rows) {
   ASSERT_EQ(rows.size(), store.recordCount() + 1);
@@ -109,7 +115,7 @@ void expectSameValues(const RecordStore& store, const QList<QJsonArray>& rows) {
         const std::string& call = def.textField == TextField::Call1   ? record.call1
                                   : def.textField == TextField::Call2 ? record.call2
                                                                       : record.call3;
-        EXPECT_EQ(row[c].toString().toStdString(), trimmed(call));
+        EXPECT_EQ(row[c].toString().toStdString(), spreadsheetSafe(trimmed(call)));
       } else if (def.display == DisplayClass::MinuteDate &&
                  !writableTime(std::llround(value) * 60000)) {
         EXPECT_TRUE(row[c].isNull());
@@ -169,6 +175,38 @@ TEST(TableExport, AwkwardRecordsReadBackToTheSameValues) {
       R"(,QZ4M,0,2014-01-19T10:54:00Z,"A,B""C",0,1970-01-01T00:00:00Z,.......,0,,)"))
       << lines[1].toStdString();
   EXPECT_TRUE(lines[2].startsWith("2,,0,0,0,"));
+  expectSameValues(store, readBack(table));
+}
+
+// Callsigns a spreadsheet would run as formulas are texts with a "'" before
+// them; numbers, negative ones too, stay numbers.
+TEST(TableExport, CallsignsThatLookLikeFormulasAreNotRun) {
+  struct Case {
+    const char* call;
+    const char* cell;  // as the line holds it
+  };
+  const Case cases[] = {
+      {"=1+2   ", "'=1+2"}, {"@SUM(1)", "'@SUM(1)"},  {"+cmd|x ", "'+cmd|x"},
+      {"-2+3   ", "'-2+3"}, {"  =A1  ", "'=A1"},  // after the padding
+      {"\t=1   ", "'\t=1"}, {"\r=1   ", "\"'\r=1\""}, {"=1,\"2\" ", "\"'=1,\"\"2\"\"\""},
+      {"A=1+2  ", "A=1+2"}, {"'=1   ", "'=1"},
+  };
+  RecordStore store;
+  for (const Case& c : cases) {
+    TelemetryRecord& record = *store.appendRecord();
+    record.call1 = c.call;
+    record.values[0] = -3.5;
+    record.values[101] = -12;
+  }
+  const QByteArray table = tableText(store);
+  const QList<QByteArray> lines = table.split('\n');
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].call);
+    const QByteArray& line = lines[static_cast<qsizetype>(i) + 1];
+    EXPECT_TRUE(line.startsWith(QByteArray::number(static_cast<int>(i) + 1) + ",,0,-12,0,-3.5,"))
+        << line.toStdString();
+    EXPECT_TRUE(line.contains(QByteArray(",") + cases[i].cell + ",0,")) << line.toStdString();
+  }
   expectSameValues(store, readBack(table));
 }
 

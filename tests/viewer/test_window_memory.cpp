@@ -2,14 +2,19 @@
 // and the charted parameter with bars or line, across windows that share a
 // settings file in the test's folder.
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
 #include <QTimer>
 
 #include "model/recent_loads.h"
+#include "model/settings_file.h"
 #include "window_fixtures.h"
 
 namespace kwel::test {
@@ -174,6 +179,65 @@ TEST_F(WindowMemoryTest, ForeignSettingsAreCheckedOnReading) {
   EXPECT_EQ(form->recentLoads(), QList<QStringList>{{QStringLiteral("/x.kss")}});
   open({capture(QStringLiteral("a.kss"), 4)});
   EXPECT_EQ(form->selectedParameter(), 19);
+}
+
+// A settings file swollen past 1 MiB (3 million recent loads would take
+// seconds and far more memory to read) is set aside unread, replacing one
+// set aside before, and the window starts afresh, saying so; what it
+// remembers from then on lands in a fresh file.
+TEST_F(WindowMemoryTest, ASettingsFileOver1MiBIsSetAsideUnread) {
+  // The program's own file, where QSettings would read it: in the run's
+  // config folder (XDG_CONFIG_HOME).
+  const QString organisation = QCoreApplication::organizationName();
+  const QString application = QCoreApplication::applicationName();
+  QCoreApplication::setOrganizationName(QStringLiteral("kwel"));
+  QCoreApplication::setApplicationName(QStringLiteral("KWEL Telemetry Decoder"));
+  const QString file = programSettingsPath();
+  EXPECT_EQ(file, QSettings().fileName());
+  QCoreApplication::setOrganizationName(organisation);
+  QCoreApplication::setApplicationName(application);
+  EXPECT_TRUE(file.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") + u'/'))
+      << file.toStdString();
+  EXPECT_TRUE(file.endsWith(QStringLiteral("/kwel/KWEL Telemetry Decoder.conf")));
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+  const QString bad = file + QStringLiteral(".bad");
+
+  QByteArray swollen = "[open]\nfolder=/from/the/swollen/file\n[recentLoads]\n";
+  for (int k = 1; swollen.size() <= kLargestSettingsFile; ++k)
+    swollen += QByteArray::number(k) + "\\paths=/data/pass-" + QByteArray::number(k) + ".kss\n";
+  const auto write = [](const QString& name, const QByteArray& bytes) {
+    QFile out(name);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+  };
+  write(file, swollen);
+  write(bad, "an older one set aside\n");
+
+  restart();
+  form->useSettingsFile(file);
+  const QString notice = QDir::toNativeSeparators(file) +
+                         QStringLiteral(" was larger than 1 MiB: it was set aside as ") +
+                         QDir::toNativeSeparators(bad) +
+                         QStringLiteral(", and the settings start afresh");
+  const QLineEdit& status = *form->statusLine();
+  EXPECT_EQ(status.toolTip().isEmpty() ? status.text() : status.toolTip(), notice);
+  EXPECT_TRUE(form->recentLoads().isEmpty());
+  EXPECT_NE(form->openFolder(), QStringLiteral("/from/the/swollen/file"));
+  EXPECT_FALSE(QFile::exists(file));
+  QFile aside(bad);
+  ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+  EXPECT_EQ(aside.readAll(), swollen);
+  aside.close();
+
+  const QString a = capture(QStringLiteral("a.kss"), 3);
+  open({a});
+  form.reset();
+  form = std::make_unique<Form1>(QLocale::c());
+  form->useSettingsFile(file);
+  EXPECT_EQ(form->recentLoads(), QList<QStringList>{{a}});
+  EXPECT_TRUE(form->statusLine()->text().isEmpty());
+  form.reset();
+  EXPECT_TRUE(QFile::remove(file));
+  EXPECT_TRUE(QFile::remove(bad));
 }
 
 // Stored as bytes: a name that is not UTF-8 comes back the same.

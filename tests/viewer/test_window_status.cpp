@@ -148,6 +148,19 @@ TEST_F(StatusTest, ALoadWithoutBeaconsSaysSoAndEmptiesTheLinkLabel) {
   EXPECT_TRUE(form->statusLine()->toolTip().isEmpty());
 }
 
+// A file that is neither a capture nor network frames is no capture of
+// nothing: the status line says what it is, as an error.
+TEST_F(StatusTest, AFileWithoutFramesIsNamedAsSuch) {
+  const QString letter = path(QStringLiteral("letter.txt"));
+  writeBytes(letter, bytesOf("Dear station, here are the frames you asked for.\n"));
+  open({letter});
+  EXPECT_EQ(form->statusLine()->text(),
+            QStringLiteral("no frames found in ") + QDir::toNativeSeparators(letter) +
+                QStringLiteral(": it is neither a capture nor network frames"));
+  EXPECT_EQ(textColour(*form->statusLine()), kStatusErrorRed);
+  EXPECT_EQ(counter(), QStringLiteral("#1 / 0"));
+}
+
 // "S" saves the client area as it shows: no selection of the status line's
 // text and no text cursor, whichever element had the focus.
 TEST_F(StatusTest, TheScreenshotShowsTheStatusLineAsTheWindowDoes) {
