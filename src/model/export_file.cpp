@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,13 +113,25 @@ bool givesUp(const std::function<bool()>& interrupted) {
   return interrupted && interrupted();
 }
 
+// How long a wait for a pipe's reader lasts before the caller is asked again
+// whether to give up: a signal that comes just before a blocking call would
+// not end it, so such a call never blocks longer than this.
+constexpr int kReaderWaitMs = 50;
+
 int writeAll(int fd, const QByteArray& bytes, const std::function<bool()>& interrupted) {
   const char* data = bytes.constData();
   qsizetype left = bytes.size();
   while (left > 0) {
     const ssize_t written = ::write(fd, data, static_cast<std::size_t>(left));
     if (written < 0) {
-      if (errno == EINTR && !givesUp(interrupted)) continue;
+      if ((errno == EINTR || errno == EAGAIN) && !givesUp(interrupted)) {
+        // Only an interruptible write opens without blocking: wait for room.
+        if (errno == EAGAIN) {
+          pollfd room{fd, POLLOUT, 0};
+          ::poll(&room, 1, kReaderWaitMs);
+        }
+        continue;
+      }
       return errno;
     }
     if (written == 0) return EIO;
@@ -163,14 +176,24 @@ class PipeSignalHeld {
 // Devices, FIFOs and terminals: their data is not ours to replace. extraFlags
 // is O_TRUNC for a file that is opened as the shell's ">" would open it. A
 // FIFO keeps open() waiting until a reader comes.
+// When the caller may give up, nothing blocks: a FIFO without a reader (ENXIO)
+// is tried again every kReaderWaitMs, and writes wait for room by poll().
 int openInPlace(const QByteArray& path, int extraFlags, const std::function<bool()>& interrupted,
                 int& fd) {
-  do {
+  const int waitFlag = interrupted ? O_NONBLOCK : 0;
+  for (;;) {
     if (givesUp(interrupted)) return EINTR;
     // A terminal written to must not become the program's controlling one.
-    fd = ::open(path.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | extraFlags);
-  } while (fd < 0 && errno == EINTR);
-  return fd < 0 ? errno : 0;
+    fd = ::open(path.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | extraFlags | waitFlag);
+    if (fd >= 0) return 0;
+    struct stat found {};
+    if (errno == ENXIO && waitFlag != 0 && ::stat(path.constData(), &found) == 0 &&
+        S_ISFIFO(found.st_mode)) {
+      ::poll(nullptr, 0, kReaderWaitMs);
+      continue;
+    }
+    if (errno != EINTR) return errno;
+  }
 }
 
 // The temporary file beside target that finish() renames over it.
