@@ -36,8 +36,13 @@ void CheckedOutput::fail() {
 }
 
 bool writeStandardOutput(const QByteArray& bytes) {
+  return writeStandardOutputInPieces([&bytes](const PieceWriter& write) { return write(bytes); });
+}
+
+bool writeStandardOutputInPieces(const std::function<bool(const PieceWriter&)>& make) {
   CheckedOutput output(stdout, QStringLiteral("standard output"));
-  const bool ok = output.writeAndFlush(bytes);
+  const bool ok =
+      make([&output](const QByteArray& piece) { return output.write(piece); }) && output.flush();
   if (!ok && !interrupted()) printError(output.failureText());
   return ok;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 
 #include <QByteArray>
 #include <QString>
@@ -40,6 +41,11 @@ class CheckedOutput {
 // Writes and flushes bytes on standard output; a failure is said at once
 // unless Ctrl+C came, which says its own.
 bool writeStandardOutput(const QByteArray& bytes);
+
+// The same for an output made in pieces: make hands each piece to the
+// writer it is given and stops when that returns false.
+using PieceWriter = std::function<bool(const QByteArray&)>;
+bool writeStandardOutputInPieces(const std::function<bool(const PieceWriter&)>& make);
 
 // Says how a file's write went; an interrupted one is said at the end.
 bool reportWrite(const ExportResult& result);

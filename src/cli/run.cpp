@@ -91,9 +91,18 @@ int runCaptures(const Options& options) {
     anyWritten = anyWritten || written;
     return written;
   };
-  if (writeCsv && mayWrite(csvPath, !options.csvPath) &&
-      !write(csvPath, csvText(panelNames(panel), store, decimalSeparator(panel.locale()))))
-    exitCode = kExitFailure;
+  if (writeCsv && mayWrite(csvPath, !options.csvPath)) {
+    const QStringList names = panelNames(panel);
+    const char separator = decimalSeparator(panel.locale());
+    // On standard output the CSV goes in pieces: no need to hold it whole.
+    const bool written = csvPath == kStandardOutput
+                             ? writeStandardOutputInPieces([&](const PieceWriter& piece) {
+                                 return writeCsvPieces(names, store, separator, piece);
+                               })
+                             : write(csvPath, csvText(names, store, separator));
+    anyWritten = anyWritten || written;
+    if (!written) exitCode = kExitFailure;
+  }
   if (options.tlmPath && mayWrite(*options.tlmPath, false)) {
     panel.showRecord(store, options.record);
     if (!write(*options.tlmPath, tlmText(tlmRows(panel)))) exitCode = kExitFailure;
