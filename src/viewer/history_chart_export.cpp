@@ -107,7 +107,7 @@ ExportResult HistoryChart::saveImage(const QString& chosenPath) {
       svg.setSize(size);
       svg.setViewBox(QRect(QPoint(0, 0), size));
       svg.setResolution(dpi);
-      svg.setTitle(heading_);
+      svg.setTitle(series_.heading);
       paintPlot(*plot_, svg, size, 1);
       buffer.close();
       bytes = sizedInPixels(bytes, size);
@@ -120,7 +120,7 @@ ExportResult HistoryChart::saveImage(const QString& chosenPath) {
       pdf.setResolution(dpi);
       pdf.setPageSize(QPageSize(QSizeF(size), QPageSize::Point, QString(), QPageSize::ExactMatch));
       pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-      pdf.setTitle(heading_);
+      pdf.setTitle(series_.heading);
       paintPlot(*plot_, pdf, size, dpi / 72.0);
       break;
     }
@@ -143,8 +143,9 @@ void HistoryChart::askAndSaveImage() {
 QString HistoryChart::valuesText() const {
   std::vector<CopiedValue> values;
   for (const int beacon : beaconsInView())
-    values.push_back({beacon, stamps_[beacon - 1], values_[static_cast<std::size_t>(beacon - 1)]});
-  return copiedValuesText(values, heading_, display_, locale());
+    values.push_back(
+        {beacon, series_.stamps[beacon - 1], series_.values[static_cast<std::size_t>(beacon - 1)]});
+  return copiedValuesText(values, series_.heading, series_.display, locale());
 }
 
 void HistoryChart::copyValues() {
