@@ -10,6 +10,7 @@
 
 #include "decode/utc_time.h"
 #include "model/chart_time_axis.h"
+#include "model/counted_text.h"
 #include "model/display_formats.h"
 
 namespace kwel {
@@ -178,14 +179,11 @@ PlacedSeries placeSeries(const ChartSeries& series, ChartAxis axis, ChartStyle s
                                                         [](double v) { return !charted(v); }));
   const int unstamped = count - static_cast<int>(keys.size());
   if (uncharted > 0)
-    placed.notices << (uncharted == 1 ? QStringLiteral("1 value is too large to chart")
-                                      : QStringLiteral("%1 values are too large to chart")
-                                            .arg(locale.toString(uncharted)));
+    placed.notices << countedText(uncharted, u"value is too large to chart",
+                                  u"values are too large to chart", locale);
   if (byTime && unstamped > 0)
-    placed.notices << (unstamped == 1
-                           ? QStringLiteral("1 beacon without a reception time is left out")
-                           : QStringLiteral("%1 beacons without a reception time are left out")
-                                 .arg(locale.toString(unstamped)));
+    placed.notices << countedText(unstamped, u"beacon without a reception time is left out",
+                                  u"beacons without a reception time are left out", locale);
   return placed;
 }
 
@@ -291,8 +289,7 @@ QString statisticsText(const ValueStatistics& s, DisplayClass display, const QSt
   const QString deviation = display == DisplayClass::MinuteDate
                                 ? minutesDuration(s.deviation, locale)
                                 : shown(s.deviation, true);
-  const QString beacons = s.count == 1 ? QStringLiteral("1 beacon")
-                                       : QStringLiteral("%1 beacons").arg(locale.toString(s.count));
+  const QString beacons = countedText(s.count, u"beacon", u"beacons", locale);
   return QStringLiteral("min %1   max %2   mean %3   std. dev. %4   (%5)")
       .arg(shown(s.minimum, false), shown(s.maximum, false), shown(s.mean, true), deviation,
            beacons);

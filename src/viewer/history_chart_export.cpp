@@ -13,6 +13,7 @@
 #include <QSvgGenerator>
 
 #include "model/chart_values.h"
+#include "model/counted_text.h"
 #include "model/export_file.h"
 #include "viewer/custom_plot.h"
 #include "viewer/history_chart.h"
@@ -151,9 +152,9 @@ QString HistoryChart::valuesText() const {
 void HistoryChart::copyValues() {
   const std::size_t count = beaconsInView().size();
   QGuiApplication::clipboard()->setText(valuesText());
-  Q_EMIT statusChanged(count == 1 ? QStringLiteral("1 value copied to the clipboard")
-                                  : QStringLiteral("%1 values copied to the clipboard")
-                                        .arg(locale().toString(static_cast<qulonglong>(count))));
+  Q_EMIT statusChanged(countedText(static_cast<std::int64_t>(count),
+                                   u"value copied to the clipboard",
+                                   u"values copied to the clipboard", locale()));
 }
 
 }  // namespace kwel
