@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "decode/capture_reader.h"
-#include "sources/live_stream.h"
+#include "decode/live_stream.h"
 
 namespace {
 

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "decode/capture_reader.h"
-#include "decode/network_frames.h"
+#include "decode/network_json.h"
+#include "decode/network_lines.h"
 #include "decode/utc_time.h"
 #include "decode/utf16_text.h"
 

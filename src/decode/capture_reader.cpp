@@ -7,7 +7,8 @@
 
 #include "decode/frame_classifier.h"
 #include "decode/kiss_deframer.h"
-#include "decode/network_frames.h"
+#include "decode/network_json.h"
+#include "decode/network_lines.h"
 #include "decode/utf16_text.h"
 
 namespace kwel {

@@ -1,11 +1,16 @@
-// Statistics of the charted points and the text the chart copies.
+// The chart's series and their placing on an axis, the value axis, the
+// statistics of the charted points and the text the chart copies.
 #include "model/chart_values.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
+#include "decode/utc_time.h"
+#include "model/chart_time_axis.h"
+#include "model/counted_text.h"
 #include "model/display_formats.h"
 
 namespace kwel {
@@ -24,7 +29,215 @@ QString withUnit(const QString& text, const QString& unit) {
   return unit.isEmpty() ? text : text + u' ' + unit;
 }
 
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
 }  // namespace
+
+bool charted(double value) {
+  return std::abs(value) <= kLargestCharted;  // false for NaN too
+}
+
+QString chartLabel(const std::string& utcStamp, int recordNumber) {
+  // "UTC" at character 13 or earlier (counted from 1) leaves no room for the
+  // 13 characters before it; a stamp without "UTC" has no time to show.
+  const std::size_t utc = utcStamp.find("UTC");
+  if (utc == std::string::npos || utc < 13) return QString::number(recordNumber);
+  return QString::fromLatin1(utcStamp.data() + (utc - 13), 5);
+}
+
+ChartSeries parameterSeries(const RecordStore& store, int parameter) {
+  const int count = store.recordCount();
+  ChartSeries series;
+  // A row that does not exist charts nothing rather than reading past the values.
+  if (parameter < 0 || parameter >= kParameterCount) return series;
+  const ParameterDef& def = kParameterTable[static_cast<std::size_t>(parameter)];
+  series.unit = QString::fromLatin1(def.unit.data(), static_cast<qsizetype>(def.unit.size()));
+  const QString name =
+      QString::fromLatin1(def.name.data(), static_cast<qsizetype>(def.name.size()));
+  series.heading = series.unit.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, series.unit);
+  series.display = def.display;
+  series.values.reserve(static_cast<std::size_t>(count));
+  series.timesMs.reserve(static_cast<std::size_t>(count));
+  series.labels.reserve(count);
+  series.stamps.reserve(count);
+  for (int i = 1; i <= count; ++i) {
+    const TelemetryRecord* record = store.recordAt(i);
+    series.values.push_back(record->values[static_cast<std::size_t>(parameter)]);
+    series.timesMs.push_back(stampTimeMs(record->utcStamp));
+    series.labels << chartLabel(record->utcStamp, i);
+    series.stamps << QString::fromLatin1(record->utcStamp.data(),
+                                         static_cast<qsizetype>(record->utcStamp.size()));
+  }
+  return series;
+}
+
+void completeSeries(ChartSeries& series) {
+  const int count = series.pointCount();
+  series.labels.resize(count);
+  series.stamps.resize(count);
+  series.timesMs.resize(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    if (series.labels[i].isEmpty()) series.labels[i] = QString::number(i + 1);
+  }
+}
+
+SeriesTimes seriesTimes(const ChartSeries& series) {
+  SeriesTimes result;
+  std::int64_t earliest = std::numeric_limits<std::int64_t>::max();
+  std::int64_t latest = std::numeric_limits<std::int64_t>::min();
+  for (const std::optional<std::int64_t>& time : series.timesMs) {
+    if (!time) {
+      ++result.unstamped;
+      continue;
+    }
+    earliest = std::min(earliest, *time);
+    latest = std::max(latest, *time);
+  }
+  // Short time lists leave the rest of the beacons unstamped.
+  result.unstamped += std::max(0, series.pointCount() - static_cast<int>(series.timesMs.size()));
+  result.spansDays = earliest <= latest && spansMoreThanADay(earliest, latest);
+  result.passStartBeacons = passStarts(series.timesMs);
+  for (int& start : result.passStartBeacons) ++start;  // indices to beacon numbers
+  return result;
+}
+
+double chartKey(const ChartSeries& series, ChartAxis axis, int beacon) {
+  if (beacon < 1 || beacon > series.pointCount()) return kNaN;
+  if (axis == ChartAxis::ByBeacon) return beacon;
+  const auto index = static_cast<std::size_t>(beacon - 1);
+  if (index >= series.timesMs.size() || !series.timesMs[index]) return kNaN;
+  return static_cast<double>(*series.timesMs[index]);
+}
+
+std::pair<std::size_t, std::size_t> PlacedSeries::indicesWithin(double lower, double upper) const {
+  const auto first = std::lower_bound(keys.begin(), keys.end(), lower);
+  const auto last = std::upper_bound(first, keys.end(), upper);
+  return {static_cast<std::size_t>(first - keys.begin()),
+          static_cast<std::size_t>(last - keys.begin())};
+}
+
+PlacedSeries placeSeries(const ChartSeries& series, ChartAxis axis, ChartStyle style,
+                         const QLocale& locale) {
+  PlacedSeries placed;
+  const int count = series.pointCount();
+  placed.keys.reserve(static_cast<std::size_t>(count));
+  placed.beacons.reserve(static_cast<std::size_t>(count));
+  for (int beacon = 1; beacon <= count; ++beacon) {
+    const double key = chartKey(series, axis, beacon);
+    if (std::isnan(key)) continue;
+    placed.keys.push_back(key);
+    placed.beacons.push_back(beacon);
+  }
+  const bool byTime = axis == ChartAxis::ByReceptionTime;
+  if (byTime) {
+    // Loads of several files need not be in time order.
+    if (!std::is_sorted(placed.keys.begin(), placed.keys.end())) {
+      std::vector<std::size_t> order(placed.keys.size());
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::stable_sort(order.begin(), order.end(), [&placed](std::size_t a, std::size_t b) {
+        return placed.keys[a] < placed.keys[b];
+      });
+      std::vector<double> keys(order.size());
+      std::vector<int> beacons(order.size());
+      for (std::size_t i = 0; i < order.size(); ++i) {
+        keys[i] = placed.keys[order[i]];
+        beacons[i] = placed.beacons[order[i]];
+      }
+      placed.keys = std::move(keys);
+      placed.beacons = std::move(beacons);
+    }
+    // Bars as wide as the usual distance between beacons of a pass.
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i < placed.keys.size(); ++i)
+      if (placed.keys[i] > placed.keys[i - 1]) gaps.push_back(placed.keys[i] - placed.keys[i - 1]);
+    if (!gaps.empty()) {
+      std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2),
+                       gaps.end());
+      placed.spacing = gaps[gaps.size() / 2];
+    } else {
+      placed.spacing = 1000;
+    }
+  }
+
+  const std::vector<double>& keys = placed.keys;
+  placed.drawnKeys.reserve(keys.size());
+  placed.drawnValues.reserve(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const double value = series.values[static_cast<std::size_t>(placed.beacons[i] - 1)];
+    if (!charted(value) && style == ChartStyle::Bars) continue;  // no bar at all
+    // A line on the time axis breaks between passes.
+    if (byTime && style == ChartStyle::Line && i > 0 &&
+        keys[i] - keys[i - 1] > static_cast<double>(kPassGapMs)) {
+      placed.drawnKeys.push_back((keys[i] + keys[i - 1]) / 2);
+      placed.drawnValues.push_back(kNaN);
+    }
+    placed.drawnKeys.push_back(keys[i]);
+    placed.drawnValues.push_back(charted(value) ? value : kNaN);  // a gap in the line
+  }
+
+  const auto uncharted = static_cast<int>(std::count_if(series.values.begin(), series.values.end(),
+                                                        [](double v) { return !charted(v); }));
+  const int unstamped = count - static_cast<int>(keys.size());
+  if (uncharted > 0)
+    placed.notices << countedText(uncharted, u"value is too large to chart",
+                                  u"values are too large to chart", locale);
+  if (byTime && unstamped > 0)
+    placed.notices << countedText(unstamped, u"beacon without a reception time is left out",
+                                  u"beacons without a reception time are left out", locale);
+  return placed;
+}
+
+std::pair<double, double> valueAxisRange(std::span<const double> values, bool barsFromZero,
+                                         DisplayClass display) {
+  double low = std::numeric_limits<double>::infinity();
+  double high = -low;
+  for (const double v : values) {
+    if (!charted(v)) continue;
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+  if (low > high) return {0, 1};
+  // Bars grow from zero, so zero stays in view; not for dates, whose zero
+  // lies in 1970.
+  barsFromZero = barsFromZero && display != DisplayClass::MinuteDate;
+  if (barsFromZero) {
+    low = std::min(low, 0.0);
+    high = std::max(high, 0.0);
+  }
+  const double spread = high - low;
+  // One date alone gets an hour either side, not a tenth of the years since
+  // 1970.
+  const double alone =
+      display == DisplayClass::MinuteDate ? 60.0 : std::max(std::abs(high) * 0.1, 1.0);
+  const double pad = spread > 0 ? spread * 0.05 : alone;
+  double lower = barsFromZero && low == 0 ? 0 : low - pad;
+  double upper = barsFromZero && high == 0 && spread > 0 ? 0 : high + pad;
+  // Values of a few 1e-300 lie closer together than any axis can show:
+  // they get the shortest axis there is, around them.
+  if (upper - lower < kShortestValueAxis) {
+    const double middle = lower / 2 + upper / 2;
+    lower = middle - kShortestValueAxis / 2;
+    upper = middle + kShortestValueAxis / 2;
+  }
+  return {lower, upper};
+}
+
+QString readoutText(const ChartSeries& series, int beacon, const QLocale& locale) {
+  if (beacon < 1 || beacon > series.pointCount()) return {};
+  const auto index = static_cast<std::size_t>(beacon - 1);
+  // Written as the counter writes the record number and the panel its value.
+  QStringList lines{u'#' + QString::number(beacon)};
+  const QString stamp = beacon <= series.stamps.size() ? series.stamps[beacon - 1] : QString();
+  if (!stamp.isEmpty()) lines << stamp;
+  const double value = series.values[index];
+  if (series.display == DisplayClass::MinuteDate) {
+    const QString date = minuteDate(value, locale);
+    lines << (date.isEmpty() ? plainNumber(value, locale) : date);
+  } else {
+    lines << withUnit(plainNumber(value, locale), series.unit);
+  }
+  return lines.join(u'\n');
+}
 
 ValueStatistics valueStatistics(std::span<const double> values) {
   ValueStatistics s;
@@ -76,8 +289,7 @@ QString statisticsText(const ValueStatistics& s, DisplayClass display, const QSt
   const QString deviation = display == DisplayClass::MinuteDate
                                 ? minutesDuration(s.deviation, locale)
                                 : shown(s.deviation, true);
-  const QString beacons = s.count == 1 ? QStringLiteral("1 beacon")
-                                       : QStringLiteral("%1 beacons").arg(locale.toString(s.count));
+  const QString beacons = countedText(s.count, u"beacon", u"beacons", locale);
   return QStringLiteral("min %1   max %2   mean %3   std. dev. %4   (%5)")
       .arg(shown(s.minimum, false), shown(s.maximum, false), shown(s.mean, true), deviation,
            beacons);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "decode/capture_reader.h"
+#include "model/counted_text.h"
 
 namespace kwel {
 
@@ -35,12 +36,10 @@ QString noBeaconsText(const QStringList& paths, const QLocale& locale) {
 
 QString leftOutText(int count, LeftOut what, const QLocale& locale) {
   const bool beacons = what == LeftOut::Beacons;
-  return QStringLiteral("%1 %2 beyond the first %3 %4 left out")
-      .arg(locale.toString(count),
-           count == 1 ? (beacons ? QStringLiteral("beacon") : QStringLiteral("message"))
-                      : (beacons ? QStringLiteral("beacons") : QStringLiteral("messages")),
-           locale.toString(RecordStore::kCapacity),
-           count == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+  return QStringLiteral("%1 beyond the first %2 %3 left out")
+      .arg(beacons ? countedText(count, u"beacon", u"beacons", locale)
+                   : countedText(count, u"message", u"messages", locale),
+           locale.toString(RecordStore::kCapacity), wasOrWere(count));
 }
 
 void LoadSession::replaceSelection(const QStringList& paths) {
@@ -96,15 +95,12 @@ QStringList LoadSession::problemTexts(const QLocale& locale) const {
     texts.append(leftOutText(store_.droppedCount(), LeftOut::Beacons, locale));
   const std::int64_t badTimes = outcome_.counts.badTimeStamps;
   if (badTimes > 0)
-    texts.append((badTimes == 1
-                      ? QStringLiteral("%1 time stamp beyond the year 9999 was passed over")
-                      : QStringLiteral("%1 time stamps beyond the year 9999 were passed over"))
-                     .arg(locale.toString(badTimes)));
+    texts.append(QStringLiteral("%1 %2 passed over")
+                     .arg(lateTimeStampsText(badTimes, locale), wasOrWere(badTimes)));
   const std::int64_t overlong = outcome_.counts.overlongFrames;
   if (overlong > 0)
-    texts.append((overlong == 1 ? QStringLiteral("%1 frame over 64 KiB was dropped")
-                                : QStringLiteral("%1 frames over 64 KiB were dropped"))
-                     .arg(locale.toString(overlong)));
+    texts.append(QStringLiteral("%1 %2 dropped")
+                     .arg(overlongFramesText(overlong, locale), wasOrWere(overlong)));
   return texts;
 }
 

@@ -2,7 +2,8 @@
 // limit and no further. Qt's own HTTP client keeps a chunked or
 // connection-delimited answer whole, however long, on a thread that cannot
 // be stopped while the bytes keep coming; this one reads 64 KiB at a time on
-// the caller's event loop and drops the connection once the limit is passed.
+// the caller's event loop, through the plain reader of net/, and drops the
+// connection once the limit is passed.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+
+#include "net/http_answer_reader.h"
 
 class QTcpSocket;
 
@@ -50,24 +53,16 @@ class HttpPost : public QObject {
   void finished();
 
  private:
-  enum class Part { Head, Body, ChunkSize, ChunkData, ChunkEnd, UntilClose, Done };
-
   void send();
   void read();
-  // False when the answer is done or broken.
-  bool parseHead();
-  void takeBody(qsizetype count);
   void closed();
+  // With the reader's problem, unless error says why.
   void finish(const QString& error = {});
 
   QUrl url_;
   QByteArray request_;
-  qsizetype largest_;
+  HttpAnswerReader reader_;
   std::unique_ptr<QTcpSocket> socket_;
-  QByteArray pending_;
-  Part part_ = Part::Head;
-  qint64 remaining_ = 0;
-  bool received_ = false;
   bool finished_ = false;
   HttpAnswer answer_;
 };

@@ -13,7 +13,7 @@
 
 #include <QString>
 
-#include "sources/live_stream.h"
+#include "decode/live_stream.h"
 
 namespace kwel {
 

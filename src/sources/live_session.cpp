@@ -6,6 +6,8 @@
 #include <QSerialPort>
 #include <QTcpSocket>
 
+#include "model/counted_text.h"
+
 namespace kwel {
 namespace {
 
@@ -23,12 +25,6 @@ bool isDecimal(const QString& text) {
 QString secondsText(qint64 seconds, const QLocale& locale) {
   if (seconds < 120) return QStringLiteral("%1 s").arg(locale.toString(seconds));
   return QStringLiteral("%1 min").arg(locale.toString(seconds / 60));
-}
-
-// "1 frame", "12 frames".
-QString countText(std::int64_t count, const QString& one, const QString& many,
-                  const QLocale& locale) {
-  return locale.toString(count) + u' ' + (count == 1 ? one : many);
 }
 
 // Qt's texts for a serial port say "Unknown error" for an unplugged device.
@@ -325,17 +321,13 @@ QString LiveSession::problemsText() const {
   }
   const LoadCounts& counts = stream_.counts();
   if (counts.badTimeStamps > 0)
-    text += QStringLiteral("; %1 beyond the year 9999 passed over")
-                .arg(countText(counts.badTimeStamps, QStringLiteral("time stamp"),
-                               QStringLiteral("time stamps"), locale_));
+    text +=
+        QStringLiteral("; %1 passed over").arg(lateTimeStampsText(counts.badTimeStamps, locale_));
   if (counts.overlongFrames > 0)
-    text += QStringLiteral("; %1 over 64 KiB dropped")
-                .arg(countText(counts.overlongFrames, QStringLiteral("frame"),
-                               QStringLiteral("frames"), locale_));
+    text += QStringLiteral("; %1 dropped").arg(overlongFramesText(counts.overlongFrames, locale_));
   if (stream_.framesCut() > 0)
     text += QStringLiteral("; %1 off at a connection's end")
-                .arg(countText(stream_.framesCut(), QStringLiteral("frame cut"),
-                               QStringLiteral("frames cut"), locale_));
+                .arg(countedText(stream_.framesCut(), u"frame cut", u"frames cut", locale_));
   return text;
 }
 
@@ -351,11 +343,9 @@ QString LiveSession::statusText() const {
       if (frames == 0) {
         text += QStringLiteral(", waiting for frames");
       } else {
-        text +=
-            QStringLiteral(": %1, %2 received")
-                .arg(countText(frames, QStringLiteral("frame"), QStringLiteral("frames"), locale_),
-                     countText(stream_.counts().beacons, QStringLiteral("beacon"),
-                               QStringLiteral("beacons"), locale_));
+        text += QStringLiteral(": %1, %2 received")
+                    .arg(countedText(frames, u"frame", u"frames", locale_),
+                         countedText(stream_.counts().beacons, u"beacon", u"beacons", locale_));
       }
       const qint64 quiet = sinceBytes_.elapsed() / 1000;
       if (quiet >= quietSeconds_)

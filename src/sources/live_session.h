@@ -16,9 +16,9 @@
 #include <QTimer>
 
 #include "decode/decode_listener.h"
+#include "decode/live_stream.h"
 #include "decode/record_store.h"
 #include "sources/capture_recording.h"
-#include "sources/live_stream.h"
 #include "sources/tcp_end_probe.h"
 
 class QIODevice;

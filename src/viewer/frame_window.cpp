@@ -9,17 +9,13 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include "model/counted_text.h"
 #include "model/frame_dump.h"
 #include "model/parameter_panel.h"
 
 namespace kwel {
 
 namespace {
-
-QString byteCount(int count, const QLocale& locale) {
-  return count == 1 ? QStringLiteral("1 byte")
-                    : QStringLiteral("%1 bytes").arg(locale.toString(count));
-}
 
 QString parameterText(int parameter, const ParameterPanel& panel, int storedBytes,
                       const QLocale& locale) {
@@ -33,7 +29,7 @@ QString parameterText(int parameter, const ParameterPanel& panel, int storedByte
           : QStringLiteral("%1: positions %2 to %3, %4")
                 .arg(row.name, locale.toString(bytes->first),
                      locale.toString(bytes->first + bytes->count - 1),
-                     byteCount(bytes->count, locale));
+                     countedText(bytes->count, u"byte", u"bytes", locale));
   if (bytes->first + bytes->count - 1 > storedBytes) text += QStringLiteral(" (beyond this frame)");
   return text;
 }
@@ -75,9 +71,9 @@ void FrameWindow::showFrame(const TelemetryRecord* record, int number, int recor
     return;
   }
   const int stored = record->frameSize;
-  QString caption =
-      QStringLiteral("Beacon #%1 / %2, %3")
-          .arg(locale.toString(number), locale.toString(recordCount), byteCount(stored, locale));
+  QString caption = QStringLiteral("Beacon #%1 / %2, %3")
+                        .arg(locale.toString(number), locale.toString(recordCount),
+                             countedText(stored, u"byte", u"bytes", locale));
   // The closing FEND is stored after the frame's own bytes when it fits.
   if (stored < kFrameCapacity)
     caption += QStringLiteral(" (the last is the closing FEND)");

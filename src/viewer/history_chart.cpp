@@ -19,7 +19,6 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include "decode/utc_time.h"
 #include "model/chart_time_axis.h"
 #include "model/chart_values.h"
 #include "model/display_formats.h"
@@ -52,17 +51,6 @@ constexpr double kBarWidth = 0.8;
 constexpr double kOutlinedBarPixels = 4;
 // Points of a line get dots once they are this far apart.
 constexpr double kDotSpacingPixels = 8;
-// QCustomPlot takes no axis reaching 1e250 (QCPRange::maxRange): larger
-// values, which a station stamp can bring (up to 1.8e308), are not drawn and
-// the chart says so; this bound leaves room for the axis' margin.
-constexpr double kLargestCharted = 1e249;
-// Nor an axis shorter than 1e-280 (QCPRange::minRange).
-constexpr double kShortestValueAxis = 1e-270;
-
-bool charted(double value) {
-  return std::abs(value) <= kLargestCharted;  // false for NaN too
-}
-
 // QCustomPlot lays out the axes before it knows how wide the plot area will
 // be; the chart gets a say after each layout and may ask for another.
 class ChartPlot : public QCustomPlot {
@@ -312,43 +300,13 @@ HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent) {
 
 void HistoryChart::setSeries(Style style, ChartSeries series) {
   style_ = style;
-  values_ = std::move(series.values);
-  labels_ = std::move(series.labels);
-  stamps_ = std::move(series.stamps);
-  times_ = std::move(series.timesMs);
-  heading_ = std::move(series.heading);
-  unit_ = std::move(series.unit);
-  display_ = series.display;
-  const int count = pointCount();
-  // A caller's short list must not leave points without a label or stamp.
-  labels_.resize(count);
-  stamps_.resize(count);
-  times_.resize(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    if (labels_[i].isEmpty()) labels_[i] = QString::number(i + 1);
-  }
-
-  unstamped_ = 0;
-  std::int64_t earliest = std::numeric_limits<std::int64_t>::max();
-  std::int64_t latest = std::numeric_limits<std::int64_t>::min();
-  for (const std::optional<std::int64_t>& time : times_) {
-    if (!time) {
-      ++unstamped_;
-      continue;
-    }
-    earliest = std::min(earliest, *time);
-    latest = std::max(latest, *time);
-  }
-  spansDays_ = earliest <= latest && spansMoreThanADay(earliest, latest);
-  passStartBeacons_ = passStarts(times_);
-  for (int& start : passStartBeacons_) ++start;  // indices to beacon numbers
-  uncharted_ = static_cast<int>(
-      std::count_if(values_.begin(), values_.end(), [](double v) { return !charted(v); }));
-
-  plot_->yAxis->setTicker(display_ == DisplayClass::MinuteDate
+  series_ = std::move(series);
+  completeSeries(series_);
+  times_ = seriesTimes(series_);
+  plot_->yAxis->setTicker(series_.display == DisplayClass::MinuteDate
                               ? QSharedPointer<QCPAxisTicker>(new MinuteDateTicker)
                               : QSharedPointer<QCPAxisTicker>(new LocaleValueTicker));
-  widestLabel_ = widestText(labels_, plot_->xAxis->tickLabelFont());
+  widestLabel_ = widestText(series_.labels, plot_->xAxis->tickLabelFont());
   rebuildPlottable();
 }
 
@@ -360,94 +318,21 @@ void HistoryChart::setTimeAxis(TimeAxis axis) {
 }
 
 double HistoryChart::keyOf(int beacon) const {
-  if (beacon < 1 || beacon > pointCount()) return std::numeric_limits<double>::quiet_NaN();
-  if (timeAxis_ == TimeAxis::ByBeacon) return beacon;
-  const std::optional<std::int64_t>& time = times_[static_cast<std::size_t>(beacon - 1)];
-  return time ? static_cast<double>(*time) : std::numeric_limits<double>::quiet_NaN();
+  return chartKey(series_, timeAxis_, beacon);
 }
 
 // The points in key order for the current axis, and the plottable from them.
 void HistoryChart::rebuildPlottable() {
-  const int count = pointCount();
-  keys_.clear();
-  keyBeacons_.clear();
-  keys_.reserve(static_cast<std::size_t>(count));
-  keyBeacons_.reserve(static_cast<std::size_t>(count));
-  for (int beacon = 1; beacon <= count; ++beacon) {
-    const double key = keyOf(beacon);
-    if (std::isnan(key)) continue;
-    keys_.push_back(key);
-    keyBeacons_.push_back(beacon);
-  }
-  pointSpacing_ = 1;
-  if (timeAxis_ == TimeAxis::ByReceptionTime) {
-    // Loads of several files need not be in time order.
-    std::vector<std::size_t> order(keys_.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    if (!std::is_sorted(keys_.begin(), keys_.end())) {
-      std::stable_sort(order.begin(), order.end(),
-                       [this](std::size_t a, std::size_t b) { return keys_[a] < keys_[b]; });
-      std::vector<double> keys(keys_.size());
-      std::vector<int> beacons(keys_.size());
-      for (std::size_t i = 0; i < order.size(); ++i) {
-        keys[i] = keys_[order[i]];
-        beacons[i] = keyBeacons_[order[i]];
-      }
-      keys_ = std::move(keys);
-      keyBeacons_ = std::move(beacons);
-    }
-    // Bars as wide as the usual distance between beacons of a pass.
-    std::vector<double> gaps;
-    for (std::size_t i = 1; i < keys_.size(); ++i)
-      if (keys_[i] > keys_[i - 1]) gaps.push_back(keys_[i] - keys_[i - 1]);
-    if (!gaps.empty()) {
-      std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2),
-                       gaps.end());
-      pointSpacing_ = gaps[gaps.size() / 2];
-    } else {
-      pointSpacing_ = 1000;
-    }
-  }
-
-  QVector<double> keys;
-  QVector<double> points;
-  keys.reserve(static_cast<qsizetype>(keys_.size()));
-  points.reserve(static_cast<qsizetype>(keys_.size()));
-  const bool byTime = timeAxis_ == TimeAxis::ByReceptionTime;
-  for (std::size_t i = 0; i < keys_.size(); ++i) {
-    const double value = values_[static_cast<std::size_t>(keyBeacons_[i] - 1)];
-    if (!charted(value) && style_ == Style::Bars) continue;  // no bar at all
-    // A line on the time axis breaks between passes.
-    if (byTime && style_ == Style::Line && i > 0 &&
-        keys_[i] - keys_[i - 1] > static_cast<double>(kPassGapMs)) {
-      keys.append((keys_[i] + keys_[i - 1]) / 2);
-      points.append(std::numeric_limits<double>::quiet_NaN());
-    }
-    keys.append(keys_[i]);
-    // A gap in the line.
-    points.append(charted(value) ? value : std::numeric_limits<double>::quiet_NaN());
-  }
-
-  QStringList notices;
-  if (uncharted_ > 0)
-    notices << (uncharted_ == 1 ? QStringLiteral("1 value is too large to chart")
-                                : QStringLiteral("%1 values are too large to chart")
-                                      .arg(locale().toString(uncharted_)));
-  if (byTime && unstamped_ > 0)
-    notices << (unstamped_ == 1 ? QStringLiteral("1 beacon without a reception time is left out")
-                                : QStringLiteral("%1 beacons without a reception time are left out")
-                                      .arg(locale().toString(unstamped_)));
-  notice_->setVisible(!notices.isEmpty());
-  notice_->setText(notices.join(u'\n'));
-
-  seriesKeys_ = std::move(keys);
-  seriesValues_ = std::move(points);
+  placed_ = placeSeries(series_, timeAxis_, style_, locale());
+  notice_->setVisible(!placed_.notices.isEmpty());
+  notice_->setText(placed_.notices.join(u'\n'));
   makeSeriesPlottable(false);
 
+  const bool byTime = timeAxis_ == TimeAxis::ByReceptionTime;
   passMarks_->keys.clear();
   if (!byTime) {
     // Between the last beacon of a pass and the first of the next.
-    for (const int beacon : passStartBeacons_) passMarks_->keys.push_back(beacon - 0.5);
+    for (const int beacon : times_.passStartBeacons) passMarks_->keys.push_back(beacon - 0.5);
   }
   cursor_->keys.clear();
   const double cursorKey = keyOf(cursorBeacon_);
@@ -466,7 +351,7 @@ void HistoryChart::applyFont() {
   }
   notice_->setFont(font());
   statistics_->setMinimumHeight(QFontMetrics(font()).height());
-  widestLabel_ = widestText(labels_, plot_->xAxis->tickLabelFont());
+  widestLabel_ = widestText(series_.labels, plot_->xAxis->tickLabelFont());
   // The label step depends on the labels' width.
   tickedAxisRect_ = QRect();
   updateCategoryTicks();
@@ -474,11 +359,11 @@ void HistoryChart::applyFont() {
 }
 
 QCPRange HistoryChart::fullKeyRange() const {
-  if (keys_.empty()) return QCPRange(0, 1);
+  if (placed_.keys.empty()) return QCPRange(0, 1);
   if (timeAxis_ == TimeAxis::ByBeacon) return QCPRange(0.5, pointCount() + 0.5);
   // Half a bar beyond the first and the last point.
-  const double margin = pointSpacing_ / 2;
-  return QCPRange(keys_.front() - margin, keys_.back() + margin);
+  const double margin = placed_.spacing / 2;
+  return QCPRange(placed_.keys.front() - margin, placed_.keys.back() + margin);
 }
 
 void HistoryChart::resetView() {
@@ -507,64 +392,33 @@ void HistoryChart::keyRangeChanged(const QCPRange& range) {
 
 std::pair<std::size_t, std::size_t> HistoryChart::visibleRange() const {
   const QCPRange range = plot_->xAxis->range();
-  const auto first = std::lower_bound(keys_.begin(), keys_.end(), range.lower);
-  const auto last = std::upper_bound(first, keys_.end(), range.upper);
-  return {static_cast<std::size_t>(first - keys_.begin()),
-          static_cast<std::size_t>(last - keys_.begin())};
+  return placed_.indicesWithin(range.lower, range.upper);
 }
 
 std::vector<int> HistoryChart::beaconsInView() const {
   const auto [first, last] = visibleRange();
-  return {keyBeacons_.begin() + static_cast<std::ptrdiff_t>(first),
-          keyBeacons_.begin() + static_cast<std::ptrdiff_t>(last)};
+  return {placed_.beacons.begin() + static_cast<std::ptrdiff_t>(first),
+          placed_.beacons.begin() + static_cast<std::ptrdiff_t>(last)};
 }
 
-void HistoryChart::fitValueAxis() {
-  const auto [first, last] = visibleRange();
-  double low = std::numeric_limits<double>::infinity();
-  double high = -low;
-  for (std::size_t i = first; i < last; ++i) {
-    const double v = values_[static_cast<std::size_t>(keyBeacons_[i] - 1)];
-    if (!charted(v)) continue;
-    low = std::min(low, v);
-    high = std::max(high, v);
-  }
-  if (low > high) {
-    plot_->yAxis->setRange(0, 1);
-    return;
-  }
-  // Bars grow from zero, so zero stays in view; not for dates, whose zero
-  // lies in 1970.
-  const bool barsFromZero = style_ == Style::Bars && display_ != DisplayClass::MinuteDate;
-  if (barsFromZero) {
-    low = std::min(low, 0.0);
-    high = std::max(high, 0.0);
-  }
-  const double spread = high - low;
-  // One date alone gets an hour either side, not a tenth of the years since
-  // 1970.
-  const double alone =
-      display_ == DisplayClass::MinuteDate ? 60.0 : std::max(std::abs(high) * 0.1, 1.0);
-  const double pad = spread > 0 ? spread * 0.05 : alone;
-  double lower = barsFromZero && low == 0 ? 0 : low - pad;
-  double upper = barsFromZero && high == 0 && spread > 0 ? 0 : high + pad;
-  // Values of a few 1e-300 lie closer together than any axis can show:
-  // they get the shortest axis there is, around them.
-  if (upper - lower < kShortestValueAxis) {
-    const double middle = lower / 2 + upper / 2;
-    lower = middle - kShortestValueAxis / 2;
-    upper = middle + kShortestValueAxis / 2;
-  }
-  plot_->yAxis->setRange(lower, upper);
-}
-
-void HistoryChart::updateStatistics() {
+std::vector<double> HistoryChart::valuesInView() const {
   const auto [first, last] = visibleRange();
   std::vector<double> values;
   values.reserve(last - first);
   for (std::size_t i = first; i < last; ++i)
-    values.push_back(values_[static_cast<std::size_t>(keyBeacons_[i] - 1)]);
-  const QString text = kwel::statisticsText(valueStatistics(values), display_, unit_, locale());
+    values.push_back(series_.values[static_cast<std::size_t>(placed_.beacons[i] - 1)]);
+  return values;
+}
+
+void HistoryChart::fitValueAxis() {
+  const auto [lower, upper] =
+      valueAxisRange(valuesInView(), style_ == Style::Bars, series_.display);
+  plot_->yAxis->setRange(lower, upper);
+}
+
+void HistoryChart::updateStatistics() {
+  const QString text = kwel::statisticsText(valueStatistics(valuesInView()), series_.display,
+                                            series_.unit, locale());
   if (statistics_->text() != text) statistics_->setText(text);
 }
 
@@ -574,18 +428,20 @@ QString HistoryChart::statisticsText() const {
 
 double HistoryChart::pixelsPerPoint() const {
   const double width = std::max(1, plot_->axisRect()->width());
-  return width / std::max(plot_->xAxis->range().size(), 1e-9) * pointSpacing_;
+  return width / std::max(plot_->xAxis->range().size(), 1e-9) * placed_.spacing;
 }
 
 void HistoryChart::makeSeriesPlottable(bool thinBars) {
   plot_->clearPlottables();
+  const QVector<double> drawnKeys(placed_.drawnKeys.begin(), placed_.drawnKeys.end());
+  const QVector<double> drawnValues(placed_.drawnValues.begin(), placed_.drawnValues.end());
   if (style_ == Style::Bars && !thinBars) {
     auto* bars = new QCPBars(plot_->xAxis, plot_->yAxis);
     bars->setAntialiased(false);
     bars->setAntialiasedFill(false);
     bars->setBrush(kSeriesBlue);
-    bars->setData(seriesKeys_, seriesValues_, true);
-    series_ = bars;
+    bars->setData(drawnKeys, drawnValues, true);
+    plottable_ = bars;
     return;
   }
   QCPGraph* graph = plot_->addGraph(plot_->xAxis, plot_->yAxis);
@@ -599,8 +455,8 @@ void HistoryChart::makeSeriesPlottable(bool thinBars) {
     // A pen wider than one pixel costs three times as much on 10000 points.
     graph->setPen(QPen(kSeriesOutline, 1));
   }
-  graph->setData(seriesKeys_, seriesValues_, true);
-  series_ = graph;
+  graph->setData(drawnKeys, drawnValues, true);
+  plottable_ = graph;
 }
 
 void HistoryChart::updateBarOutline() {
@@ -611,13 +467,13 @@ void HistoryChart::updateBarOutline() {
     // than the fill.
     const double barPixels = pixelsPerPoint() * kBarWidth;
     const bool thin = barPixels < 1;
-    if (thin != (qobject_cast<QCPBars*>(series_) == nullptr)) makeSeriesPlottable(thin);
-    if (auto* bars = qobject_cast<QCPBars*>(series_)) {
+    if (thin != (qobject_cast<QCPBars*>(plottable_) == nullptr)) makeSeriesPlottable(thin);
+    if (auto* bars = qobject_cast<QCPBars*>(plottable_)) {
       bars->setWidthType(QCPBars::wtPlotCoords);
-      bars->setWidth(kBarWidth * pointSpacing_);
+      bars->setWidth(kBarWidth * placed_.spacing);
       bars->setPen(barPixels < kOutlinedBarPixels ? QPen(Qt::NoPen) : QPen(kSeriesOutline));
     }
-  } else if (auto* graph = qobject_cast<QCPGraph*>(series_)) {
+  } else if (auto* graph = qobject_cast<QCPGraph*>(plottable_)) {
     const bool sparse = pixelsPerPoint() >= kDotSpacingPixels;
     graph->setScatterStyle(sparse ? QCPScatterStyle(QCPScatterStyle::ssDisc, kSeriesOutline, 5)
                                   : QCPScatterStyle());
@@ -646,9 +502,11 @@ QMap<double, QString> HistoryChart::beaconTicks(double pixelsPerKey, const QCPRa
     for (long long key = (first + step - 1) / step * step; key <= last; key += step) {
       const auto beacon = static_cast<int>(key);
       beacons.push_back(beacon);
-      ticks.push_back({times_[static_cast<std::size_t>(beacon - 1)], labels_[beacon - 1]});
+      ticks.push_back(
+          {series_.timesMs[static_cast<std::size_t>(beacon - 1)], series_.labels[beacon - 1]});
     }
-    const QStringList labels = timeTickLabels(ticks, TimePrecision::Minutes, spansDays_, locale());
+    const QStringList labels =
+        timeTickLabels(ticks, TimePrecision::Minutes, times_.spansDays, locale());
     if (fitsBetweenTicks(labels, pixelsPerKey * static_cast<double>(step)) || step > pointCount()) {
       QMap<double, QString> result;
       for (std::size_t i = 0; i < beacons.size(); ++i)
@@ -669,7 +527,8 @@ QMap<double, QString> HistoryChart::timeTicks(double pixelsPerKey, const QCPRang
     const std::vector<std::int64_t> times = timeTicksMs(range.lower, range.upper, step);
     std::vector<TimeTick> ticks;
     for (const std::int64_t time : times) ticks.push_back({time, {}});
-    const QStringList labels = timeTickLabels(ticks, precisionForStep(step), spansDays_, locale());
+    const QStringList labels =
+        timeTickLabels(ticks, precisionForStep(step), times_.spansDays, locale());
     if (fitsBetweenTicks(labels, pixelsPerKey * static_cast<double>(step))) {
       QMap<double, QString> result;
       for (std::size_t i = 0; i < times.size(); ++i)
@@ -709,7 +568,7 @@ bool HistoryChart::updateCategoryTicks() {
 
   const double pixelsPerKey = std::max(1, axisRect.width()) / std::max(range.size(), 1e-9);
   QMap<double, QString> ticks;
-  if (!keys_.empty()) {
+  if (!placed_.keys.empty()) {
     ticks = timeAxis_ == TimeAxis::ByBeacon ? beaconTicks(pixelsPerKey, range)
                                             : timeTicks(pixelsPerKey, range);
   }
@@ -724,21 +583,22 @@ QString HistoryChart::notice() const {
 }
 
 int HistoryChart::beaconAt(const QPoint& plotPos) const {
-  if (keys_.empty() || !plot_->axisRect()->rect().contains(plotPos)) return 0;
+  const std::vector<double>& keys = placed_.keys;
+  if (keys.empty() || !plot_->axisRect()->rect().contains(plotPos)) return 0;
   const double key = plot_->xAxis->pixelToCoord(plotPos.x());
   if (timeAxis_ == TimeAxis::ByBeacon) {
     const double beacon = std::round(key);
     return beacon >= 1 && beacon <= pointCount() ? static_cast<int>(beacon) : 0;
   }
   // The nearest point, if it is near enough (or the click is on its bar).
-  const auto after = std::lower_bound(keys_.begin(), keys_.end(), key);
+  const auto after = std::lower_bound(keys.begin(), keys.end(), key);
   auto nearest = after;
-  if (after == keys_.end() || (after != keys_.begin() && key - *(after - 1) < *after - key))
+  if (after == keys.end() || (after != keys.begin() && key - *(after - 1) < *after - key))
     nearest = after - 1;
   const double pixels = std::abs(plot_->xAxis->coordToPixel(*nearest) - plotPos.x());
   const double reach = std::max(kNearPointPixels, pixelsPerPoint() * kBarWidth / 2);
   if (pixels > reach) return 0;
-  return keyBeacons_[static_cast<std::size_t>(nearest - keys_.begin())];
+  return placed_.beacons[static_cast<std::size_t>(nearest - keys.begin())];
 }
 
 void HistoryChart::setCursorBeacon(int beacon) {
@@ -773,20 +633,7 @@ double HistoryChart::cursorPixel() const {
 }
 
 QString HistoryChart::readoutAt(const QPoint& plotPos) const {
-  const int point = beaconAt(plotPos);
-  if (point == 0) return {};
-  // Written as the counter writes the record number and the panel its value.
-  QStringList lines{u'#' + QString::number(point)};
-  if (!stamps_[point - 1].isEmpty()) lines << stamps_[point - 1];
-  const double value = valueAt(point);
-  if (display_ == DisplayClass::MinuteDate) {
-    const QString date = minuteDate(value, locale());
-    lines << (date.isEmpty() ? plainNumber(value, locale()) : date);
-  } else {
-    lines << (unit_.isEmpty() ? plainNumber(value, locale())
-                              : plainNumber(value, locale()) + u' ' + unit_);
-  }
-  return lines.join(u'\n');
+  return readoutText(series_, beaconAt(plotPos), locale());
 }
 
 bool HistoryChart::eventFilter(QObject* watched, QEvent* event) {
@@ -815,40 +662,9 @@ void HistoryChart::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-QString chartLabel(const std::string& utcStamp, int recordNumber) {
-  // "UTC" at character 13 or earlier (counted from 1) leaves no room for the
-  // 13 characters before it; a stamp without "UTC" has no time to show.
-  const std::size_t utc = utcStamp.find("UTC");
-  if (utc == std::string::npos || utc < 13) return QString::number(recordNumber);
-  return QString::fromLatin1(utcStamp.data() + (utc - 13), 5);
-}
-
 void drawHistoryChart(HistoryChart& chart, const RecordStore& store, int parameter, bool bars) {
-  const int count = store.recordCount();
-  ChartSeries series;
-  // A row that does not exist charts nothing rather than reading past the values.
-  if (parameter >= 0 && parameter < kParameterCount) {
-    const ParameterDef& def = kParameterTable[static_cast<std::size_t>(parameter)];
-    series.unit = QString::fromLatin1(def.unit.data(), static_cast<qsizetype>(def.unit.size()));
-    const QString name =
-        QString::fromLatin1(def.name.data(), static_cast<qsizetype>(def.name.size()));
-    series.heading =
-        series.unit.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, series.unit);
-    series.display = def.display;
-    series.values.reserve(static_cast<std::size_t>(count));
-    series.timesMs.reserve(static_cast<std::size_t>(count));
-    series.labels.reserve(count);
-    series.stamps.reserve(count);
-    for (int i = 1; i <= count; ++i) {
-      const TelemetryRecord* record = store.recordAt(i);
-      series.values.push_back(record->values[static_cast<std::size_t>(parameter)]);
-      series.timesMs.push_back(stampTimeMs(record->utcStamp));
-      series.labels << chartLabel(record->utcStamp, i);
-      series.stamps << QString::fromLatin1(record->utcStamp.data(),
-                                           static_cast<qsizetype>(record->utcStamp.size()));
-    }
-  }
-  chart.setSeries(bars ? HistoryChart::Style::Bars : HistoryChart::Style::Line, std::move(series));
+  chart.setSeries(bars ? HistoryChart::Style::Bars : HistoryChart::Style::Line,
+                  parameterSeries(store, parameter));
 }
 
 }  // namespace kwel

@@ -12,11 +12,11 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
-#include <QVector>
 #include <QWidget>
 
 #include "decode/parameter_table.h"
 #include "decode/record_store.h"
+#include "model/chart_values.h"
 #include "model/export_file.h"
 #include "viewer/status_line.h"
 
@@ -33,27 +33,12 @@ namespace kwel {
 
 class VerticalMarks;
 
-// Everything the chart shows of one parameter: point i (from 1) is beacon i.
-struct ChartSeries {
-  std::vector<double> values;
-  // The category label of each beacon where its stamp gives no time.
-  QStringList labels;
-  // The stamp text of each beacon, for the read-out and the copied values.
-  QStringList stamps;
-  // Each beacon's reception time (ms since 1970, UTC); nothing where it has
-  // none. Fewer entries than values: the rest have none.
-  std::vector<std::optional<std::int64_t>> timesMs;
-  QString heading;  // "-Z SolarVolt (V)", the copied values' column
-  QString unit;
-  DisplayClass display = DisplayClass::PlainNumber;
-};
-
 class HistoryChart : public QWidget {
   Q_OBJECT
 
  public:
-  enum class Style { Bars, Line };
-  enum class TimeAxis { ByBeacon, ByReceptionTime };
+  using Style = ChartStyle;
+  using TimeAxis = ChartAxis;
 
   // Asks where to save the chart's image, starting from a suggested path:
   // the chosen path, or nothing when the dialog was cancelled.
@@ -66,10 +51,10 @@ class HistoryChart : public QWidget {
   void setSeries(Style style, ChartSeries series);
 
   Style style() const { return style_; }
-  int pointCount() const { return static_cast<int>(values_.size()); }
-  double valueAt(int point) const { return values_.at(static_cast<std::size_t>(point - 1)); }
-  QString labelAt(int point) const { return labels_.at(point - 1); }
-  QString stampAt(int point) const { return stamps_.at(point - 1); }
+  int pointCount() const { return series_.pointCount(); }
+  double valueAt(int point) const { return series_.values.at(static_cast<std::size_t>(point - 1)); }
+  QString labelAt(int point) const { return series_.labels.at(point - 1); }
+  QString stampAt(int point) const { return series_.stamps.at(point - 1); }
   // Back to the whole series (also on a double click).
   void resetView();
 
@@ -81,9 +66,9 @@ class HistoryChart : public QWidget {
   // time in ms; NaN for a beacon the time axis leaves out.
   double keyOf(int beacon) const;
   // Beacons the time axis leaves out for want of a stamp.
-  int unstampedCount() const { return unstamped_; }
+  int unstampedCount() const { return times_.unstamped; }
   // The beacons that begin a pass, in load order.
-  const std::vector<int>& passStartBeacons() const { return passStartBeacons_; }
+  const std::vector<int>& passStartBeacons() const { return times_.passStartBeacons; }
 
   // The thin line on the beacon on display; 0 for none. A beacon outside the
   // view brings the view to it.
@@ -161,40 +146,26 @@ class HistoryChart : public QWidget {
   bool fitsBetweenTicks(const QStringList& labels, double pixelsApart) const;
   void dropLabelsUnderKeepOut(QMap<double, QString>& ticks) const;
   double pixelsPerPoint() const;
-  // Indices into keys_ of the points in view: [first, last).
+  // Indices into placed_.keys of the points in view: [first, last).
   std::pair<std::size_t, std::size_t> visibleRange() const;
+  // The values of the points in view, in axis order.
+  std::vector<double> valuesInView() const;
   void askAndSaveImage();
   void copyValues();
 
   QCustomPlot* plot_ = nullptr;
   QLabel* statistics_ = nullptr;
-  QCPAbstractPlottable* series_ = nullptr;
+  QCPAbstractPlottable* plottable_ = nullptr;
   QSharedPointer<QCPAxisTickerText> ticker_;
   QCPItemText* notice_ = nullptr;
   VerticalMarks* passMarks_ = nullptr;
   VerticalMarks* cursor_ = nullptr;
   Style style_ = Style::Bars;
   TimeAxis timeAxis_ = TimeAxis::ByBeacon;
-  std::vector<double> values_;
-  QStringList labels_;
-  QStringList stamps_;
-  std::vector<std::optional<std::int64_t>> times_;
-  QString heading_;
-  QString unit_;
-  DisplayClass display_ = DisplayClass::PlainNumber;
-  bool spansDays_ = false;
-  int unstamped_ = 0;
-  int uncharted_ = 0;
-  std::vector<int> passStartBeacons_;
-  // The points on the current axis in key order, and their beacons.
-  std::vector<double> keys_;
-  std::vector<int> keyBeacons_;
-  // What the plottable draws: keys_ less the bars that cannot be drawn, or
-  // with gaps in a line.
-  QVector<double> seriesKeys_;
-  QVector<double> seriesValues_;
-  // Key units from one point to the next, typically.
-  double pointSpacing_ = 1;
+  ChartSeries series_;
+  SeriesTimes times_;
+  // The series on the current axis.
+  PlacedSeries placed_;
   int cursorBeacon_ = 0;
   QRect labelKeepOut_;
   double widestLabel_ = 0;  // pixels, in the axis' tick label font
@@ -215,11 +186,6 @@ class HistoryChart : public QWidget {
   std::function<QString()> imagePathSuggestion_;
   std::function<QStringList()> loadInputs_;
 };
-
-// The category label of a record: the 5 characters that begin 13 before the
-// first "UTC" of its stamp; the record number when the stamp is empty or
-// "UTC" begins too early for that.
-QString chartLabel(const std::string& utcStamp, int recordNumber);
 
 // Fills the chart with the parameter over records 1..recordCount.
 void drawHistoryChart(HistoryChart& chart, const RecordStore& store, int parameter, bool bars);

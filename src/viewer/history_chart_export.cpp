@@ -13,6 +13,7 @@
 #include <QSvgGenerator>
 
 #include "model/chart_values.h"
+#include "model/counted_text.h"
 #include "model/export_file.h"
 #include "viewer/custom_plot.h"
 #include "viewer/history_chart.h"
@@ -107,7 +108,7 @@ ExportResult HistoryChart::saveImage(const QString& chosenPath) {
       svg.setSize(size);
       svg.setViewBox(QRect(QPoint(0, 0), size));
       svg.setResolution(dpi);
-      svg.setTitle(heading_);
+      svg.setTitle(series_.heading);
       paintPlot(*plot_, svg, size, 1);
       buffer.close();
       bytes = sizedInPixels(bytes, size);
@@ -120,7 +121,7 @@ ExportResult HistoryChart::saveImage(const QString& chosenPath) {
       pdf.setResolution(dpi);
       pdf.setPageSize(QPageSize(QSizeF(size), QPageSize::Point, QString(), QPageSize::ExactMatch));
       pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-      pdf.setTitle(heading_);
+      pdf.setTitle(series_.heading);
       paintPlot(*plot_, pdf, size, dpi / 72.0);
       break;
     }
@@ -143,16 +144,17 @@ void HistoryChart::askAndSaveImage() {
 QString HistoryChart::valuesText() const {
   std::vector<CopiedValue> values;
   for (const int beacon : beaconsInView())
-    values.push_back({beacon, stamps_[beacon - 1], values_[static_cast<std::size_t>(beacon - 1)]});
-  return copiedValuesText(values, heading_, display_, locale());
+    values.push_back(
+        {beacon, series_.stamps[beacon - 1], series_.values[static_cast<std::size_t>(beacon - 1)]});
+  return copiedValuesText(values, series_.heading, series_.display, locale());
 }
 
 void HistoryChart::copyValues() {
   const std::size_t count = beaconsInView().size();
   QGuiApplication::clipboard()->setText(valuesText());
-  Q_EMIT statusChanged(count == 1 ? QStringLiteral("1 value copied to the clipboard")
-                                  : QStringLiteral("%1 values copied to the clipboard")
-                                        .arg(locale().toString(static_cast<qulonglong>(count))));
+  Q_EMIT statusChanged(countedText(static_cast<std::int64_t>(count),
+                                   u"value copied to the clipboard",
+                                   u"values copied to the clipboard", locale()));
 }
 
 }  // namespace kwel

@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "model/counted_text.h"
 #include "model/export_file.h"
 
 namespace kwel {
@@ -28,11 +29,6 @@ namespace {
 QString askForTextFile(QWidget* parent, const QString& suggestedPath) {
   return QFileDialog::getSaveFileName(parent, QStringLiteral("Save Messages"), suggestedPath,
                                       QStringLiteral("Text Files (*.txt);;All Files (*)"));
-}
-
-QString countText(int count, const QLocale& locale) {
-  return count == 1 ? QStringLiteral("1 message")
-                    : QStringLiteral("%1 messages").arg(locale.toString(count));
 }
 
 }  // namespace
@@ -135,7 +131,7 @@ void MessagesWindow::catchUp() {
   QScrollBar* scroll = view_->verticalScrollBar();
   const bool atEnd = scroll->value() == scroll->maximum();
   model_->catchUp();
-  count_->setText(countText(model_->rowCount(), locale_));
+  count_->setText(countedText(model_->rowCount(), u"message", u"messages", locale_));
   save_->setEnabled(model_->rowCount() > 0);
   if (atEnd) view_->scrollToBottom();
 }

@@ -231,11 +231,14 @@ TEST(KwelDecodeOutlets, APcapOfACaptureLargerThanMemory) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString capture = dir.filePath(QStringLiteral("huge.kss"));
+  // Sparse: its zeros take no room on the disk; a beacon at the end.
+  const test::Bytes beacon = test::kissFrame(test::beaconContent());
   {
-    // Sparse: its zeros take no room on the disk (and hold no frame).
     QFile file(capture);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_TRUE(file.resize(kMemory + kMemory / 2));
+    ASSERT_TRUE(file.seek(file.size()));
+    file.write(reinterpret_cast<const char*>(beacon.data()), static_cast<qint64>(beacon.size()));
   }
   const QString pcap = dir.filePath(QStringLiteral("huge.pcap"));
   QProcess process;
@@ -257,7 +260,9 @@ TEST(KwelDecodeOutlets, APcapOfACaptureLargerThanMemory) {
   ASSERT_TRUE(process.waitForFinished(-1));
   EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-  EXPECT_EQ(QFileInfo(pcap).size(), 24) << "the file header alone";
+  // The file header and the beacon's packet (its KISS byte and AX.25 bytes
+  // under a 16-byte packet header).
+  EXPECT_EQ(QFileInfo(pcap).size(), 24 + 16 + static_cast<qint64>(test::beaconContent().size()));
 }
 
 // Ctrl+C while the pcap is being written as the frames come: the old file

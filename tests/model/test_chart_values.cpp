@@ -1,17 +1,53 @@
-// The chart's statistics line and the values it copies.
+// The chart's series placed on an axis, its value axis, the statistics
+// line and the values it copies.
 #include "model/chart_values.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "decode/record_store.h"
 #include "model/display_formats.h"
 
 namespace kwel {
 namespace {
 
 const QLocale kC = QLocale::c();
+const double kNan = std::numeric_limits<double>::quiet_NaN();
+
+// Minutes from the first beacon's time, as reception times in ms.
+std::vector<std::optional<std::int64_t>> minutesApart(std::initializer_list<double> minutes) {
+  std::vector<std::optional<std::int64_t>> times;
+  for (const double m : minutes) {
+    if (std::isnan(m))
+      times.emplace_back();
+    else
+      times.emplace_back(1'390'000'000'000 + static_cast<std::int64_t>(m * 60'000));
+  }
+  return times;
+}
+
+ChartSeries seriesOf(std::vector<double> values,
+                     std::vector<std::optional<std::int64_t>> times = {}) {
+  ChartSeries series;
+  series.values = std::move(values);
+  series.timesMs = std::move(times);
+  completeSeries(series);
+  return series;
+}
+
+// NaN equals NaN here: the gaps are what is compared.
+bool sameValues(const std::vector<double>& a, const std::vector<double>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](double x, double y) { return (std::isnan(x) && std::isnan(y)) || x == y; });
+}
 
 }  // namespace
 }  // namespace kwel
@@ -25,6 +61,277 @@ QT_END_NAMESPACE
 
 namespace kwel {
 namespace {
+
+TEST(ChartLabel, TakesFiveCharactersThirteenBeforeTheFirstUtc) {
+  struct Case {
+    const char* what;
+    std::string stamp;
+    int record;
+    const char16_t* label;
+  };
+  const Case cases[] = {
+      {"empty stamp", "", 7, u"7"},
+      {"station stamp, UTC at 25", "2014-01-19 12:34:56.789 UTC", 3, u"12:34"},
+      {"UTC at 25 after other text", "xx 19.01. 08:15:00.000 UTC;1;2;3", 3, u"08:15"},
+      {"UTC at 14, the first that fits", "ABCDEFGHIJKLMUTC", 9, u"ABCDE"},
+      {"UTC at 13", "ABCDEFGHIJKLUTC", 42, u"42"},
+      {"UTC at 1", "UTC 2014-01-19 12:34:56", 5, u"5"},
+      {"no UTC at all", "2014-01-19 12:34:56.789", 11, u"11"},
+      {"utc in lower case", "2014-01-19 12:34:56.789 utc", 12, u"12"},
+      {"the first UTC counts", "2014-01-19 12:34:56.789 UTC 2014-01-19 23:59:00.000 UTC", 1,
+       u"12:34"},
+      {"Latin-1 bytes", "2014-01-19 1\xE9:34:56.789 UTC", 1, u"1\u00E9:34"},
+      {"large record number, no padding", "", 10000, u"10000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(chartLabel(c.stamp, c.record), QString::fromUtf16(c.label));
+  }
+}
+
+TEST(ParameterSeries, OneRowOverTheRecords) {
+  RecordStore store;
+  const char* stamps[] = {"2014-01-19 12:34:56.789 UTC", "", "2014-01-19 12:35:56.789 UTC"};
+  for (int i = 0; i < 3; ++i) {
+    TelemetryRecord* record = store.appendRecord();
+    record->utcStamp = stamps[i];
+    record->values[19] = 10.0 * i;
+  }
+  const ChartSeries series = parameterSeries(store, 19);
+  const ParameterDef& def = kParameterTable[19];
+  EXPECT_EQ(series.values, (std::vector<double>{0, 10, 20}));
+  EXPECT_EQ(series.labels, (QStringList{u"12:34"_qs, u"2"_qs, u"12:35"_qs}));
+  EXPECT_EQ(series.stamps[1], u"");
+  ASSERT_EQ(series.timesMs.size(), 3u);
+  EXPECT_TRUE(series.timesMs[0] && !series.timesMs[1] && series.timesMs[2]);
+  EXPECT_EQ(*series.timesMs[2] - *series.timesMs[0], 60'000);
+  EXPECT_EQ(series.display, def.display);
+  EXPECT_TRUE(series.heading.startsWith(
+      QString::fromLatin1(def.name.data(), static_cast<qsizetype>(def.name.size()))));
+  for (const int row : {-1, kParameterCount}) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(parameterSeries(store, row).pointCount(), 0) << "a row that does not exist";
+  }
+}
+
+TEST(CompleteSeries, ShortListsLeaveNoPointWithout) {
+  ChartSeries series;
+  series.values = {1, 2, 3};
+  series.labels = {u"a"_qs, u""_qs};
+  series.timesMs = minutesApart({0});
+  completeSeries(series);
+  EXPECT_EQ(series.labels, (QStringList{u"a"_qs, u"2"_qs, u"3"_qs}));
+  EXPECT_EQ(series.stamps.size(), 3);
+  EXPECT_EQ(series.timesMs.size(), 3u);
+  const SeriesTimes times = seriesTimes(series);
+  EXPECT_EQ(times.unstamped, 2);
+  EXPECT_EQ(chartKey(series, ChartAxis::ByBeacon, 3), 3);
+  EXPECT_TRUE(std::isnan(chartKey(series, ChartAxis::ByReceptionTime, 3)));
+  EXPECT_TRUE(std::isnan(chartKey(series, ChartAxis::ByBeacon, 4)));
+  EXPECT_TRUE(std::isnan(chartKey(series, ChartAxis::ByBeacon, 0)));
+}
+
+TEST(SeriesTimes, PassesDaysAndUnstampedBeacons) {
+  struct Case {
+    const char* what;
+    std::vector<std::optional<std::int64_t>> times;
+    int unstamped;
+    bool spansDays;
+    std::vector<int> passStarts;
+  };
+  const Case cases[] = {
+      {"one pass", minutesApart({0, 1, 2}), 0, false, {}},
+      {"a second pass after 11 minutes", minutesApart({0, 1, 12, 13}), 0, false, {3}},
+      {"an unstamped beacon begins no pass", minutesApart({0, kNan, 30}), 1, false, {3}},
+      {"two days", minutesApart({0, 2 * 1440}), 0, true, {2}},
+      {"no stamps", minutesApart({kNan, kNan}), 2, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SeriesTimes times =
+        seriesTimes(seriesOf(std::vector<double>(c.times.size(), 1.0), c.times));
+    EXPECT_EQ(times.unstamped, c.unstamped);
+    EXPECT_EQ(times.spansDays, c.spansDays);
+    EXPECT_EQ(times.passStartBeacons, c.passStarts);
+  }
+}
+
+TEST(PlaceSeries, KeysGapsSpacingAndNotices) {
+  const double huge = 1.7e308;
+  const auto t = [](double minutes) { return 1'390'000'000'000 + minutes * 60'000; };
+  struct Case {
+    const char* what;
+    std::vector<double> values;
+    std::vector<std::optional<std::int64_t>> times;
+    ChartAxis axis;
+    ChartStyle style;
+    std::vector<int> beacons;  // in key order
+    double spacing;
+    std::vector<double> drawnKeys, drawnValues;
+    QStringList notices;
+  };
+  const Case cases[] = {
+      {"by beacon, every point",
+       {5, 6, 7},
+       {},
+       ChartAxis::ByBeacon,
+       ChartStyle::Bars,
+       {1, 2, 3},
+       1,
+       {1, 2, 3},
+       {5, 6, 7},
+       {}},
+      {"a bar too large is left out and said",
+       {5, huge, -huge},
+       {},
+       ChartAxis::ByBeacon,
+       ChartStyle::Bars,
+       {1, 2, 3},
+       1,
+       {1},
+       {5},
+       {u"2 values are too large to chart"_qs}},
+      {"a line gets a gap for it, and NaN is no number to chart",
+       {5, huge, kNan},
+       {},
+       ChartAxis::ByBeacon,
+       ChartStyle::Line,
+       {1, 2, 3},
+       1,
+       {1, 2, 3},
+       {5, kNan, kNan},
+       {u"2 values are too large to chart"_qs}},
+      {"by time, sorted, spaced as the usual step, unstamped left out",
+       {1, 2, 3, 4},
+       minutesApart({2, 0, kNan, 1}),
+       ChartAxis::ByReceptionTime,
+       ChartStyle::Bars,
+       {2, 4, 1},
+       60'000,
+       {t(0), t(1), t(2)},
+       {2, 4, 1},
+       {u"1 beacon without a reception time is left out"_qs}},
+      {"by time, a line breaks between passes",
+       {1, 2, 3, 4},
+       minutesApart({0, 1, 2, 22}),
+       ChartAxis::ByReceptionTime,
+       ChartStyle::Line,
+       {1, 2, 3, 4},
+       60'000,
+       {t(0), t(1), t(2), t(12), t(22)},
+       {1, 2, 3, kNan, 4},
+       {}},
+      {"by time, bars do not break",
+       {1, 2, 3, 4},
+       minutesApart({0, 1, 2, 22}),
+       ChartAxis::ByReceptionTime,
+       ChartStyle::Bars,
+       {1, 2, 3, 4},
+       60'000,
+       {t(0), t(1), t(2), t(22)},
+       {1, 2, 3, 4},
+       {}},
+      {"by time, one point alone is a second wide",
+       {1, 2},
+       minutesApart({0, kNan}),
+       ChartAxis::ByReceptionTime,
+       ChartStyle::Bars,
+       {1},
+       1000,
+       {t(0)},
+       {1},
+       {u"1 beacon without a reception time is left out"_qs}},
+      {"by beacon, the unstamped ones stay and are not told",
+       {1, 2},
+       minutesApart({0, kNan}),
+       ChartAxis::ByBeacon,
+       ChartStyle::Bars,
+       {1, 2},
+       1,
+       {1, 2},
+       {1, 2},
+       {}},
+      {"nothing", {}, {}, ChartAxis::ByReceptionTime, ChartStyle::Line, {}, 1000, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PlacedSeries placed = placeSeries(seriesOf(c.values, c.times), c.axis, c.style, kC);
+    EXPECT_EQ(placed.beacons, c.beacons);
+    EXPECT_EQ(placed.keys.size(), c.beacons.size());
+    EXPECT_TRUE(std::is_sorted(placed.keys.begin(), placed.keys.end()));
+    EXPECT_EQ(placed.spacing, c.spacing);
+    EXPECT_EQ(placed.drawnKeys, c.drawnKeys);
+    EXPECT_TRUE(sameValues(placed.drawnValues, c.drawnValues));
+    EXPECT_EQ(placed.notices, c.notices);
+  }
+  // Both notices, counted in the locale.
+  const QLocale english(QLocale::English, QLocale::UnitedStates);
+  std::vector<double> many(2000, huge);
+  many.push_back(1);
+  std::vector<std::optional<std::int64_t>> times(many.size());
+  times.back() = 0;
+  const PlacedSeries placed =
+      placeSeries(seriesOf(many, times), ChartAxis::ByReceptionTime, ChartStyle::Bars, english);
+  EXPECT_EQ(placed.notices,
+            (QStringList{u"2,000 values are too large to chart"_qs,
+                         u"2,000 beacons without a reception time are left out"_qs}));
+  EXPECT_EQ(placed.indicesWithin(-1, 1), (std::pair<std::size_t, std::size_t>{0, 1}));
+  EXPECT_EQ(placed.indicesWithin(1, 2), (std::pair<std::size_t, std::size_t>{1, 1}));
+}
+
+TEST(ValueAxisRange, AroundTheValuesItCanDraw) {
+  struct Case {
+    const char* what;
+    std::vector<double> values;
+    bool bars;
+    DisplayClass display;
+    double lower, upper;
+  };
+  const Case cases[] = {
+      {"a line, 5 % either side", {10, 20}, false, DisplayClass::TwoDecimals, 9.5, 20.5},
+      {"bars from zero", {10, 20}, true, DisplayClass::TwoDecimals, 0, 21},
+      {"bars below zero", {-10, -20}, true, DisplayClass::TwoDecimals, -21, 0},
+      {"one value alone, a tenth", {50}, false, DisplayClass::PlainNumber, 45, 55},
+      {"one small value alone, one", {0.5}, false, DisplayClass::PlainNumber, -0.5, 1.5},
+      {"a date alone, an hour",
+       {23'000'000},
+       true,
+       DisplayClass::MinuteDate,
+       22'999'940,
+       23'000'060},
+      {"values it cannot draw are passed over",
+       {kNan, 1.7e308, 10, 20},
+       false,
+       DisplayClass::TwoDecimals,
+       9.5,
+       20.5},
+      {"nothing to draw", {kNan}, true, DisplayClass::TwoDecimals, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto [lower, upper] = valueAxisRange(c.values, c.bars, c.display);
+    EXPECT_DOUBLE_EQ(lower, c.lower);
+    EXPECT_DOUBLE_EQ(upper, c.upper);
+  }
+  // Tiny values close together get the shortest axis there is, around them.
+  const std::vector<double> tiny{1e-300, 2e-300};
+  const auto [lower, upper] = valueAxisRange(tiny, false, DisplayClass::PlainNumber);
+  EXPECT_NEAR(upper - lower, kShortestValueAxis, kShortestValueAxis * 1e-9);
+  EXPECT_LE(lower, 1e-300);
+  EXPECT_GE(upper, 2e-300);
+}
+
+TEST(ReadoutText, NumberStampAndValue) {
+  ChartSeries series = seriesOf({4.15625, 23'000'000});
+  series.stamps[0] = u"2014-01-19 10:55:03.100 UTC"_qs;
+  series.unit = u"V"_qs;
+  EXPECT_EQ(readoutText(series, 1, kC), u"#1\n2014-01-19 10:55:03.100 UTC\n4.15625 V");
+  EXPECT_EQ(readoutText(series, 2, kC), u"#2\n23000000 V") << "no stamp, no line for it";
+  series.display = DisplayClass::MinuteDate;
+  EXPECT_EQ(readoutText(series, 2, kC), u"#2\n"_qs + minuteDate(23'000'000, kC));
+  EXPECT_TRUE(readoutText(series, 0, kC).isEmpty());
+  EXPECT_TRUE(readoutText(series, 3, kC).isEmpty());
+}
 
 TEST(ValueStatistics, OfAKnownSet) {
   const double nan = std::numeric_limits<double>::quiet_NaN();

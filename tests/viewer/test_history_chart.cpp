@@ -1,4 +1,4 @@
-// The history chart: category labels, what drawHistoryChart puts on the plot,
+// The history chart: what drawHistoryChart puts on the plot,
 // label thinning, zoom and pan, and the hover read-out.
 #include "viewer/history_chart.h"
 
@@ -21,33 +21,6 @@ namespace {
 // The chart's size in the main window.
 constexpr int kChartWidth = 873;
 constexpr int kChartHeight = 321;
-
-TEST(ChartLabel, TakesFiveCharactersThirteenBeforeTheFirstUtc) {
-  struct Case {
-    const char* what;
-    std::string stamp;
-    int record;
-    const char16_t* label;
-  };
-  const Case cases[] = {
-      {"empty stamp", "", 7, u"7"},
-      {"station stamp, UTC at 25", "2014-01-19 12:34:56.789 UTC", 3, u"12:34"},
-      {"UTC at 25 after other text", "xx 19.01. 08:15:00.000 UTC;1;2;3", 3, u"08:15"},
-      {"UTC at 14, the first that fits", "ABCDEFGHIJKLMUTC", 9, u"ABCDE"},
-      {"UTC at 13", "ABCDEFGHIJKLUTC", 42, u"42"},
-      {"UTC at 1", "UTC 2014-01-19 12:34:56", 5, u"5"},
-      {"no UTC at all", "2014-01-19 12:34:56.789", 11, u"11"},
-      {"utc in lower case", "2014-01-19 12:34:56.789 utc", 12, u"12"},
-      {"the first UTC counts", "2014-01-19 12:34:56.789 UTC 2014-01-19 23:59:00.000 UTC", 1,
-       u"12:34"},
-      {"Latin-1 bytes", "2014-01-19 1\xE9:34:56.789 UTC", 1, u"1\u00E9:34"},
-      {"large record number, no padding", "", 10000, u"10000"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(chartLabel(c.stamp, c.record), QString::fromUtf16(c.label));
-  }
-}
 
 std::string stampAt(int minuteOfDay) {
   char text[40];

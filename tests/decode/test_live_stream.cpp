@@ -1,7 +1,7 @@
 // The way from a source's bytes to the decoder and the recording: any
 // chunking gives the records of the file, arrival stamps where the source
 // has none, the recording read as a file gives the records seen live.
-#include "sources/live_stream.h"
+#include "decode/live_stream.h"
 
 #include <gtest/gtest.h>
 

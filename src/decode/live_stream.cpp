@@ -1,5 +1,5 @@
 // The bytes of a live source on their way to the decoder and the recording.
-#include "sources/live_stream.h"
+#include "decode/live_stream.h"
 
 #include <algorithm>
 #include <cstring>
