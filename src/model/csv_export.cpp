@@ -66,6 +66,21 @@ QByteArray csvText(const QStringList& names, const RecordStore& store, char deci
   return text;
 }
 
+bool writeCsvPieces(const QStringList& names, const RecordStore& store, char decimalSeparator,
+                    const std::function<bool(const QByteArray&)>& write) {
+  QByteArray piece = csvHeader(names);
+  qsizetype used = piece.size();
+  piece.resize(kCsvPieceBytes + kParameterCount * (kTwoDecimalsBufferSize + 1) + 2);
+  for (int n = 1; n <= store.recordCount(); ++n) {
+    used = appendLine(piece, used, *store.recordAt(n), decimalSeparator);
+    if (used >= kCsvPieceBytes) {
+      if (!write(QByteArray::fromRawData(piece.constData(), used))) return false;
+      used = 0;
+    }
+  }
+  return write(QByteArray::fromRawData(piece.constData(), used));
+}
+
 ExportResult exportCsv(const QString& inputPath, const QStringList& names, const RecordStore& store,
                        const QLocale& locale, const QStringList& loadInputs) {
   if (inputPath.isEmpty()) return {false, kNoInputFile.toString()};

@@ -2,6 +2,8 @@
 // semicolon after every field, CR LF line ends, Latin-1.
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
 #include <QLocale>
 #include <QString>
@@ -24,6 +26,14 @@ QByteArray csvLine(const TelemetryRecord& record, char decimalSeparator);
 // The whole file: the header of names, then records 1..recordCount with
 // every value in the two-decimal form.
 QByteArray csvText(const QStringList& names, const RecordStore& store, char decimalSeparator);
+
+// csvText handed to write in pieces of about kCsvPieceBytes, for an output
+// that need not hold the whole file (standard output): the memory stays
+// small and a reader sees the first lines at once. Stops when write returns
+// false; returns what the last write returned.
+inline constexpr qsizetype kCsvPieceBytes = qsizetype{1} << 16;
+bool writeCsvPieces(const QStringList& names, const RecordStore& store, char decimalSeparator,
+                    const std::function<bool(const QByteArray&)>& write);
 
 // Writes csvText beside inputPath (exportPath with ".csv") and returns the
 // outcome and its status text; "no input file" when inputPath is empty.

@@ -1,6 +1,9 @@
 // The CSV file of all records: layout, number texts and where it is written.
 #include "model/csv_export.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -92,6 +95,36 @@ TEST(CsvText, AFullStoreIsWrittenWhole) {
   const QByteArray text = csvText(tableNames(), store, '.');
   EXPECT_EQ(text.count('\n'), RecordStore::kCapacity + 1);
   EXPECT_EQ(text.count(';'), qsizetype{kParameterCount} * (RecordStore::kCapacity + 1));
+}
+
+// Pieces of every size, wide values among them: together the same bytes as
+// csvText, each piece bounded, and a refused piece ends the writing.
+TEST(CsvPieces, TogetherTheyAreTheWholeFile) {
+  RecordStore store;
+  for (int n = 0; n < 2000; ++n) {
+    TelemetryRecord& record = *store.appendRecord();
+    for (int i = 0; i < kParameterCount; ++i) record.values[i] = (n * 7919 + i) / 1024.0;
+    if (n % 97 == 0) record.values[3] = -1.5e300;
+  }
+  const RecordStore empty;
+  for (const RecordStore* source : {&std::as_const(store), &empty}) {
+    QByteArray joined;
+    qsizetype largest = 0;
+    const bool ok = writeCsvPieces(tableNames(), *source, ',', [&](const QByteArray& piece) {
+      joined += piece;
+      largest = std::max(largest, piece.size());
+      return true;
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(joined, csvText(tableNames(), *source, ','));
+    EXPECT_LT(largest, 2 * kCsvPieceBytes);
+  }
+  int calls = 0;
+  EXPECT_FALSE(writeCsvPieces(tableNames(), store, '.', [&](const QByteArray&) {
+    ++calls;
+    return false;
+  }));
+  EXPECT_EQ(calls, 1);
 }
 
 TEST(ExportCsv, WithoutInputWritesNothing) {

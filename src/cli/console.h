@@ -1,0 +1,31 @@
+// What kwel-decode says to people: its exit codes, its messages on standard
+// error, and Ctrl+C, which every stage of a run listens for.
+#pragma once
+
+#include <cstdio>
+
+#include <QString>
+
+namespace kwel {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// The path that names standard output on the command line.
+inline const QString kStandardOutput = QStringLiteral("-");
+
+void printTo(std::FILE* stream, const QString& text);
+// "kwel-decode: text" on standard error.
+void printError(const QString& text);
+// printError and the hint to --help; returns kExitUsage.
+int usageError(const QString& text);
+
+// SIGINT and SIGTERM set a flag that the load, the live session and the
+// writers read: a signal can only reach the program through such a flag.
+void catchInterrupts();
+bool interrupted();
+// The signal that interrupted the run, 0 before one came.
+int interruptSignal();
+
+}  // namespace kwel

@@ -1,0 +1,32 @@
+// The text messages of a load on standard output.
+#include "cli/message_printer.h"
+
+#include "cli/console.h"
+#include "model/message_log.h"
+
+namespace kwel {
+
+void MessagePrinter::onRadioFrame(const FrameBuffer& frame, std::string_view stampText) {
+  if (pcap_ != nullptr) pcap_->addFrame(frame, stampText);
+}
+
+void MessagePrinter::onTextMessage(std::string_view text, std::string_view stampText) {
+  if (print_) output_.write(messageLine(stampText, text));
+}
+
+bool MessagePrinter::onFrameDone() {
+  return !interrupted();
+}
+
+bool MessagePrinter::onBlockDone() {
+  if (print_) output_.flush();
+  return !interrupted();
+}
+
+bool MessagePrinter::finish() {
+  if (!print_) return true;
+  if (!output_.flush()) printError(output_.failureText());
+  return !output_.failed();
+}
+
+}  // namespace kwel

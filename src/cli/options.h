@@ -1,0 +1,47 @@
+// kwel-decode's command line: what a run was asked for, read from the one
+// table of its options.
+#pragma once
+
+#include <optional>
+#include <variant>
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include "sources/live_session.h"
+
+namespace kwel {
+
+// The outputs for other programs: a protocol analyser (pcap), a time-series
+// database (line protocol, to a file or a server) and spreadsheets (table).
+struct OutletOptions {
+  std::optional<QString> pcapPath;
+  std::optional<QString> influxPath;
+  std::optional<QUrl> influxUrl;
+  std::optional<QString> tablePath;
+
+  bool any() const { return influxUrl || !paths().isEmpty(); }
+  // Every output path, standard output ("-") included.
+  QStringList paths() const;
+};
+
+struct Options {
+  QStringList captures;
+  std::optional<QString> csvPath;
+  std::optional<QString> tlmPath;
+  int record = 1;
+  bool messages = false;
+  std::optional<LiveSource> live;
+  std::optional<QString> savePath;
+  bool reconnect = false;
+  OutletOptions outlets;
+};
+
+// Either the options, or the exit code when there is nothing more to do
+// (--help, --version, or a usage error, said on standard error).
+std::variant<Options, int> parseArguments(const QCoreApplication& app,
+                                          const QStringList& arguments);
+
+}  // namespace kwel
