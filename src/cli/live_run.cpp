@@ -100,10 +100,15 @@ int runLive(const Options& options) {
     influxFailed = !reportInflux(*options.outlets.influxUrl, finishInflux(*influx, kLiveGraceMs),
                                  printer.beaconsWritten());
 
-  if (csvFile != nullptr && csvFile != stdout && std::fclose(csvFile) != 0 && !csv.failed())
+  // The last lines may reach the disk only at the close: a failure there is a
+  // failed CSV too.
+  bool closeFailed = false;
+  if (csvFile != nullptr && csvFile != stdout && std::fclose(csvFile) != 0 && !csv.failed()) {
+    closeFailed = true;
     printError(writeFailureText(QDir::toNativeSeparators(csvPath), errno));
-  if (session.failedToConnect() || session.connectionLost() || csv.failed() || messages.failed() ||
-      recordingFailed || influxFailed)
+  }
+  if (session.failedToConnect() || session.connectionLost() || csv.failed() || closeFailed ||
+      messages.failed() || recordingFailed || influxFailed)
     return kExitFailure;
   return kExitOk;
 }
