@@ -27,7 +27,7 @@
 #include "capture_generator.h"
 #include "sources/live_session.h"
 #include "viewer/connect_dialog.h"
-#include "viewer/form1.h"
+#include "viewer/main_window.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ void BM_LiveTcpStressCapture(benchmark::State& state) {
     state.SkipWithError("KWEL_BENCH_CAPTURE names no capture file");
     return;
   }
-  kwel::Form1 form(QLocale::c());
+  kwel::MainWindow form(QLocale::c());
   form.show();
   QCoreApplication::processEvents();
   double maxGapMs = 0;
@@ -180,7 +180,7 @@ std::vector<Bytes> passBeacons() {
 
 void BM_LiveBeaconToScreen(benchmark::State& state) {
   const std::vector<Bytes> beacons = passBeacons();
-  kwel::Form1 form(QLocale::c());
+  kwel::MainWindow form(QLocale::c());
   form.show();
   LoopbackServer server;
   form.connectLive(loopback(server.port()));

@@ -1,6 +1,6 @@
 // Choosing the charted parameter with its option mark, and the "B" box that
 // switches between bars and a line.
-#include "viewer/form1.h"
+#include "viewer/main_window.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -15,7 +15,7 @@ QString frameCaption(const ParameterPanel::Row& row) {
   return row.name;
 }
 
-void Form1::Option1_Click(int index) {
+void MainWindow::Option1_Click(int index) {
   if (index < 0 || index >= kParameterCount) return;
   selectedParameter_ = index;
   frame1_->setTitle(frameCaption(panel_.row(index)));
@@ -25,7 +25,7 @@ void Form1::Option1_Click(int index) {
   rememberChart();
 }
 
-void Form1::Check1_Click() {
+void MainWindow::Check1_Click() {
   drawHistoryChart(*chart_, store_, selectedParameter_, check1_->isChecked());
   rememberChart();
 }

@@ -1,6 +1,6 @@
 // Stepping through the records with the scroll bar and "Go to beacon", and
 // the steps that bring the window up to date at the end of every file.
-#include "viewer/form1.h"
+#include "viewer/main_window.h"
 
 #include <QAction>
 #include <QLabel>
@@ -21,7 +21,7 @@ QString counterText(int position, int recordCount, const QLocale& locale) {
   return QStringLiteral("#%1 / %2").arg(plain.toString(position), plain.toString(recordCount));
 }
 
-void Form1::fitCounter() {
+void MainWindow::fitCounter() {
   // The widest text a load can bring: any position and count up to the
   // store's capacity, the widest digits of the locale's numbers in every
   // place (digits need not all be as wide as one another).
@@ -44,7 +44,7 @@ void Form1::fitCounter() {
   text4_->resize(std::max(0, text2_->x() - gap - text4_->x()), text4_->height());
 }
 
-void Form1::HScroll1_Change() {
+void MainWindow::HScroll1_Change() {
   const int position = hscroll1_->value();
   text2_->setText(counterText(position, store_.recordCount(), locale_));
   // A slot above the record count shows an empty panel.
@@ -57,7 +57,7 @@ void Form1::HScroll1_Change() {
 }
 
 // The end-of-file steps, in their order.
-void Form1::onFileFinished() {
+void MainWindow::onFileFinished() {
   if (stopRequested_) {
     showPendingLoadTexts();
     setBusy(false);
@@ -81,7 +81,7 @@ void Form1::onFileFinished() {
   showLoadedRecords();
 }
 
-void Form1::showLoadedRecords() {
+void MainWindow::showLoadedRecords() {
   showPendingLoadTexts();
   Option1_Click(chartedRowAfterLoad());
   grid_->setMark(selectedParameter_);
@@ -90,11 +90,11 @@ void Form1::showLoadedRecords() {
   sinceDrawn_.start();
 }
 
-GoToDialog* Form1::goToDialog() const {
+GoToDialog* MainWindow::goToDialog() const {
   return goToDialog_.data();
 }
 
-void Form1::GoToBeacon() {
+void MainWindow::GoToBeacon() {
   if (goToDialog_) {
     goToDialog_->raise();
     goToDialog_->activateWindow();

@@ -15,8 +15,8 @@
 
 #include "sources/live_session.h"
 #include "viewer/connect_dialog.h"
-#include "viewer/form1.h"
 #include "viewer/history_chart.h"
+#include "viewer/main_window.h"
 #include "viewer/parameter_grid.h"
 
 namespace kwel {
@@ -26,7 +26,7 @@ namespace {
 // records it reads from the store after every block.
 class LiveListener : public DecodeListener {
  public:
-  explicit LiveListener(Form1& form) : form_(form) {}
+  explicit LiveListener(MainWindow& form) : form_(form) {}
   void onStationStamp(std::string_view stampText) override { form_.onStationStamp(stampText); }
   void onTextMessage(std::string_view text, std::string_view stampText) override {
     form_.onTextMessage(text, stampText);
@@ -34,7 +34,7 @@ class LiveListener : public DecodeListener {
   void onLinkSummary(std::string_view summary) override { form_.onLinkSummary(summary); }
 
  private:
-  Form1& form_;
+  MainWindow& form_;
 };
 
 std::optional<LiveChoice> askForLiveSource(QWidget* parent, const LiveChoice& last) {
@@ -45,11 +45,11 @@ std::optional<LiveChoice> askForLiveSource(QWidget* parent, const LiveChoice& la
 
 }  // namespace
 
-bool Form1::isLive() const {
+bool MainWindow::isLive() const {
   return live_ && live_->isRunning();
 }
 
-void Form1::MenuFileConnect() {
+void MainWindow::MenuFileConnect() {
   if (loading_) return;
   QSettings settings;
   const QString lastCapture = session_.currentInputPath();
@@ -63,15 +63,15 @@ void Form1::MenuFileConnect() {
   connectLive(*choice);
 }
 
-void Form1::MenuFileDisconnect() {
+void MainWindow::MenuFileDisconnect() {
   endLiveSession();
 }
 
-void Form1::endLiveSession() {
+void MainWindow::endLiveSession() {
   if (isLive()) live_->stop();
 }
 
-void Form1::connectLive(const LiveChoice& choice) {
+void MainWindow::connectLive(const LiveChoice& choice) {
   if (loading_) return;
   endLiveSession();
   // As an Open starts: names and units again, no values, no records.
@@ -96,7 +96,7 @@ void Form1::connectLive(const LiveChoice& choice) {
   if (chartRedraw_ == nullptr) {
     chartRedraw_ = new QTimer(this);
     chartRedraw_->setSingleShot(true);
-    connect(chartRedraw_, &QTimer::timeout, this, &Form1::redrawLiveChart);
+    connect(chartRedraw_, &QTimer::timeout, this, &MainWindow::redrawLiveChart);
   }
   if (!liveListener_) liveListener_ = std::make_unique<LiveListener>(*this);
   if (live_) live_->disconnect(this);
@@ -107,14 +107,14 @@ void Form1::connectLive(const LiveChoice& choice) {
   connect(live_.get(), &LiveSession::statusChanged, this, [this](const QString& text) {
     showStatus(text, live_->statusIsError() ? StatusKind::Error : StatusKind::Notice);
   });
-  connect(live_.get(), &LiveSession::bytesTaken, this, &Form1::showLiveRecords);
-  connect(live_.get(), &LiveSession::finished, this, &Form1::liveEnded);
+  connect(live_.get(), &LiveSession::bytesTaken, this, &MainWindow::showLiveRecords);
+  connect(live_.get(), &LiveSession::finished, this, &MainWindow::liveEnded);
   menus_.menuFileConnect->setEnabled(false);
   menus_.menuFileDisconnect->setEnabled(true);
   live_->start();
 }
 
-void Form1::showLiveRecords() {
+void MainWindow::showLiveRecords() {
   showPendingLoadTexts();
   const int count = store_.recordCount();
   if (count == liveShownCount_) return;
@@ -140,12 +140,12 @@ void Form1::showLiveRecords() {
   chartRedraw_->start(static_cast<int>(std::max<qint64>(0, kChartRedrawMs - since)));
 }
 
-void Form1::redrawLiveChart() {
+void MainWindow::redrawLiveChart() {
   sinceChartRedraw_.start();
   drawHistoryChart(*chart_, store_, selectedParameter_, check1_->isChecked());
 }
 
-void Form1::liveEnded() {
+void MainWindow::liveEnded() {
   showLiveRecords();
   if (chartRedraw_->isActive()) {
     chartRedraw_->stop();

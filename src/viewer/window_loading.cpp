@@ -1,6 +1,6 @@
 // Opening capture files in the main window, and the window as the reader's
 // listener while they are decoded.
-#include "viewer/form1.h"
+#include "viewer/main_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,7 +34,7 @@ std::optional<QStringList> chooseCaptureFiles(QWidget* parent, const QString& fo
 
 }  // namespace
 
-void Form1::beginOpen() {
+void MainWindow::beginOpen() {
   endLiveSession();
   liveInput_ = false;
   loading_ = true;
@@ -53,7 +53,7 @@ void Form1::beginOpen() {
   label4_->clear();
 }
 
-void Form1::MenuFileOpen() {
+void MainWindow::MenuFileOpen() {
   if (loading_) return;
   beginOpen();
   const OpenDialog dialog = openDialog_ ? openDialog_ : OpenDialog([this](QWidget* parent) {
@@ -64,14 +64,14 @@ void Form1::MenuFileOpen() {
   loadSelection();
 }
 
-void Form1::loadFiles(const QStringList& paths) {
+void MainWindow::loadFiles(const QStringList& paths) {
   if (loading_ || paths.isEmpty()) return;
   beginOpen();
   session_.replaceSelection(paths);
   loadSelection();
 }
 
-void Form1::loadSelection() {
+void MainWindow::loadSelection() {
   stopRequested_ = false;
   // Pipes and devices are never opened here: a FIFO would hang the window in
   // open(), /dev/zero would never end.
@@ -99,7 +99,7 @@ void Form1::loadSelection() {
 // The exports and the screenshot wait for the load's end: a half-read load
 // would be written as if it were the whole. Stepping goes on over what has
 // been read; the counter says how much that is.
-void Form1::enableCommandsAfterLoad(bool enabled) {
+void MainWindow::enableCommandsAfterLoad(bool enabled) {
   menus_.menuFileOpen->setEnabled(enabled);
   menus_.mnuRecentFiles->setEnabled(enabled && !recentLoads_.isEmpty());
   menus_.writeCsvFile->setEnabled(enabled);
@@ -110,7 +110,7 @@ void Form1::enableCommandsAfterLoad(bool enabled) {
 
 // The files that could not be read come first, and make the line an
 // error; then a load without a beacon says so.
-void Form1::reportLoadOutcome() {
+void MainWindow::reportLoadOutcome() {
   QStringList problems = session_.problemTexts(locale_);
   const qsizetype unreadable = session_.outcome().unreadable.size();
   const QStringList read = session_.filesRead();
@@ -123,17 +123,17 @@ void Form1::reportLoadOutcome() {
                      locale_);
 }
 
-void Form1::showStatus(const QString& text, StatusKind kind) {
+void MainWindow::showStatus(const QString& text, StatusKind kind) {
   showStatusText(*text4_, text, kind);
 }
 
 // "no input file" is a notice: nothing went wrong, there is nothing to write.
-void Form1::showExportStatus(const ExportResult& result) {
+void MainWindow::showExportStatus(const ExportResult& result) {
   const bool error = !result.ok && !currentInputPath().isEmpty();
   showStatus(result.status, error ? StatusKind::Error : StatusKind::Notice);
 }
 
-void Form1::setBusy(bool busy) {
+void MainWindow::setBusy(bool busy) {
   if (busy == busyCursor_) return;
   busyCursor_ = busy;
   if (busy)
@@ -142,18 +142,18 @@ void Form1::setBusy(bool busy) {
     QApplication::restoreOverrideCursor();
 }
 
-void Form1::onFileStarted() {
+void MainWindow::onFileStarted() {
   setBusy(true);
 }
 
-bool Form1::onFrameDone() {
+bool MainWindow::onFrameDone() {
   return !stopRequested_;
 }
 
 // The window yields here, after every block read, rather than after every
 // frame: a block takes far less than the interval to decode, and input
 // without frames (zeros, a run of FENDs) yields as often as any other.
-bool Form1::onBlockDone() {
+bool MainWindow::onBlockDone() {
   if (stopRequested_) return false;
   if (!sinceYield_.isValid()) sinceYield_.start();
   // Yielding after every block would cost more than the decoding itself.
@@ -164,16 +164,16 @@ bool Form1::onBlockDone() {
   return !stopRequested_;
 }
 
-void Form1::onStationStamp(std::string_view stampText) {
+void MainWindow::onStationStamp(std::string_view stampText) {
   pendingStamp_.assign(stampText);
   stampPending_ = true;
 }
 
-void Form1::onTextMessage(std::string_view text, std::string_view stampText) {
+void MainWindow::onTextMessage(std::string_view text, std::string_view stampText) {
   messages_.append(stampText, text);
 }
 
-void Form1::onLinkSummary(std::string_view summary) {
+void MainWindow::onLinkSummary(std::string_view summary) {
   pendingLinkSummary_.assign(summary);
   linkPending_ = true;
 }
@@ -181,7 +181,7 @@ void Form1::onLinkSummary(std::string_view summary) {
 // The texts are written when the window next gets to paint, not at every
 // frame: nobody sees the texts in between, and nothing reads the panel's
 // stamp before then.
-void Form1::showPendingLoadTexts() {
+void MainWindow::showPendingLoadTexts() {
   if (stampPending_) {
     panel_.setStampText(latin1(pendingStamp_));
     label3_->setText(panel_.stampText());

@@ -10,12 +10,12 @@
 
 #include "model/recent_loads.h"
 #include "model/settings_file.h"
-#include "viewer/form1.h"
+#include "viewer/main_window.h"
 #include "viewer/parameter_grid.h"
 
 namespace kwel {
 
-void Form1::useSettings(std::unique_ptr<QSettings> settings) {
+void MainWindow::useSettings(std::unique_ptr<QSettings> settings) {
   settings_ = std::move(settings);
   if (!settings_) return;
   recentLoads_ = readRecentLoads(*settings_);
@@ -28,7 +28,7 @@ void Form1::useSettings(std::unique_ptr<QSettings> settings) {
   fillRecentMenu();
 }
 
-void Form1::useSettingsFile(const QString& path) {
+void MainWindow::useSettingsFile(const QString& path) {
   const SettingsFileCheck check = setAsideLargeSettings(path);
   const QString text = settingsFileText(path, check);
   if (check.tooLarge && check.setAsidePath.isEmpty()) {
@@ -41,11 +41,11 @@ void Form1::useSettingsFile(const QString& path) {
   if (!text.isEmpty()) showStatus(text, StatusKind::Notice);
 }
 
-int Form1::chartedRowAfterLoad() const {
+int MainWindow::chartedRowAfterLoad() const {
   return settings_ ? rememberedRow_ : kDefaultChartedRow;
 }
 
-void Form1::rememberChart() {
+void MainWindow::rememberChart() {
   if (!settings_) return;
   const bool bars = check1_->isChecked();
   // The chart drawn again at the end of every file brings no new choice.
@@ -55,7 +55,7 @@ void Form1::rememberChart() {
   writeChartChoice(*settings_, selectedParameter_, bars);
 }
 
-void Form1::rememberLoad(const QStringList& paths) {
+void MainWindow::rememberLoad(const QStringList& paths) {
   if (paths.isEmpty()) return;
   recentLoads_ = withRecentLoad(recentLoads_, paths);
   openFolder_ = QFileInfo(paths.last()).absolutePath();
@@ -64,11 +64,11 @@ void Form1::rememberLoad(const QStringList& paths) {
   fillRecentMenu();
 }
 
-void Form1::storeRecentLoads() {
+void MainWindow::storeRecentLoads() {
   if (settings_) writeRecentLoads(*settings_, recentLoads_);
 }
 
-void Form1::showRecentLoads() {
+void MainWindow::showRecentLoads() {
   QStringList gone;
   for (qsizetype k = recentLoads_.size() - 1; k >= 0; --k) {
     const QString missing = missingFileOf(recentLoads_[k]);
@@ -87,7 +87,7 @@ void Form1::showRecentLoads() {
                        .arg(locale_.toString(gone.size()), QDir::toNativeSeparators(gone.first())));
 }
 
-void Form1::fillRecentMenu() {
+void MainWindow::fillRecentMenu() {
   QMenu* menu = menus_.mnuRecentFiles;
   menu->clear();
   for (int k = 0; k < recentLoads_.size(); ++k) {
@@ -106,7 +106,7 @@ void Form1::fillRecentMenu() {
   menu->setEnabled(!recentLoads_.isEmpty() && !loading_);
 }
 
-void Form1::openRecentLoad(int index) {
+void MainWindow::openRecentLoad(int index) {
   if (loading_ || index < 0 || index >= recentLoads_.size()) return;
   const QStringList paths = recentLoads_[index];
   const QString missing = missingFileOf(paths);

@@ -6,12 +6,12 @@
 #include <QScrollArea>
 #include <QStyle>
 
-#include "viewer/form1.h"
+#include "viewer/main_window.h"
 #include "viewer/window_layout.h"
 
 namespace kwel {
 
-void Form1::placeOnScreen() {
+void MainWindow::placeOnScreen() {
   const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   if (!screen || clientScroll_) return;
   // Before the window is shown the window manager's frame is not known:

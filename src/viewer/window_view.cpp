@@ -3,8 +3,8 @@
 #include <QScrollBar>
 
 #include "model/export_file.h"
-#include "viewer/form1.h"
 #include "viewer/frame_window.h"
+#include "viewer/main_window.h"
 #include "viewer/messages_window.h"
 
 namespace kwel {
@@ -19,21 +19,21 @@ void bringUp(QWidget& window) {
 
 }  // namespace
 
-MessagesWindow* Form1::messagesWindow() const {
+MessagesWindow* MainWindow::messagesWindow() const {
   return messagesWindow_;
 }
 
-FrameWindow* Form1::frameWindow() const {
+FrameWindow* MainWindow::frameWindow() const {
   return frameWindow_;
 }
 
 // Before the message log they read goes.
-void Form1::deleteViewWindows() {
+void MainWindow::deleteViewWindows() {
   delete messagesWindow_.data();
   delete frameWindow_.data();
 }
 
-void Form1::MenuViewMessages() {
+void MainWindow::MenuViewMessages() {
   if (!messagesWindow_) {
     messagesWindow_ = new MessagesWindow(
         messages_,
@@ -43,24 +43,24 @@ void Form1::MenuViewMessages() {
         },
         locale_, this);
     messagesWindow_->setLoadInputs([this] { return loadInputs(); });
-    connect(messagesWindow_, &MessagesWindow::statusChanged, this, &Form1::showStatus);
+    connect(messagesWindow_, &MessagesWindow::statusChanged, this, &MainWindow::showStatus);
   }
   messagesWindow_->catchUp();
   bringUp(*messagesWindow_);
 }
 
-void Form1::MenuViewFrame() {
+void MainWindow::MenuViewFrame() {
   if (!frameWindow_) frameWindow_ = new FrameWindow(locale_, this);
   bringUp(*frameWindow_);
   updateFrameWindow();
 }
 
-void Form1::catchUpMessages() {
+void MainWindow::catchUpMessages() {
   if (messagesWindow_) messagesWindow_->catchUp();
 }
 
 // A hidden window is brought up to date when it is shown again.
-void Form1::updateFrameWindow() {
+void MainWindow::updateFrameWindow() {
   if (!frameWindow_ || !frameWindow_->isVisible()) return;
   const int position = hscroll1_->value();
   frameWindow_->showFrame(store_.recordAt(position), position, store_.recordCount(),

@@ -13,7 +13,7 @@
 #include "direwolf_tnc.h"
 #include "sources/live_session.h"
 #include "viewer/connect_dialog.h"
-#include "viewer/form1.h"
+#include "viewer/main_window.h"
 
 namespace kwel {
 namespace {
@@ -99,7 +99,7 @@ TEST(DirewolfLive, TheWindowShowsEveryBeaconOfTheCaptureFile) {
 
   DirewolfTnc tnc(folder);
   ASSERT_TRUE(tnc.listening());
-  Form1 form(QLocale::c());
+  MainWindow form(QLocale::c());
   form.show();
   LiveChoice choice;
   choice.source.host = QStringLiteral("127.0.0.1");

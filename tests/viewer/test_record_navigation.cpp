@@ -274,7 +274,7 @@ TEST(CounterText, ShowsWholeInEveryLocale) {
   };
   for (const QLocale& locale : locales) {
     SCOPED_TRACE(locale.name().toStdString());
-    Form1 window(locale);
+    MainWindow window(locale);
     for (int position : {1, 999, 5555, 8888, 9999, 10000}) {
       const QString text = counterText(position, RecordStore::kCapacity, locale);
       EXPECT_TRUE(showsWhole(*window.counter(), text)) << text.toStdString();

@@ -27,7 +27,7 @@ class WindowMemoryTest : public WindowTest {
     remember(*form);
   }
 
-  void remember(Form1& window) {
+  void remember(MainWindow& window) {
     window.useSettings(
         std::make_unique<QSettings>(path(QStringLiteral("viewer.ini")), QSettings::IniFormat));
   }
@@ -35,7 +35,7 @@ class WindowMemoryTest : public WindowTest {
   // The next run: a new window on the same settings.
   void restart() {
     form.reset();
-    form = std::make_unique<Form1>(QLocale::c());
+    form = std::make_unique<MainWindow>(QLocale::c());
     remember(*form);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -231,7 +231,7 @@ TEST_F(WindowMemoryTest, ASettingsFileOver1MiBIsSetAsideUnread) {
   const QString a = capture(QStringLiteral("a.kss"), 3);
   open({a});
   form.reset();
-  form = std::make_unique<Form1>(QLocale::c());
+  form = std::make_unique<MainWindow>(QLocale::c());
   form->useSettingsFile(file);
   EXPECT_EQ(form->recentLoads(), QList<QStringList>{{a}});
   EXPECT_TRUE(form->statusLine()->text().isEmpty());

@@ -236,7 +236,7 @@ TEST(WindowDates, ShortDateWithFourDigitYearInEachLocale) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale);
-    Form1 window{QLocale(QLatin1StringView(c.locale))};
+    MainWindow window{QLocale(QLatin1StringView(c.locale))};
     window.loadFiles({file});
     const QString expected = QString::fromUtf8(c.date);
     EXPECT_EQ(window.grid().valueText(64), expected);

@@ -117,10 +117,10 @@ TEST_F(ViewTest, SaveAsWritesTheMessagesAsUtf8AndSaysSoInTheStatusLine) {
 TEST_F(ViewTest, TheMessagesOfALoadAreBounded) {
   MessagesWindow& window = messages();
   const QString file = path(QStringLiteral("many.kss"));
-  writeBytes(file,
-             concat({captureBytes(1), repeat(textFrame("Tagain"), Form1::kMessageCapacity + 5)}));
+  writeBytes(file, concat({captureBytes(1),
+                           repeat(textFrame("Tagain"), MainWindow::kMessageCapacity + 5)}));
   open({file});
-  EXPECT_EQ(window.model()->rowCount(), Form1::kMessageCapacity);
+  EXPECT_EQ(window.model()->rowCount(), MainWindow::kMessageCapacity);
   EXPECT_EQ(form->statusLine()->text(),
             QStringLiteral("5 messages beyond the first 10000 were left out"));
 }

@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "frame_fixtures.h"
-#include "viewer/form1.h"
 #include "viewer/history_chart.h"
+#include "viewer/main_window.h"
 #include "viewer/parameter_grid.h"
 
 namespace kwel::test {
@@ -65,7 +65,7 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    form = std::make_unique<Form1>(QLocale::c());
+    form = std::make_unique<MainWindow>(QLocale::c());
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   }
@@ -100,7 +100,7 @@ class WindowTest : public ::testing::Test {
   QString counter() const { return form->counter()->text(); }
 
   QTemporaryDir dir;
-  std::unique_ptr<Form1> form;
+  std::unique_ptr<MainWindow> form;
 };
 
 }  // namespace kwel::test

@@ -1,6 +1,6 @@
 // The main window's elements, placed from the layout tables, and its menu
 // commands other than Open.
-#include "viewer/form1.h"
+#include "viewer/main_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -65,7 +65,7 @@ QStringList localFiles(const QMimeData* mime) {
 
 // Windows draws a close box only on a window with a system menu; without the
 // minimise and maximise hints the menu adds no other button.
-Form1::Form1(const QLocale& locale, QWidget* parent)
+MainWindow::MainWindow(const QLocale& locale, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       locale_(locale),
@@ -91,14 +91,14 @@ Form1::Form1(const QLocale& locale, QWidget* parent)
   fitCounter();
   connectMenus();
 
-  connect(grid_, &ParameterGrid::optionClicked, this, &Form1::Option1_Click);
-  connect(check1_, &QCheckBox::clicked, this, &Form1::Check1_Click);
-  connect(hscroll1_, &QScrollBar::valueChanged, this, &Form1::HScroll1_Change);
-  connect(command1_, &QPushButton::clicked, this, &Form1::Command1_Click);
+  connect(grid_, &ParameterGrid::optionClicked, this, &MainWindow::Option1_Click);
+  connect(check1_, &QCheckBox::clicked, this, &MainWindow::Check1_Click);
+  connect(hscroll1_, &QScrollBar::valueChanged, this, &MainWindow::HScroll1_Change);
+  connect(command1_, &QPushButton::clicked, this, &MainWindow::Command1_Click);
 
   // The picture is of the client area, without "B" and "S".
   screenshot_ = new WindowScreenshot(client, {check1_, command1_}, this);
-  connect(screenshot_, &WindowScreenshot::statusChanged, this, &Form1::showStatus);
+  connect(screenshot_, &WindowScreenshot::statusChanged, this, &MainWindow::showStatus);
 
   grid_->showNamesAndUnits(panel_);
   setAcceptDrops(true);
@@ -111,7 +111,7 @@ Form1::Form1(const QLocale& locale, QWidget* parent)
   addAction(goToAction_);
   menus_.mnuView->addSeparator();
   menus_.mnuView->addAction(goToAction_);
-  connect(goToAction_, &QAction::triggered, this, &Form1::GoToBeacon);
+  connect(goToAction_, &QAction::triggered, this, &MainWindow::GoToBeacon);
 
   // The client area has a fixed size; the window follows it and the menu bar.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -119,7 +119,7 @@ Form1::Form1(const QLocale& locale, QWidget* parent)
   placeOnScreen();
 }
 
-Form1::~Form1() {
+MainWindow::~MainWindow() {
   if (live_) live_->disconnect(this);
   endLiveSession();
   setBusy(false);
@@ -127,7 +127,7 @@ Form1::~Form1() {
   deleteViewWindows();
 }
 
-void Form1::buildChartFrame(QWidget* client) {
+void MainWindow::buildChartFrame(QWidget* client) {
   frame1_ = place(new QGroupBox(client), "Frame1", layout::kFrame1);
   frame1_->setFont(layout::windowFont(layout::kFrameCaptionPointSize, true));
 
@@ -149,7 +149,7 @@ void Form1::buildChartFrame(QWidget* client) {
   // that follows it.
   connect(chart_, &HistoryChart::beaconClicked, this,
           [this](int beacon) { hscroll1_->setValue(beacon); });
-  connect(chart_, &HistoryChart::statusChanged, this, &Form1::showStatus);
+  connect(chart_, &HistoryChart::statusChanged, this, &MainWindow::showStatus);
   chart_->setLoadInputs([this] { return loadInputs(); });
   chart_->setImagePathSuggestion([this] {
     return currentInputPath().isEmpty() ? QString()
@@ -157,7 +157,7 @@ void Form1::buildChartFrame(QWidget* client) {
   });
 }
 
-void Form1::buildBottomStrip(QWidget* client) {
+void MainWindow::buildBottomStrip(QWidget* client) {
   command1_ = place(new QPushButton(QStringLiteral("S"), client), "Command1", layout::kCommand1);
 
   text4_ = place(new QLineEdit(client), "Text4", layout::kText4);
@@ -189,21 +189,21 @@ void Form1::buildBottomStrip(QWidget* client) {
   label4_->setFont(bold);
 }
 
-void Form1::connectMenus() {
-  connect(menus_.menuFileOpen, &QAction::triggered, this, &Form1::MenuFileOpen);
-  connect(menus_.mnuRecentFiles, &QMenu::aboutToShow, this, &Form1::showRecentLoads);
-  connect(menus_.menuFileConnect, &QAction::triggered, this, &Form1::MenuFileConnect);
-  connect(menus_.menuFileDisconnect, &QAction::triggered, this, &Form1::MenuFileDisconnect);
-  connect(menus_.menuFileExit, &QAction::triggered, this, &Form1::MenuFileExit);
-  connect(menus_.writeCsvFile, &QAction::triggered, this, &Form1::WriteCSVFile);
-  connect(menus_.writeTlmFile, &QAction::triggered, this, &Form1::WriteTLMFile);
-  connect(menus_.writeTableFile, &QAction::triggered, this, &Form1::WriteTableFile);
-  connect(menus_.mnuInfo, &QAction::triggered, this, &Form1::MnuInfo);
-  connect(menus_.menuViewMessages, &QAction::triggered, this, &Form1::MenuViewMessages);
-  connect(menus_.menuViewFrame, &QAction::triggered, this, &Form1::MenuViewFrame);
+void MainWindow::connectMenus() {
+  connect(menus_.menuFileOpen, &QAction::triggered, this, &MainWindow::MenuFileOpen);
+  connect(menus_.mnuRecentFiles, &QMenu::aboutToShow, this, &MainWindow::showRecentLoads);
+  connect(menus_.menuFileConnect, &QAction::triggered, this, &MainWindow::MenuFileConnect);
+  connect(menus_.menuFileDisconnect, &QAction::triggered, this, &MainWindow::MenuFileDisconnect);
+  connect(menus_.menuFileExit, &QAction::triggered, this, &MainWindow::MenuFileExit);
+  connect(menus_.writeCsvFile, &QAction::triggered, this, &MainWindow::WriteCSVFile);
+  connect(menus_.writeTlmFile, &QAction::triggered, this, &MainWindow::WriteTLMFile);
+  connect(menus_.writeTableFile, &QAction::triggered, this, &MainWindow::WriteTableFile);
+  connect(menus_.mnuInfo, &QAction::triggered, this, &MainWindow::MnuInfo);
+  connect(menus_.menuViewMessages, &QAction::triggered, this, &MainWindow::MenuViewMessages);
+  connect(menus_.menuViewFrame, &QAction::triggered, this, &MainWindow::MenuViewFrame);
 }
 
-void Form1::startUp(const QString& executableFolder, const QString& userConfigFolder) {
+void MainWindow::startUp(const QString& executableFolder, const QString& userConfigFolder) {
   panel_.resetParameterPanel();
   grid_->showNamesAndUnits(panel_);
   const StartupSettings settings = loadStartupSettings(executableFolder, userConfigFolder);
@@ -221,7 +221,7 @@ void Form1::startUp(const QString& executableFolder, const QString& userConfigFo
     centralWidget()->setFocus();
 }
 
-void Form1::MenuFileExit() {
+void MainWindow::MenuFileExit() {
   // Ends the program at once: a running load stops at its next frame, a
   // live session ends with its recording complete.
   stopRequested_ = true;
@@ -231,24 +231,24 @@ void Form1::MenuFileExit() {
   QCoreApplication::quit();
 }
 
-void Form1::WriteCSVFile() {
+void MainWindow::WriteCSVFile() {
   if (loading_) return;
   showExportStatus(
       exportCsv(currentInputPath(), panelNames(panel_), store_, locale_, loadInputs()));
 }
 
-void Form1::WriteTLMFile() {
+void MainWindow::WriteTLMFile() {
   if (loading_) return;
   const std::vector<TlmRow> rows = tlmRows(panel_);
   showExportStatus(exportTlm(currentInputPath(), rows, loadInputs()));
 }
 
 // Every beacon of the load for spreadsheets, beside the capture.
-void Form1::WriteTableFile() {
+void MainWindow::WriteTableFile() {
   showExportStatus(exportTable(currentInputPath(), store_, loadInputs()));
 }
 
-void Form1::MnuInfo() {
+void MainWindow::MnuInfo() {
   if (info_) {
     info_->raise();
     info_->activateWindow();
@@ -261,18 +261,18 @@ void Form1::MnuInfo() {
   info_->show();
 }
 
-void Form1::Command1_Click() {
+void MainWindow::Command1_Click() {
   if (loading_) return;
   screenshot_->saveScreenshot(imageFolder_, currentInputPath(), loadInputs());
 }
 
-QStringList Form1::loadInputs() const {
+QStringList MainWindow::loadInputs() const {
   QStringList inputs = session_.selection();
   if (liveInput_ && !liveRecordingPath_.isEmpty()) inputs.append(liveRecordingPath_);
   return inputs;
 }
 
-bool Form1::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   // A horizontal QScrollBar takes Left and Right the wrong way round (its
   // controls are inverted for the wheel); here Right means the next record.
   if (watched == hscroll1_ && event->type() == QEvent::KeyPress) {
@@ -292,17 +292,17 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void Form1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   if (loading_) stopRequested_ = true;
   endLiveSession();
   event->accept();
 }
 
-void Form1::dragEnterEvent(QDragEnterEvent* event) {
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (!loading_ && !localFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
-void Form1::dropEvent(QDropEvent* event) {
+void MainWindow::dropEvent(QDropEvent* event) {
   const QStringList paths = localFiles(event->mimeData());
   if (loading_ || paths.isEmpty()) return;
   event->acceptProposedAction();

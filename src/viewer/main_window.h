@@ -51,7 +51,7 @@ QString counterText(int position, int recordCount, const QLocale& locale = QLoca
 // "-Z SolarVolt (V)"; the name alone when the row has no unit or an empty one.
 QString frameCaption(const ParameterPanel::Row& row);
 
-class Form1 : public QMainWindow, public DecodeListener {
+class MainWindow : public QMainWindow, public DecodeListener {
   Q_OBJECT
 
  public:
@@ -69,8 +69,8 @@ class Form1 : public QMainWindow, public DecodeListener {
   // A load keeps at most this many text messages, as it keeps beacons.
   static constexpr int kMessageCapacity = MessageLog::kCapacity;
 
-  explicit Form1(const QLocale& locale = QLocale(), QWidget* parent = nullptr);
-  ~Form1() override;
+  explicit MainWindow(const QLocale& locale = QLocale(), QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // Run once before the window is first shown: names and units, then the
   // screenshot folder and button from conf.ini in the executable's folder.

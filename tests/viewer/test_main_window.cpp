@@ -27,7 +27,7 @@
 namespace kwel::test {
 namespace {
 
-using Form1Test = WindowTest;
+using MainWindowTest = WindowTest;
 
 // The counter is widened to the left where the window font needs it for
 // "#10000 / 10000"; the status line gives way by as much.
@@ -83,7 +83,7 @@ const Placement kPlacements[] = {
     {"Label4", 3960, 12720, 7815, 255},
 };
 
-TEST_F(Form1Test, ElementsStandWhereTheLayoutPutsThem) {
+TEST_F(MainWindowTest, ElementsStandWhereTheLayoutPutsThem) {
   for (const Placement& p : kPlacements) {
     SCOPED_TRACE(p.name);
     auto* widget = form->findChild<QWidget*>(QLatin1StringView(p.name));
@@ -110,7 +110,7 @@ TEST_F(Form1Test, ElementsStandWhereTheLayoutPutsThem) {
             (11040 - 10935) / 15);
 }
 
-TEST_F(Form1Test, CallRowsAndStationRowsHaveOnlyTheirOwnElements) {
+TEST_F(MainWindowTest, CallRowsAndStationRowsHaveOnlyTheirOwnElements) {
   for (int row = 62; row <= 70; ++row)
     EXPECT_EQ(form->findChild<QWidget*>(QStringLiteral("Label2_%1").arg(row)), nullptr) << row;
   for (int row : {62, 65, 68}) {
@@ -120,7 +120,7 @@ TEST_F(Form1Test, CallRowsAndStationRowsHaveOnlyTheirOwnElements) {
   EXPECT_EQ(form->findChildren<QRadioButton*>().size(), kParameterCount - 3);
 }
 
-TEST_F(Form1Test, WindowIsFixedWithCloseBoxOnly) {
+TEST_F(MainWindowTest, WindowIsFixedWithCloseBoxOnly) {
   EXPECT_EQ(form->windowTitle(), QStringLiteral("KWEL Telemetry Decoder (TALIX)"));
   EXPECT_EQ(form->centralWidget()->size(), QSize(903, 877));
   EXPECT_EQ(form->minimumSize(), form->maximumSize());
@@ -139,7 +139,7 @@ TEST_F(Form1Test, WindowIsFixedWithCloseBoxOnly) {
   EXPECT_EQ(form->centralWidget()->objectName(), QStringLiteral("ClientArea"));
 }
 
-TEST_F(Form1Test, MenusHoldTheirCommands) {
+TEST_F(MainWindowTest, MenusHoldTheirCommands) {
   QStringList top;
   for (QAction* action : form->menuBar()->actions()) top.append(action->text());
   EXPECT_EQ(top, (QStringList{QStringLiteral("File"), QStringLiteral("TLM File"),
@@ -164,7 +164,7 @@ TEST_F(Form1Test, MenusHoldTheirCommands) {
   EXPECT_EQ(form->menus().mnuInfo->menu(), nullptr);
 }
 
-TEST_F(Form1Test, FontsAndBoxesAsDesigned) {
+TEST_F(MainWindowTest, FontsAndBoxesAsDesigned) {
   const QString family = QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif"))
                              ? QStringLiteral("MS Sans Serif")
                              : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
@@ -209,7 +209,7 @@ TEST_F(Form1Test, FontsAndBoxesAsDesigned) {
 
 // Some names and values are wider than their element; a person can still
 // read them whole by pointing at them.
-TEST_F(Form1Test, TextsWiderThanTheirElementTellThemselvesInAToolTip) {
+TEST_F(MainWindowTest, TextsWiderThanTheirElementTellThemselvesInAToolTip) {
   const QString file = path(QStringLiteral("wide.kss"));
   Bytes beacon = beaconContent();
   setAt(beacon, 82, {0xFF, 0xFF, 0xFF, 0xFF});  // userCpuTime
@@ -233,7 +233,7 @@ TEST_F(Form1Test, TextsWiderThanTheirElementTellThemselvesInAToolTip) {
   EXPECT_EQ(form->grid().valueBox(34)->cursorPosition(), 0);
 }
 
-TEST_F(Form1Test, OpensEmptyAndGrey) {
+TEST_F(MainWindowTest, OpensEmptyAndGrey) {
   for (int row = 0; row < kParameterCount; ++row) {
     EXPECT_TRUE(form->grid().valueText(row).isEmpty()) << row;
     EXPECT_EQ(form->grid().valueBackground(row), QColor(0xF0, 0xF0, 0xF0)) << row;
@@ -251,7 +251,7 @@ TEST_F(Form1Test, OpensEmptyAndGrey) {
   EXPECT_EQ(form->grid().unitLabel(102)->text(), QStringLiteral("%"));
 }
 
-TEST_F(Form1Test, StartUpNamesTheRowsAndAppliesConfIni) {
+TEST_F(MainWindowTest, StartUpNamesTheRowsAndAppliesConfIni) {
   struct Case {
     const char* conf;  // nullptr: no conf.ini
     bool buttonShown;
@@ -271,7 +271,7 @@ TEST_F(Form1Test, StartUpNamesTheRowsAndAppliesConfIni) {
       ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
       conf.write(QByteArray(c.conf).replace("@", QFile::encodeName(exeDir.path())));
     }
-    Form1 window(QLocale::c());
+    MainWindow window(QLocale::c());
     window.startUp(exeDir.path());
     EXPECT_EQ(window.grid().nameLabel(19)->text(), QStringLiteral("-Z SolarVolt"));
     EXPECT_EQ(window.grid().unitLabel(19)->text(), QStringLiteral("V"));
@@ -281,7 +281,7 @@ TEST_F(Form1Test, StartUpNamesTheRowsAndAppliesConfIni) {
   }
 }
 
-TEST_F(Form1Test, ScreenshotLandsInTheConfiguredFolder) {
+TEST_F(MainWindowTest, ScreenshotLandsInTheConfiguredFolder) {
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("shots")));
   QFile conf(path(QStringLiteral("conf.ini")));
   ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
@@ -322,7 +322,7 @@ TEST_F(Form1Test, ScreenshotLandsInTheConfiguredFolder) {
   }
 }
 
-TEST_F(Form1Test, OpenReadsTheChosenFilesInOrder) {
+TEST_F(MainWindowTest, OpenReadsTheChosenFilesInOrder) {
   const QStringList files{capture(QStringLiteral("a.kss"), 3, 1),
                           capture(QStringLiteral("b.kss"), 4, 10),
                           capture(QStringLiteral("c.kss"), 5, 20)};
@@ -337,7 +337,7 @@ TEST_F(Form1Test, OpenReadsTheChosenFilesInOrder) {
   EXPECT_EQ(form->chart().valueAt(8), 20 / 32.0);
 }
 
-TEST_F(Form1Test, CancelledOpenDecodesThePreviousSelectionAgain) {
+TEST_F(MainWindowTest, CancelledOpenDecodesThePreviousSelectionAgain) {
   openCancelled();
   EXPECT_EQ(form->store().recordCount(), 0);
   EXPECT_TRUE(form->selectionList().isEmpty());
@@ -361,7 +361,7 @@ TEST_F(Form1Test, CancelledOpenDecodesThePreviousSelectionAgain) {
   EXPECT_EQ(form->statusLine()->text(), QDir::toNativeSeparators(files[1]));
 }
 
-TEST_F(Form1Test, OpenEmptiesTheValuesBeforeTheDialogShows) {
+TEST_F(MainWindowTest, OpenEmptiesTheValuesBeforeTheDialogShows) {
   open({capture(QStringLiteral("a.kss"), 4)});
   ASSERT_FALSE(value(19).isEmpty());
   form->setOpenDialog([this](QWidget*) -> std::optional<QStringList> {
@@ -373,7 +373,7 @@ TEST_F(Form1Test, OpenEmptiesTheValuesBeforeTheDialogShows) {
   form->menus().menuFileOpen->trigger();
 }
 
-TEST_F(Form1Test, UnreadableFilesAndLeftOutBeaconsAreReported) {
+TEST_F(MainWindowTest, UnreadableFilesAndLeftOutBeaconsAreReported) {
   const QString missing = path(QStringLiteral("missing.kss"));
   const QString full = capture(QStringLiteral("full.kss"), 5);
   open({missing, full});
@@ -393,7 +393,7 @@ TEST_F(Form1Test, UnreadableFilesAndLeftOutBeaconsAreReported) {
 
 // No second load, and no export or screenshot of a half-read load: they
 // wait for its end. Stepping goes on over what has been read.
-TEST_F(Form1Test, NoSecondLoadNorExportWhileOneRuns) {
+TEST_F(MainWindowTest, NoSecondLoadNorExportWhileOneRuns) {
   const QStringList files{capture(QStringLiteral("a.kss"), 3), capture(QStringLiteral("b.kss"), 3)};
   const QString other = capture(QStringLiteral("other.kss"), 9);
   const auto commands = [this] {
@@ -427,7 +427,7 @@ TEST_F(Form1Test, NoSecondLoadNorExportWhileOneRuns) {
       QStringList());
 }
 
-TEST_F(Form1Test, ExitDuringALoadStopsItAndEndsTheProgram) {
+TEST_F(MainWindowTest, ExitDuringALoadStopsItAndEndsTheProgram) {
   form->MnuInfo();
   const QStringList files{capture(QStringLiteral("a.kss"), 8), capture(QStringLiteral("b.kss"), 8)};
   QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(),
@@ -445,7 +445,7 @@ TEST_F(Form1Test, ExitDuringALoadStopsItAndEndsTheProgram) {
   EXPECT_TRUE(form->menus().menuFileOpen->isEnabled());
 }
 
-TEST_F(Form1Test, ClosingTheWindowStopsALoad) {
+TEST_F(MainWindowTest, ClosingTheWindowStopsALoad) {
   const QStringList files{capture(QStringLiteral("a.kss"), 8), capture(QStringLiteral("b.kss"), 8)};
   QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(),
                    [&](const QString& text) {
@@ -459,7 +459,7 @@ TEST_F(Form1Test, ClosingTheWindowStopsALoad) {
   EXPECT_FALSE(form->isVisible());
 }
 
-TEST_F(Form1Test, PointerIsBusyWhileAFileIsRead) {
+TEST_F(MainWindowTest, PointerIsBusyWhileAFileIsRead) {
   form->onFileStarted();
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
@@ -476,7 +476,7 @@ TEST_F(Form1Test, PointerIsBusyWhileAFileIsRead) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(Form1Test, FilesOfTheCommandLineLoadAsOneOpen) {
+TEST_F(MainWindowTest, FilesOfTheCommandLineLoadAsOneOpen) {
   open({capture(QStringLiteral("old.kss"), 40)});
   form->scrollBar()->setValue(30);
   const QStringList files{capture(QStringLiteral("a.kss"), 10, 1),
@@ -489,7 +489,7 @@ TEST_F(Form1Test, FilesOfTheCommandLineLoadAsOneOpen) {
   EXPECT_EQ(form->chart().pointCount(), 20);
 }
 
-TEST_F(Form1Test, DroppedFilesLoadAsOneOpen) {
+TEST_F(MainWindowTest, DroppedFilesLoadAsOneOpen) {
   const QStringList files{capture(QStringLiteral("a.kss"), 4, 1),
                           capture(QStringLiteral("b.kss"), 5, 9)};
   QMimeData mime;
@@ -516,7 +516,7 @@ TEST_F(Form1Test, DroppedFilesLoadAsOneOpen) {
   EXPECT_FALSE(refused.isAccepted());
 }
 
-TEST_F(Form1Test, ReaderTextsReachTheirElements) {
+TEST_F(MainWindowTest, ReaderTextsReachTheirElements) {
   const QString file = path(QStringLiteral("texts.kss"));
   writeBytes(file, concat({textFrame("Thello from orbit"), captureBytes(3)}));
   open({file});
@@ -535,7 +535,7 @@ TEST_F(Form1Test, ReaderTextsReachTheirElements) {
   EXPECT_EQ(form->linkLabel()->text(), link);
 }
 
-TEST_F(Form1Test, TypedCallTextIsReplacedByTheNextRecord) {
+TEST_F(MainWindowTest, TypedCallTextIsReplacedByTheNextRecord) {
   open({capture(QStringLiteral("a.kss"), 3)});
   QLineEdit* call = form->grid().callBox(1);
   const QString shown = call->text();
@@ -547,7 +547,7 @@ TEST_F(Form1Test, TypedCallTextIsReplacedByTheNextRecord) {
   EXPECT_EQ(call->text(), shown);
 }
 
-TEST_F(Form1Test, MenuExportsReportInTheStatusLine) {
+TEST_F(MainWindowTest, MenuExportsReportInTheStatusLine) {
   struct Case {
     QAction* action;
     const char* extension;
@@ -573,7 +573,7 @@ TEST_F(Form1Test, MenuExportsReportInTheStatusLine) {
 
 // Frames of the ground-station network open as captures do, whatever the
 // file is called; what could not be read of them is said in the status line.
-TEST_F(Form1Test, NetworkFramesOpenLikeCaptures) {
+TEST_F(MainWindowTest, NetworkFramesOpenLikeCaptures) {
   Bytes beacon = beaconContent();
   setAt(beacon, 67, {128});
   const QString lines = path(QStringLiteral("frames.dat"));
@@ -598,7 +598,7 @@ TEST_F(Form1Test, NetworkFramesOpenLikeCaptures) {
 }
 
 // On a full disk the status line says why, and the old files stay as they were.
-TEST_F(Form1Test, MenuExportsOnAFullDiskSayWhyAndKeepTheOldFiles) {
+TEST_F(MainWindowTest, MenuExportsOnAFullDiskSayWhyAndKeepTheOldFiles) {
   testing_support::SmallDisk disk;
   if (!disk.failure().isEmpty()) GTEST_SKIP() << disk.failure().toStdString();
   const QString capturePath = disk.path(QStringLiteral("orbit.kss"));
@@ -636,7 +636,7 @@ TEST_F(Form1Test, MenuExportsOnAFullDiskSayWhyAndKeepTheOldFiles) {
 
 // No writer of the window replaces a file of the load, whatever name leads
 // to it: the status line says so in red, and the file stays as it was.
-TEST_F(Form1Test, NoExportReplacesAFileOfTheLoad) {
+TEST_F(MainWindowTest, NoExportReplacesAFileOfTheLoad) {
   Bytes beacon = beaconContent();
   setAt(beacon, 67, {128});
   const Bytes networkText = bytesOf(networkLine("2014-01-19 10:54:15", beacon));
@@ -734,7 +734,7 @@ TEST_F(Form1Test, NoExportReplacesAFileOfTheLoad) {
 
 // A FIFO would keep the window waiting in open() for a writer, a device may
 // never end: only regular files are opened, however they were chosen.
-TEST_F(Form1Test, OnlyRegularFilesAreOpened) {
+TEST_F(MainWindowTest, OnlyRegularFilesAreOpened) {
   const QString fifoPath = path(QStringLiteral("pipe.kss"));
   WatchedFifo fifo(QFile::encodeName(fifoPath).toStdString());
   ASSERT_TRUE(fifo.made());
@@ -770,7 +770,7 @@ TEST_F(Form1Test, OnlyRegularFilesAreOpened) {
 // Zeros (as from /dev/zero) or a run of FENDs hold no frame at all: the
 // window still handles its events while they are read, and Exit stops the
 // load there.
-TEST_F(Form1Test, InputWithoutFramesLeavesTheWindowResponsive) {
+TEST_F(MainWindowTest, InputWithoutFramesLeavesTheWindowResponsive) {
   const Bytes beacons = repeat(beaconFrame(7), 3);
   struct Case {
     const char* what;
@@ -795,7 +795,7 @@ TEST_F(Form1Test, InputWithoutFramesLeavesTheWindowResponsive) {
       ASSERT_TRUE(file.seek(file.size()));
       file.write(reinterpret_cast<const char*>(beacons.data()), qint64(beacons.size()));
     }
-    form = std::make_unique<Form1>(QLocale::c());
+    form = std::make_unique<MainWindow>(QLocale::c());
     form->show();
 
     // A timer that fires whenever the window gets to handle its events: the
@@ -823,7 +823,7 @@ TEST_F(Form1Test, InputWithoutFramesLeavesTheWindowResponsive) {
     EXPECT_LT(longestGap, 500) << "ms without handling an event, of " << clock.elapsed() << " ms";
 
     // Exit soon after the file is opened, well before its end.
-    form = std::make_unique<Form1>(QLocale::c());
+    form = std::make_unique<MainWindow>(QLocale::c());
     form->show();
     QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(),
                      [&](const QString& text) {
@@ -838,9 +838,9 @@ TEST_F(Form1Test, InputWithoutFramesLeavesTheWindowResponsive) {
   }
 }
 
-TEST_F(Form1Test, LeftOutBeaconsAndMessagesAreCountedInTheStatusLine) {
+TEST_F(MainWindowTest, LeftOutBeaconsAndMessagesAreCountedInTheStatusLine) {
   constexpr int kCapacity = RecordStore::kCapacity;
-  static_assert(Form1::kMessageCapacity == kCapacity);
+  static_assert(MainWindow::kMessageCapacity == kCapacity);
   struct Case {
     int beacons;
     int messages;
@@ -883,7 +883,7 @@ TEST_F(Form1Test, LeftOutBeaconsAndMessagesAreCountedInTheStatusLine) {
   }
 }
 
-TEST_F(Form1Test, AConfIniLongerThan64KiBIsReadUpToThereAndSaysSo) {
+TEST_F(MainWindowTest, AConfIniLongerThan64KiBIsReadUpToThereAndSaysSo) {
   QTemporaryDir exeDir;
   QFile conf(exeDir.filePath(QStringLiteral("conf.ini")));
   ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
@@ -898,7 +898,7 @@ TEST_F(Form1Test, AConfIniLongerThan64KiBIsReadUpToThereAndSaysSo) {
 
 // Paths can be longer than the status line: its beginning and its end, with
 // the file's name, stay in view, and the tool tip tells the whole.
-TEST_F(Form1Test, LongStatusTextsAreShortenedInTheMiddle) {
+TEST_F(MainWindowTest, LongStatusTextsAreShortenedInTheMiddle) {
   QLineEdit* status = form->statusLine();
   const QChar ellipsis(0x2026);
   auto expectShortened = [&](const QString& whole) {
