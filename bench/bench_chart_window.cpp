@@ -67,7 +67,7 @@ void BM_ChartClickToBeacon(benchmark::State& state) {
     click(plot, places[turn++ % 2]);
     settle();
   }
-  state.counters["beacon"] = form->scrollBar()->value();
+  state.counters["beacon"] = form->beaconScrollBar()->value();
 }
 BENCHMARK(BM_ChartClickToBeacon)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -77,7 +77,7 @@ void BM_ChangeChartedParameter(benchmark::State& state) {
   int turn = 0;
   for (auto _ : state) {
     // Two solar-panel rows in turn, each a new chart of 10,000 bars.
-    form->Option1_Click(turn++ % 2 == 0 ? 20 : 19);
+    form->chartParameter(turn++ % 2 == 0 ? 20 : 19);
     settle();
   }
 }

@@ -143,8 +143,9 @@ void BM_LiveTcpStressCapture(benchmark::State& state) {
     runEventsUntil([&] {
       const kwel::LiveSession& session = *form.liveSession();
       return session.stream().framesReceived() == 100000 &&
-             form.counter()->text() == kwel::counterText(form.store().recordCount(),
-                                                         form.store().recordCount(), QLocale::c());
+             form.beaconCounter()->text() == kwel::counterText(form.store().recordCount(),
+                                                               form.store().recordCount(),
+                                                               QLocale::c());
     });
     form.repaint();
     const auto end = Clock::now();
@@ -194,7 +195,7 @@ void BM_LiveBeaconToScreen(benchmark::State& state) {
     const QString shown = kwel::counterText(count, count, QLocale::c());
     const auto start = Clock::now();
     sendAll(client, beacons[next++ % beacons.size()]);
-    runEventsUntil([&] { return form.counter()->text() == shown; });
+    runEventsUntil([&] { return form.beaconCounter()->text() == shown; });
     form.repaint();  // the values painted
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(seconds);

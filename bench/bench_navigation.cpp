@@ -37,7 +37,7 @@ void BM_StepToNextBeacon(benchmark::State& state) {
   form.show();
   form.loadFiles({capture});
   QCoreApplication::processEvents();
-  QScrollBar* bar = form.scrollBar();
+  QScrollBar* bar = form.beaconScrollBar();
   if (form.store().recordCount() != kwel::RecordStore::kCapacity) {
     state.SkipWithError("the capture did not fill the store");
     return;

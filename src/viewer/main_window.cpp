@@ -1,5 +1,5 @@
-// The main window's elements, placed from the layout tables, and its menu
-// commands other than Open.
+// The main window's elements, placed from the layout tables, the wiring of
+// its commands, and the commands that need no class of their own.
 #include "viewer/main_window.h"
 
 #include <QApplication>
@@ -23,11 +23,7 @@
 #include <QUrl>
 
 #include "model/configuration.h"
-#include "model/csv_export.h"
 #include "model/export_file.h"
-#include "model/table_export.h"
-#include "model/tlm_export.h"
-#include "sources/live_session.h"
 #include "viewer/app_icon.h"
 #include "viewer/history_chart.h"
 #include "viewer/info_dialog.h"
@@ -70,12 +66,12 @@ MainWindow::MainWindow(const QLocale& locale, QWidget* parent)
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       locale_(locale),
       panel_(locale) {
-  setObjectName(QStringLiteral("Form1"));
+  setObjectName(QLatin1StringView(ObjectNames::window));
   setWindowTitle(kMainWindowCaption.toString());
   setWindowIcon(appIcon());
 
   auto* client = new QWidget(this);
-  client->setObjectName(QStringLiteral("ClientArea"));
+  client->setObjectName(QLatin1StringView(ObjectNames::clientArea));
   client->setFixedSize(layout::pixelSize(layout::kClientWidth, layout::kClientHeight));
   client->setFont(layout::windowFont());
   QPalette grey = client->palette();
@@ -91,13 +87,13 @@ MainWindow::MainWindow(const QLocale& locale, QWidget* parent)
   fitCounter();
   connectMenus();
 
-  connect(grid_, &ParameterGrid::optionClicked, this, &MainWindow::Option1_Click);
-  connect(check1_, &QCheckBox::clicked, this, &MainWindow::Check1_Click);
-  connect(hscroll1_, &QScrollBar::valueChanged, this, &MainWindow::HScroll1_Change);
-  connect(command1_, &QPushButton::clicked, this, &MainWindow::Command1_Click);
+  connect(grid_, &ParameterGrid::optionClicked, this, &MainWindow::chartParameter);
+  connect(barsCheck_, &QCheckBox::clicked, this, &MainWindow::chartStyleChanged);
+  connect(beaconScrollBar_, &QScrollBar::valueChanged, this, &MainWindow::showBeacon);
+  connect(screenshotButton_, &QPushButton::clicked, this, &MainWindow::saveScreenshot);
 
   // The picture is of the client area, without "B" and "S".
-  screenshot_ = new WindowScreenshot(client, {check1_, command1_}, this);
+  screenshot_ = new WindowScreenshot(client, {barsCheck_, screenshotButton_}, this);
   connect(screenshot_, &WindowScreenshot::statusChanged, this, &MainWindow::showStatus);
 
   grid_->showNamesAndUnits(panel_);
@@ -106,12 +102,14 @@ MainWindow::MainWindow(const QLocale& locale, QWidget* parent)
   // A key of the window wherever the focus is, and listed under View so
   // that it can be found.
   goToAction_ = new QAction(QStringLiteral("Go to Beacon..."), this);
-  goToAction_->setObjectName(QStringLiteral("GoToBeacon"));
+  goToAction_->setObjectName(QLatin1StringView(ObjectNames::goToAction));
   goToAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
   addAction(goToAction_);
   menus_.mnuView->addSeparator();
   menus_.mnuView->addAction(goToAction_);
-  connect(goToAction_, &QAction::triggered, this, &MainWindow::GoToBeacon);
+  connect(goToAction_, &QAction::triggered, this, &MainWindow::openGoToDialog);
+
+  connectLiveController();
 
   // The client area has a fixed size; the window follows it and the menu bar.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -120,87 +118,87 @@ MainWindow::MainWindow(const QLocale& locale, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-  if (live_) live_->disconnect(this);
-  endLiveSession();
+  live_->shutDown();
   setBusy(false);
-  delete info_.data();
+  delete infoBox_.data();
   deleteViewWindows();
 }
 
 void MainWindow::buildChartFrame(QWidget* client) {
-  frame1_ = place(new QGroupBox(client), "Frame1", layout::kFrame1);
-  frame1_->setFont(layout::windowFont(layout::kFrameCaptionPointSize, true));
+  chartFrame_ = place(new QGroupBox(client), ObjectNames::chartFrame, layout::kFrame1);
+  chartFrame_->setFont(layout::windowFont(layout::kFrameCaptionPointSize, true));
 
-  chart_ = place(new HistoryChart(frame1_), "MSChart1", layout::kChart);
+  chart_ = place(new HistoryChart(chartFrame_), ObjectNames::chart, layout::kChart);
   chart_->setFont(layout::windowFont());
 
-  check1_ = place(new QCheckBox(QStringLiteral("B"), frame1_), "Check1", layout::kCheck1);
-  check1_->setFont(layout::windowFont());
-  check1_->setChecked(true);
+  barsCheck_ = place(new QCheckBox(QStringLiteral("B"), chartFrame_), ObjectNames::barsCheck,
+                     layout::kCheck1);
+  barsCheck_->setFont(layout::windowFont());
+  barsCheck_->setChecked(true);
   // The design's box is just wide enough for the mark and "B" when they
   // stand close together, as the native box of the design drew them.
-  check1_->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
+  barsCheck_->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
   // It lies over the chart's corner and keeps the window's grey there.
-  check1_->setAutoFillBackground(true);
-  check1_->raise();
-  chart_->setLabelKeepOut(check1_->geometry().translated(-chart_->pos()));
+  barsCheck_->setAutoFillBackground(true);
+  barsCheck_->raise();
+  chart_->setLabelKeepOut(barsCheck_->geometry().translated(-chart_->pos()));
 
   // A click on the chart goes where the scroll bar goes, and so does all
   // that follows it.
   connect(chart_, &HistoryChart::beaconClicked, this,
-          [this](int beacon) { hscroll1_->setValue(beacon); });
+          [this](int beacon) { beaconScrollBar_->setValue(beacon); });
   connect(chart_, &HistoryChart::statusChanged, this, &MainWindow::showStatus);
   chart_->setLoadInputs([this] { return loadInputs(); });
-  chart_->setImagePathSuggestion([this] {
-    return currentInputPath().isEmpty() ? QString()
-                                        : exportPath(currentInputPath(), QStringLiteral(".png"));
-  });
+  chart_->setImagePathSuggestion(
+      [this] { return exports_.pathBesideInput(QStringLiteral(".png")); });
 }
 
 void MainWindow::buildBottomStrip(QWidget* client) {
-  command1_ = place(new QPushButton(QStringLiteral("S"), client), "Command1", layout::kCommand1);
+  screenshotButton_ = place(new QPushButton(QStringLiteral("S"), client),
+                            ObjectNames::screenshotButton, layout::kCommand1);
 
-  text4_ = place(new QLineEdit(client), "Text4", layout::kText4);
-  text4_->setFrame(false);
-  text4_->setReadOnly(true);
+  statusLine_ = place(new QLineEdit(client), ObjectNames::statusLine, layout::kText4);
+  statusLine_->setFrame(false);
+  statusLine_->setReadOnly(true);
   showStatus(QString());
 
-  text2_ = place(new QLineEdit(client), "Text2", layout::kText2);
-  text2_->setFrame(false);
-  text2_->setReadOnly(true);
-  text2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  setTextColour(text2_, QApplication::palette("QMenu").color(QPalette::WindowText));
+  beaconCounter_ = place(new QLineEdit(client), ObjectNames::beaconCounter, layout::kText2);
+  beaconCounter_->setFrame(false);
+  beaconCounter_->setReadOnly(true);
+  beaconCounter_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  setTextColour(beaconCounter_, QApplication::palette("QMenu").color(QPalette::WindowText));
 
-  hscroll1_ = place(new QScrollBar(Qt::Horizontal, client), "HScroll1", layout::kHScroll1);
-  hscroll1_->setRange(1, 32767);
-  hscroll1_->setValue(1);
+  beaconScrollBar_ = place(new QScrollBar(Qt::Horizontal, client), ObjectNames::beaconScrollBar,
+                           layout::kHScroll1);
+  beaconScrollBar_->setRange(1, 32767);
+  beaconScrollBar_->setValue(1);
   // An arrow click and a click in the trough both move by one slot.
-  hscroll1_->setSingleStep(1);
-  hscroll1_->setPageStep(1);
-  hscroll1_->setEnabled(false);
+  beaconScrollBar_->setSingleStep(1);
+  beaconScrollBar_->setPageStep(1);
+  beaconScrollBar_->setEnabled(false);
   // Reachable with Tab and a click, so that its keys can be used.
-  hscroll1_->setFocusPolicy(Qt::StrongFocus);
-  hscroll1_->installEventFilter(this);
+  beaconScrollBar_->setFocusPolicy(Qt::StrongFocus);
+  beaconScrollBar_->installEventFilter(this);
 
   const QFont bold = layout::windowFont(layout::kDefaultPointSize, true);
-  label3_ = place(new QLabel(client), "Label3", layout::kLabel3);
-  label3_->setFont(bold);
-  label4_ = place(new QLabel(client), "Label4", layout::kLabel4);
-  label4_->setFont(bold);
+  stampLabel_ = place(new QLabel(client), ObjectNames::stampLabel, layout::kLabel3);
+  stampLabel_->setFont(bold);
+  linkLabel_ = place(new QLabel(client), ObjectNames::linkLabel, layout::kLabel4);
+  linkLabel_->setFont(bold);
 }
 
 void MainWindow::connectMenus() {
-  connect(menus_.menuFileOpen, &QAction::triggered, this, &MainWindow::MenuFileOpen);
+  connect(menus_.menuFileOpen, &QAction::triggered, this, &MainWindow::openCaptureFiles);
   connect(menus_.mnuRecentFiles, &QMenu::aboutToShow, this, &MainWindow::showRecentLoads);
-  connect(menus_.menuFileConnect, &QAction::triggered, this, &MainWindow::MenuFileConnect);
-  connect(menus_.menuFileDisconnect, &QAction::triggered, this, &MainWindow::MenuFileDisconnect);
-  connect(menus_.menuFileExit, &QAction::triggered, this, &MainWindow::MenuFileExit);
-  connect(menus_.writeCsvFile, &QAction::triggered, this, &MainWindow::WriteCSVFile);
-  connect(menus_.writeTlmFile, &QAction::triggered, this, &MainWindow::WriteTLMFile);
-  connect(menus_.writeTableFile, &QAction::triggered, this, &MainWindow::WriteTableFile);
-  connect(menus_.mnuInfo, &QAction::triggered, this, &MainWindow::MnuInfo);
-  connect(menus_.menuViewMessages, &QAction::triggered, this, &MainWindow::MenuViewMessages);
-  connect(menus_.menuViewFrame, &QAction::triggered, this, &MainWindow::MenuViewFrame);
+  connect(menus_.menuFileConnect, &QAction::triggered, this, &MainWindow::connectToSource);
+  connect(menus_.menuFileDisconnect, &QAction::triggered, this, &MainWindow::disconnectLive);
+  connect(menus_.menuFileExit, &QAction::triggered, this, &MainWindow::exitProgram);
+  connect(menus_.writeCsvFile, &QAction::triggered, this, &MainWindow::writeCsvFile);
+  connect(menus_.writeTlmFile, &QAction::triggered, this, &MainWindow::writeTlmFile);
+  connect(menus_.writeTableFile, &QAction::triggered, this, &MainWindow::writeTableFile);
+  connect(menus_.mnuInfo, &QAction::triggered, this, &MainWindow::showInfoBox);
+  connect(menus_.menuViewMessages, &QAction::triggered, this, &MainWindow::showMessagesWindow);
+  connect(menus_.menuViewFrame, &QAction::triggered, this, &MainWindow::showFrameWindow);
 }
 
 void MainWindow::startUp(const QString& executableFolder, const QString& userConfigFolder) {
@@ -208,84 +206,84 @@ void MainWindow::startUp(const QString& executableFolder, const QString& userCon
   grid_->showNamesAndUnits(panel_);
   const StartupSettings settings = loadStartupSettings(executableFolder, userConfigFolder);
   imageFolder_ = settings.imageFolder;
-  command1_->setVisible(settings.screenshotButtonVisible);
+  screenshotButton_->setVisible(settings.screenshotButtonVisible);
   if (!settings.cutConfiguration.isEmpty())
     showStatus(QStringLiteral("%1 is longer than %2 KiB: only its first %2 KiB were read")
                    .arg(QDir::toNativeSeparators(settings.cutConfiguration),
                         locale_.toString(kLongestConfiguration / 1024)));
   // The arrow keys step beacons from the first load on, not the option
   // marks; until then they do nothing.
-  if (hscroll1_->isEnabled())
-    hscroll1_->setFocus();
+  if (beaconScrollBar_->isEnabled())
+    beaconScrollBar_->setFocus();
   else
     centralWidget()->setFocus();
 }
 
-void MainWindow::MenuFileExit() {
+void MainWindow::exitProgram() {
   // Ends the program at once: a running load stops at its next frame, a
   // live session ends with its recording complete.
-  stopRequested_ = true;
-  endLiveSession();
-  if (info_) info_->close();
+  loader_.requestStop();
+  live_->stop();
+  if (infoBox_) infoBox_->close();
   close();
   QCoreApplication::quit();
 }
 
-void MainWindow::WriteCSVFile() {
-  if (loading_) return;
-  showExportStatus(
-      exportCsv(currentInputPath(), panelNames(panel_), store_, locale_, loadInputs()));
+void MainWindow::writeCsvFile() {
+  if (isLoading()) return;
+  showExportStatus(exports_.writeCsv());
 }
 
-void MainWindow::WriteTLMFile() {
-  if (loading_) return;
-  const std::vector<TlmRow> rows = tlmRows(panel_);
-  showExportStatus(exportTlm(currentInputPath(), rows, loadInputs()));
+void MainWindow::writeTlmFile() {
+  if (isLoading()) return;
+  showExportStatus(exports_.writeTlm());
 }
 
-// Every beacon of the load for spreadsheets, beside the capture.
-void MainWindow::WriteTableFile() {
-  showExportStatus(exportTable(currentInputPath(), store_, loadInputs()));
+void MainWindow::writeTableFile() {
+  showExportStatus(exports_.writeTable());
 }
 
-void MainWindow::MnuInfo() {
-  if (info_) {
-    info_->raise();
-    info_->activateWindow();
+void MainWindow::saveScreenshot() {
+  if (isLoading()) return;
+  screenshot_->saveScreenshot(imageFolder_, currentInputPath(), loadInputs());
+}
+
+void MainWindow::showExportStatus(const ExportResult& result) {
+  showStatus(result.status, exports_.isError(result) ? StatusKind::Error : StatusKind::Notice);
+}
+
+void MainWindow::showStatus(const QString& text, StatusKind kind) {
+  showStatusText(*statusLine_, text, kind);
+}
+
+void MainWindow::showInfoBox() {
+  if (infoBox_) {
+    infoBox_->raise();
+    infoBox_->activateWindow();
     return;
   }
   // Not a child of the main window: either can be in front, and the box
   // outlives a main window closed by its close box.
-  info_ = new Info();
-  info_->setAttribute(Qt::WA_DeleteOnClose);
-  info_->show();
-}
-
-void MainWindow::Command1_Click() {
-  if (loading_) return;
-  screenshot_->saveScreenshot(imageFolder_, currentInputPath(), loadInputs());
-}
-
-QStringList MainWindow::loadInputs() const {
-  QStringList inputs = session_.selection();
-  if (liveInput_ && !liveRecordingPath_.isEmpty()) inputs.append(liveRecordingPath_);
-  return inputs;
+  infoBox_ = new Info();
+  infoBox_->setAttribute(Qt::WA_DeleteOnClose);
+  infoBox_->show();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   // A horizontal QScrollBar takes Left and Right the wrong way round (its
   // controls are inverted for the wheel); here Right means the next record.
-  if (watched == hscroll1_ && event->type() == QEvent::KeyPress) {
+  if (watched == beaconScrollBar_ && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Left || key == Qt::Key_Right) {
-      const bool forward = (key == Qt::Key_Right) != hscroll1_->isRightToLeft();
-      hscroll1_->triggerAction(forward ? QAbstractSlider::SliderSingleStepAdd
-                                       : QAbstractSlider::SliderSingleStepSub);
+      const bool forward = (key == Qt::Key_Right) != beaconScrollBar_->isRightToLeft();
+      beaconScrollBar_->triggerAction(forward ? QAbstractSlider::SliderSingleStepAdd
+                                              : QAbstractSlider::SliderSingleStepSub);
       return true;
     }
     // A page of beacons; the trough keeps its step of one.
     if (key == Qt::Key_PageDown || key == Qt::Key_PageUp) {
-      hscroll1_->setValue(hscroll1_->value() + (key == Qt::Key_PageDown ? 1 : -1) * kPageBeacons);
+      beaconScrollBar_->setValue(beaconScrollBar_->value() +
+                                 (key == Qt::Key_PageDown ? 1 : -1) * kPageBeacons);
       return true;
     }
   }
@@ -293,18 +291,18 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (loading_) stopRequested_ = true;
-  endLiveSession();
+  if (isLoading()) loader_.requestStop();
+  live_->stop();
   event->accept();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-  if (!loading_ && !localFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (!isLoading() && !localFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
   const QStringList paths = localFiles(event->mimeData());
-  if (loading_ || paths.isEmpty()) return;
+  if (isLoading() || paths.isEmpty()) return;
   event->acceptProposedAction();
   // Loaded after the drop has been completed, so the source is not kept
   // waiting for the whole load.

@@ -21,7 +21,7 @@ void MainWindow::useSettings(std::unique_ptr<QSettings> settings) {
   recentLoads_ = readRecentLoads(*settings_);
   openFolder_ = readOpenFolder(*settings_);
   const ChartChoice chart = readChartChoice(*settings_);
-  check1_->setChecked(chart.bars);
+  barsCheck_->setChecked(chart.bars);
   rememberedBars_ = chart.bars;
   // Only a row with an option mark can have been chosen.
   if (chart.row && grid_->option(*chart.row)) rememberedRow_ = *chart.row;
@@ -47,7 +47,7 @@ int MainWindow::chartedRowAfterLoad() const {
 
 void MainWindow::rememberChart() {
   if (!settings_) return;
-  const bool bars = check1_->isChecked();
+  const bool bars = barsCheck_->isChecked();
   // The chart drawn again at the end of every file brings no new choice.
   if (selectedParameter_ == rememberedRow_ && bars == rememberedBars_) return;
   rememberedRow_ = selectedParameter_;
@@ -103,11 +103,11 @@ void MainWindow::fillRecentMenu() {
     connect(action, &QAction::triggered, this, [this, k] { openRecentLoad(k); });
   }
   menu->setToolTipsVisible(true);
-  menu->setEnabled(!recentLoads_.isEmpty() && !loading_);
+  menu->setEnabled(!recentLoads_.isEmpty() && !isLoading());
 }
 
 void MainWindow::openRecentLoad(int index) {
-  if (loading_ || index < 0 || index >= recentLoads_.size()) return;
+  if (isLoading() || index < 0 || index >= recentLoads_.size()) return;
   const QStringList paths = recentLoads_[index];
   const QString missing = missingFileOf(paths);
   if (!missing.isEmpty()) {

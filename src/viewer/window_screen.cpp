@@ -31,7 +31,7 @@ void MainWindow::placeOnScreen() {
   }
   QWidget* client = takeCentralWidget();
   clientScroll_ = new QScrollArea(this);
-  clientScroll_->setObjectName(QStringLiteral("ClientScroll"));
+  clientScroll_->setObjectName(QLatin1StringView(ObjectNames::clientScroll));
   clientScroll_->setFrameShape(QFrame::NoFrame);
   // The keys stay with the window's elements; tabbing to one scrolls it
   // into view.

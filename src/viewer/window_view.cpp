@@ -2,7 +2,6 @@
 // up to date with the load, the live session and the scroll bar.
 #include <QScrollBar>
 
-#include "model/export_file.h"
 #include "viewer/frame_window.h"
 #include "viewer/main_window.h"
 #include "viewer/messages_window.h"
@@ -33,14 +32,10 @@ void MainWindow::deleteViewWindows() {
   delete frameWindow_.data();
 }
 
-void MainWindow::MenuViewMessages() {
+void MainWindow::showMessagesWindow() {
   if (!messagesWindow_) {
     messagesWindow_ = new MessagesWindow(
-        messages_,
-        [this] {
-          const QString& input = currentInputPath();
-          return input.isEmpty() ? QString() : exportPath(input, QStringLiteral(".messages.txt"));
-        },
+        messages_, [this] { return exports_.pathBesideInput(QStringLiteral(".messages.txt")); },
         locale_, this);
     messagesWindow_->setLoadInputs([this] { return loadInputs(); });
     connect(messagesWindow_, &MessagesWindow::statusChanged, this, &MainWindow::showStatus);
@@ -49,7 +44,7 @@ void MainWindow::MenuViewMessages() {
   bringUp(*messagesWindow_);
 }
 
-void MainWindow::MenuViewFrame() {
+void MainWindow::showFrameWindow() {
   if (!frameWindow_) frameWindow_ = new FrameWindow(locale_, this);
   bringUp(*frameWindow_);
   updateFrameWindow();
@@ -62,7 +57,7 @@ void MainWindow::catchUpMessages() {
 // A hidden window is brought up to date when it is shown again.
 void MainWindow::updateFrameWindow() {
   if (!frameWindow_ || !frameWindow_->isVisible()) return;
-  const int position = hscroll1_->value();
+  const int position = beaconScrollBar_->value();
   frameWindow_->showFrame(store_.recordAt(position), position, store_.recordCount(),
                           selectedParameter_, panel_);
 }

@@ -122,7 +122,7 @@ TEST(DirewolfLive, TheWindowShowsEveryBeaconOfTheCaptureFile) {
     EXPECT_EQ(live.call1, expected.call1);
     EXPECT_TRUE(live.utcStamp.ends_with(" UTC")) << live.utcStamp;
   }
-  EXPECT_EQ(form.counter()->text(), QStringLiteral("#%1 / %1").arg(file.size()));
+  EXPECT_EQ(form.beaconCounter()->text(), QStringLiteral("#%1 / %1").arg(file.size()));
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST_F(InfoDialogTest, MainWindowWorksWhileItIsOpen) {
   form->menus().mnuInfo->trigger();
   ASSERT_NE(form->infoBox(), nullptr);
   open({capture(QStringLiteral("a.kss"), 5)});
-  EXPECT_EQ(form->counter()->text(), QStringLiteral("#1 / 5"));
+  EXPECT_EQ(form->beaconCounter()->text(), QStringLiteral("#1 / 5"));
   clickOption(3);
   EXPECT_EQ(form->selectedParameter(), 3);
   EXPECT_TRUE(form->infoBox()->isVisible());

@@ -106,7 +106,7 @@ TEST_F(MainWindowTest, ElementsStandWhereTheLayoutPutsThem) {
     EXPECT_TRUE(widget->isVisible());
   }
   // The gap between the status line and the counter stays as designed.
-  EXPECT_EQ(form->counter()->x() - form->statusLine()->geometry().right() - 1,
+  EXPECT_EQ(form->beaconCounter()->x() - form->statusLine()->geometry().right() - 1,
             (11040 - 10935) / 15);
 }
 
@@ -174,12 +174,9 @@ TEST_F(MainWindowTest, FontsAndBoxesAsDesigned) {
     bool bold;
   };
   const FontCase fonts[] = {
-      {form->grid().nameLabel(0), 8.25, false},
-      {form->grid().valueBox(19), 8.25, false},
-      {form->frame(), 9.75, true},
-      {form->barsCheck(), 8.25, false},
-      {form->stampLabel(), 8.25, true},
-      {form->linkLabel(), 8.25, true},
+      {form->grid().nameLabel(0), 8.25, false}, {form->grid().valueBox(19), 8.25, false},
+      {form->chartFrame(), 9.75, true},         {form->barsCheck(), 8.25, false},
+      {form->stampLabel(), 8.25, true},         {form->linkLabel(), 8.25, true},
       {form->statusLine(), 8.25, false},
   };
   for (const FontCase& f : fonts) {
@@ -191,11 +188,11 @@ TEST_F(MainWindowTest, FontsAndBoxesAsDesigned) {
 
   for (int row : {0, 19, 64, 100}) EXPECT_TRUE(form->grid().valueBox(row)->isReadOnly()) << row;
   for (int n : {1, 2, 3}) EXPECT_FALSE(form->grid().callBox(n)->isReadOnly()) << n;
-  for (QLineEdit* box : {form->statusLine(), form->counter()}) {
+  for (QLineEdit* box : {form->statusLine(), form->beaconCounter()}) {
     EXPECT_TRUE(box->isReadOnly());
     EXPECT_FALSE(box->hasFrame());
   }
-  EXPECT_TRUE(form->counter()->alignment().testFlag(Qt::AlignRight));
+  EXPECT_TRUE(form->beaconCounter()->alignment().testFlag(Qt::AlignRight));
   EXPECT_EQ(form->statusLine()->palette().color(QPalette::Text), QColor(0x80, 0x80, 0x80));
   // The chart's axes write in the window font, not in the frame caption's.
   const QFont axisFont = form->chart().plot()->xAxis->tickLabelFont();
@@ -239,8 +236,8 @@ TEST_F(MainWindowTest, OpensEmptyAndGrey) {
     EXPECT_EQ(form->grid().valueBackground(row), QColor(0xF0, 0xF0, 0xF0)) << row;
   }
   EXPECT_TRUE(form->barsCheck()->isChecked());
-  EXPECT_TRUE(form->frame()->title().isEmpty());
-  for (QLineEdit* box : {form->statusLine(), form->counter(), form->grid().callBox(1)})
+  EXPECT_TRUE(form->chartFrame()->title().isEmpty());
+  for (QLineEdit* box : {form->statusLine(), form->beaconCounter(), form->grid().callBox(1)})
     EXPECT_TRUE(box->text().isEmpty());
   EXPECT_TRUE(form->stampLabel()->text().isEmpty());
   EXPECT_TRUE(form->linkLabel()->text().isEmpty());
@@ -341,8 +338,8 @@ TEST_F(MainWindowTest, CancelledOpenDecodesThePreviousSelectionAgain) {
   openCancelled();
   EXPECT_EQ(form->store().recordCount(), 0);
   EXPECT_TRUE(form->selectionList().isEmpty());
-  EXPECT_TRUE(form->counter()->text().isEmpty());
-  EXPECT_FALSE(form->scrollBar()->isEnabled());
+  EXPECT_TRUE(form->beaconCounter()->text().isEmpty());
+  EXPECT_FALSE(form->beaconScrollBar()->isEnabled());
 
   const QStringList files{capture(QStringLiteral("a.kss"), 6, 1),
                           capture(QStringLiteral("b.kss"), 7, 30)};
@@ -357,7 +354,7 @@ TEST_F(MainWindowTest, CancelledOpenDecodesThePreviousSelectionAgain) {
   for (int n = 1; n <= form->store().recordCount(); ++n)
     again.push_back(form->store().recordAt(n)->values[19]);
   EXPECT_EQ(again, first);
-  EXPECT_EQ(form->counter()->text(), QStringLiteral("#1 / 13"));
+  EXPECT_EQ(form->beaconCounter()->text(), QStringLiteral("#1 / 13"));
   EXPECT_EQ(form->statusLine()->text(), QDir::toNativeSeparators(files[1]));
 }
 
@@ -381,7 +378,7 @@ TEST_F(MainWindowTest, UnreadableFilesAndLeftOutBeaconsAreReported) {
             QDir::toNativeSeparators(missing) +
                 QStringLiteral(" could not be read: No such file or directory"));
   EXPECT_EQ(form->store().recordCount(), 5);
-  EXPECT_EQ(form->counter()->text(), QStringLiteral("#1 / 5"));
+  EXPECT_EQ(form->beaconCounter()->text(), QStringLiteral("#1 / 5"));
 
   const QString big = path(QStringLiteral("big.kss"));
   writeBytes(big, repeat(beaconFrame(7), RecordStore::kCapacity + 25));
@@ -412,7 +409,7 @@ TEST_F(MainWindowTest, NoSecondLoadNorExportWhileOneRuns) {
     form->menus().writeCsvFile->trigger();
     form->menus().writeTlmFile->trigger();
     form->menus().writeTableFile->trigger();
-    form->Command1_Click();
+    form->saveScreenshot();
   });
   open(files);
   EXPECT_EQ(seen, 2);
@@ -428,7 +425,7 @@ TEST_F(MainWindowTest, NoSecondLoadNorExportWhileOneRuns) {
 }
 
 TEST_F(MainWindowTest, ExitDuringALoadStopsItAndEndsTheProgram) {
-  form->MnuInfo();
+  form->showInfoBox();
   const QStringList files{capture(QStringLiteral("a.kss"), 8), capture(QStringLiteral("b.kss"), 8)};
   QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(),
                    [&](const QString& text) {
@@ -452,7 +449,7 @@ TEST_F(MainWindowTest, ClosingTheWindowStopsALoad) {
                      if (text != QDir::toNativeSeparators(files[0])) return;
                      form->close();
                      // The reader hears it at its next frame.
-                     EXPECT_FALSE(form->onFrameDone());
+                     EXPECT_FALSE(form->loadDriver().onFrameDone());
                    });
   open(files);
   EXPECT_EQ(form->store().recordCount(), 0);
@@ -460,10 +457,10 @@ TEST_F(MainWindowTest, ClosingTheWindowStopsALoad) {
 }
 
 TEST_F(MainWindowTest, PointerIsBusyWhileAFileIsRead) {
-  form->onFileStarted();
+  form->loadDriver().onFileStarted();
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-  form->onFileFinished();
+  form->loadDriver().onFileFinished();
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
   // Every file of a load, readable or not, gives the pointer back.
@@ -471,21 +468,21 @@ TEST_F(MainWindowTest, PointerIsBusyWhileAFileIsRead) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
   // A window that goes away in the middle of a file leaves no busy pointer.
-  form->onFileStarted();
+  form->loadDriver().onFileStarted();
   form.reset();
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(MainWindowTest, FilesOfTheCommandLineLoadAsOneOpen) {
   open({capture(QStringLiteral("old.kss"), 40)});
-  form->scrollBar()->setValue(30);
+  form->beaconScrollBar()->setValue(30);
   const QStringList files{capture(QStringLiteral("a.kss"), 10, 1),
                           capture(QStringLiteral("b.kss"), 10, 50)};
   form->loadFiles(files);
   EXPECT_EQ(form->selectionList(), files);
   EXPECT_EQ(form->currentInputPath(), files[1]);
   // The first file lowered the position to its 10 records.
-  EXPECT_EQ(form->counter()->text(), QStringLiteral("#10 / 20"));
+  EXPECT_EQ(form->beaconCounter()->text(), QStringLiteral("#10 / 20"));
   EXPECT_EQ(form->chart().pointCount(), 20);
 }
 
@@ -505,7 +502,7 @@ TEST_F(MainWindowTest, DroppedFilesLoadAsOneOpen) {
   QCoreApplication::processEvents();
 
   EXPECT_EQ(form->selectionList(), files);
-  EXPECT_EQ(form->counter()->text(), QStringLiteral("#1 / 9"));
+  EXPECT_EQ(form->beaconCounter()->text(), QStringLiteral("#1 / 9"));
 
   // Something that is not a local file is refused.
   QMimeData text;
@@ -530,7 +527,7 @@ TEST_F(MainWindowTest, ReaderTextsReachTheirElements) {
   EXPECT_EQ(form->stampLabel()->text(), QStringLiteral("2014-01-19 00:01:00.000 UTC"));
 
   // Navigation changes the stamp but not the link summary.
-  form->scrollBar()->setValue(3);
+  form->beaconScrollBar()->setValue(3);
   EXPECT_EQ(form->stampLabel()->text(), QStringLiteral("2014-01-19 00:03:00.000 UTC"));
   EXPECT_EQ(form->linkLabel()->text(), link);
 }
@@ -543,7 +540,7 @@ TEST_F(MainWindowTest, TypedCallTextIsReplacedByTheNextRecord) {
   QTest::keyClick(call, Qt::Key_End);
   QTest::keyClicks(call, QStringLiteral("XYZ"));
   EXPECT_EQ(call->text(), shown + QStringLiteral("XYZ"));
-  form->scrollBar()->setValue(2);
+  form->beaconScrollBar()->setValue(2);
   EXPECT_EQ(call->text(), shown);
 }
 
@@ -704,7 +701,7 @@ TEST_F(MainWindowTest, NoExportReplacesAFileOfTheLoad) {
        "written"},
       {"screenshot",
        {QStringLiteral("kwel_orbit.bmp"), QStringLiteral("orbit.kss")},
-       [&] { form->Command1_Click(); },
+       [&] { form->saveScreenshot(); },
        QStringLiteral("kwel_orbit.bmp"),
        QStringLiteral("kwel_orbit.bmp"),
        "saved"},

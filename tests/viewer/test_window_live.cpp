@@ -45,7 +45,7 @@ class WindowLiveTest : public test::WindowTest {
   bool recordsArrive(int count) {
     return waitUntil([&] { return form->store().recordCount() == count; });
   }
-  QScrollBar* scroll() const { return form->scrollBar(); }
+  QScrollBar* scroll() const { return form->beaconScrollBar(); }
 
   test::LiveServer server;
 };
@@ -68,7 +68,7 @@ TEST_F(WindowLiveTest, BeaconsAppearAsTheyArriveAndTheViewFollowsTheNewest) {
   EXPECT_EQ(scroll()->value(), 5);
   EXPECT_EQ(counter(), QStringLiteral("#5 / 5"));
   EXPECT_EQ(form->stampLabel()->text(), QStringLiteral("2014-01-19 00:05:00.000 UTC"));
-  EXPECT_EQ(form->frame()->title(), QStringLiteral("-Z SolarVolt (V)"));
+  EXPECT_EQ(form->chartFrame()->title(), QStringLiteral("-Z SolarVolt (V)"));
   EXPECT_EQ(form->statusLine()->text(),
             QStringLiteral("Connected to 127.0.0.1:%1: 10 frames, 5 beacons received")
                 .arg(server.port()));
@@ -124,7 +124,7 @@ TEST_F(WindowLiveTest, OpenAndExitEndTheSessionWithTheRecordingComplete) {
   connectToServer(second);
   server.send(sent, 30);
   ASSERT_TRUE(recordsArrive(4));
-  form->MenuFileExit();
+  form->exitProgram();
   EXPECT_FALSE(form->isLive());
   QFile file(second);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -162,7 +162,7 @@ TEST_F(WindowLiveTest, AFloodWithARecordingKeepsTheWindowResponsive) {
   EXPECT_LT(longestGap, 1000);
   QElapsedTimer closing;
   closing.start();
-  form->MenuFileExit();
+  form->exitProgram();
   EXPECT_LT(closing.elapsed(), 5000);
   EXPECT_FALSE(form->isLive());
   QFile file(choice.recordingPath);
@@ -228,6 +228,40 @@ TEST_F(WindowLiveTest, MessagesAreListedAsTheyArrive) {
   EXPECT_EQ(at(1, MessageTableModel::TextColumn), QStringLiteral("Tsecond"));
   form->menus().menuFileDisconnect->trigger();
   EXPECT_EQ(messages.rowCount(), 2);
+}
+
+// "Connect..." starts from the choice kept in the window's own settings and
+// keeps the new one there, not in the program's default settings.
+TEST_F(WindowLiveTest, ConnectKeepsItsChoiceInTheWindowsSettings) {
+  const QString file = path(QStringLiteral("settings.ini"));
+  {
+    QSettings seeded(file, QSettings::IniFormat);
+    LiveChoice kept;
+    kept.source.host = QStringLiteral("127.0.0.1");
+    kept.source.port = 8123;
+    rememberLiveChoice(seeded, kept);
+  }
+  form->useSettingsFile(file);
+  LiveChoice chosen;
+  chosen.source.host = QStringLiteral("127.0.0.1");
+  chosen.source.port = server.port();
+  std::optional<LiveChoice> offered;
+  form->setConnectDialog([&](QWidget*, const LiveChoice& last) {
+    offered = last;
+    return chosen;
+  });
+
+  form->menus().menuFileConnect->trigger();
+  ASSERT_TRUE(offered);
+  EXPECT_EQ(offered->source.port, 8123);
+  EXPECT_TRUE(offered->recordingPath.isEmpty()) << "kept without a recording";
+  form->menus().menuFileDisconnect->trigger();
+
+  offered.reset();
+  form->menus().menuFileConnect->trigger();
+  ASSERT_TRUE(offered);
+  EXPECT_EQ(offered->source.port, server.port());
+  form->menus().menuFileDisconnect->trigger();
 }
 
 TEST(ConnectDialog, TheChoiceIsRememberedAndTheRecordingNamedByTheTime) {

@@ -146,7 +146,7 @@ TEST_F(WindowMemoryTest, TheNextRunStartsWhereThisOneEnded) {
   EXPECT_TRUE(form->grid().isMarked(5));
   EXPECT_FALSE(form->grid().isMarked(19));
   EXPECT_EQ(form->chart().pointCount(), 50);
-  EXPECT_EQ(form->frame()->title(), frameCaption(form->panel().row(5)));
+  EXPECT_EQ(form->chartFrame()->title(), frameCaption(form->panel().row(5)));
 }
 
 // The real Open dialog starts in the remembered folder.

@@ -179,11 +179,11 @@ TEST_F(StatusTest, TheScreenshotShowsTheStatusLineAsTheWindowDoes) {
     QWidget* widget;
   };
   const Element elements[] = {{"status line", form->statusLine()},
-                              {"counter", form->counter()},
+                              {"counter", form->beaconCounter()},
                               {"a value box", form->grid().valueBox(19)}};
   const QString bmp = path(QStringLiteral("kwel_orbit.bmp"));
   // The focus in the window before "S" is clicked: nowhere, or in a box.
-  const QList<QWidget*> focusBefore{nullptr, form->grid().valueBox(19), form->scrollBar()};
+  const QList<QWidget*> focusBefore{nullptr, form->grid().valueBox(19), form->beaconScrollBar()};
   for (QWidget* focused : focusBefore) {
     SCOPED_TRACE(focused ? focused->objectName().toStdString() : "no focus");
     form->activateWindow();

@@ -182,7 +182,7 @@ TEST_F(ViewTest, TheFrameShowsTheBeaconsBytesAndMarksTheChosenParameter) {
 
   // It follows the scroll bar, the mark staying on the chosen parameter.
   clickOption(34);
-  form->scrollBar()->setValue(2);
+  form->beaconScrollBar()->setValue(2);
   EXPECT_TRUE(frame.caption()->text().startsWith(QStringLiteral("Beacon #2 / 2,")));
   EXPECT_EQ(frame.markedTexts(),
             (QStringList{QStringLiteral("DE AD BE 42"), QStringLiteral("\u00de.\u00beB")}));

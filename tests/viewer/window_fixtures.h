@@ -97,7 +97,7 @@ class WindowTest : public ::testing::Test {
   }
 
   QString value(int row) const { return form->grid().valueText(row); }
-  QString counter() const { return form->counter()->text(); }
+  QString counter() const { return form->beaconCounter()->text(); }
 
   QTemporaryDir dir;
   std::unique_ptr<MainWindow> form;
