@@ -152,7 +152,7 @@ void BM_LiveTcpStressCapture(benchmark::State& state) {
     sender.join();
     maxGapMs = std::max(maxGapMs, watch.maxGapMs());
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    form.menus().menuFileDisconnect->trigger();
+    form.menus().disconnectAction->trigger();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(capture.size()));
@@ -210,7 +210,7 @@ void BM_LiveBeaconToScreen(benchmark::State& state) {
   }
   state.counters["max_turn_gap_ms"] = watch.maxGapMs();
   server.closeClient();
-  form.menus().menuFileDisconnect->trigger();
+  form.menus().disconnectAction->trigger();
 }
 BENCHMARK(BM_LiveBeaconToScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(500);
 

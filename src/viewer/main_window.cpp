@@ -105,8 +105,8 @@ MainWindow::MainWindow(const QLocale& locale, QWidget* parent)
   goToAction_->setObjectName(QLatin1StringView(ObjectNames::goToAction));
   goToAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
   addAction(goToAction_);
-  menus_.mnuView->addSeparator();
-  menus_.mnuView->addAction(goToAction_);
+  menus_.viewMenu->addSeparator();
+  menus_.viewMenu->addAction(goToAction_);
   connect(goToAction_, &QAction::triggered, this, &MainWindow::openGoToDialog);
 
   connectLiveController();
@@ -188,17 +188,17 @@ void MainWindow::buildBottomStrip(QWidget* client) {
 }
 
 void MainWindow::connectMenus() {
-  connect(menus_.menuFileOpen, &QAction::triggered, this, &MainWindow::openCaptureFiles);
-  connect(menus_.mnuRecentFiles, &QMenu::aboutToShow, this, &MainWindow::showRecentLoads);
-  connect(menus_.menuFileConnect, &QAction::triggered, this, &MainWindow::connectToSource);
-  connect(menus_.menuFileDisconnect, &QAction::triggered, this, &MainWindow::disconnectLive);
-  connect(menus_.menuFileExit, &QAction::triggered, this, &MainWindow::exitProgram);
-  connect(menus_.writeCsvFile, &QAction::triggered, this, &MainWindow::writeCsvFile);
-  connect(menus_.writeTlmFile, &QAction::triggered, this, &MainWindow::writeTlmFile);
-  connect(menus_.writeTableFile, &QAction::triggered, this, &MainWindow::writeTableFile);
-  connect(menus_.mnuInfo, &QAction::triggered, this, &MainWindow::showInfoBox);
-  connect(menus_.menuViewMessages, &QAction::triggered, this, &MainWindow::showMessagesWindow);
-  connect(menus_.menuViewFrame, &QAction::triggered, this, &MainWindow::showFrameWindow);
+  connect(menus_.openAction, &QAction::triggered, this, &MainWindow::openCaptureFiles);
+  connect(menus_.recentFilesMenu, &QMenu::aboutToShow, this, &MainWindow::showRecentLoads);
+  connect(menus_.connectAction, &QAction::triggered, this, &MainWindow::connectToSource);
+  connect(menus_.disconnectAction, &QAction::triggered, this, &MainWindow::disconnectLive);
+  connect(menus_.exitAction, &QAction::triggered, this, &MainWindow::exitProgram);
+  connect(menus_.writeCsvAction, &QAction::triggered, this, &MainWindow::writeCsvFile);
+  connect(menus_.writeTlmAction, &QAction::triggered, this, &MainWindow::writeTlmFile);
+  connect(menus_.writeTableAction, &QAction::triggered, this, &MainWindow::writeTableFile);
+  connect(menus_.infoAction, &QAction::triggered, this, &MainWindow::showInfoBox);
+  connect(menus_.messagesAction, &QAction::triggered, this, &MainWindow::showMessagesWindow);
+  connect(menus_.frameAction, &QAction::triggered, this, &MainWindow::showFrameWindow);
 }
 
 void MainWindow::startUp(const QString& executableFolder, const QString& userConfigFolder) {

@@ -64,8 +64,8 @@ void MainWindow::showLiveBeacons(int count, bool follow) {
 }
 
 void MainWindow::showLiveRunning(bool running) {
-  menus_.menuFileConnect->setEnabled(!running);
-  menus_.menuFileDisconnect->setEnabled(running);
+  menus_.connectAction->setEnabled(!running);
+  menus_.disconnectAction->setEnabled(running);
 }
 
 }  // namespace kwel

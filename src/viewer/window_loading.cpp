@@ -81,11 +81,11 @@ void MainWindow::loadSelection() {
 // would be written as if it were the whole. Stepping goes on over what has
 // been read; the counter says how much that is.
 void MainWindow::enableCommandsAfterLoad(bool enabled) {
-  menus_.menuFileOpen->setEnabled(enabled);
-  menus_.mnuRecentFiles->setEnabled(enabled && !recentLoads_.isEmpty());
-  menus_.writeCsvFile->setEnabled(enabled);
-  menus_.writeTlmFile->setEnabled(enabled);
-  menus_.writeTableFile->setEnabled(enabled);
+  menus_.openAction->setEnabled(enabled);
+  menus_.recentFilesMenu->setEnabled(enabled && !recentLoads_.isEmpty());
+  menus_.writeCsvAction->setEnabled(enabled);
+  menus_.writeTlmAction->setEnabled(enabled);
+  menus_.writeTableAction->setEnabled(enabled);
   screenshotButton_->setEnabled(enabled);
 }
 

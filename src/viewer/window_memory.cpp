@@ -88,7 +88,7 @@ void MainWindow::showRecentLoads() {
 }
 
 void MainWindow::fillRecentMenu() {
-  QMenu* menu = menus_.mnuRecentFiles;
+  QMenu* menu = menus_.recentFilesMenu;
   menu->clear();
   for (int k = 0; k < recentLoads_.size(); ++k) {
     const QStringList& paths = recentLoads_[k];

@@ -110,7 +110,7 @@ TEST(DirewolfLive, TheWindowShowsEveryBeaconOfTheCaptureFile) {
   tnc.play(fileContents(wav));
   ASSERT_TRUE(tnc.finished());
   ASSERT_TRUE(waitUntil([&] { return !form.liveSession()->isConnected(); }));
-  form.menus().menuFileDisconnect->trigger();
+  form.menus().disconnectAction->trigger();
 
   ASSERT_EQ(static_cast<std::size_t>(form.store().recordCount()), file.size());
   for (int n = 1; n <= form.store().recordCount(); ++n) {

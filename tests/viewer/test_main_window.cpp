@@ -150,18 +150,18 @@ TEST_F(MainWindowTest, MenusHoldTheirCommands) {
     for (QAction* action : menu->actions()) items.append(action->text());
     return items;
   };
-  EXPECT_EQ(texts(form->menus().mnuFile),
+  EXPECT_EQ(texts(form->menus().fileMenu),
             (QStringList{QStringLiteral("Open"), QStringLiteral("Recent Files"),
                          QStringLiteral("Connect..."), QStringLiteral("Disconnect"),
                          QStringLiteral("Exit")}));
-  EXPECT_EQ(texts(form->menus().mnuSettings),
+  EXPECT_EQ(texts(form->menus().exportMenu),
             (QStringList{QStringLiteral("Write CSV File"), QStringLiteral("Write TLM File"),
                          QStringLiteral("Write Table File")}));
-  EXPECT_EQ(texts(form->menus().mnuView),
+  EXPECT_EQ(texts(form->menus().viewMenu),
             (QStringList{QStringLiteral("Messages"), QStringLiteral("Frame"), QString(),
                          QStringLiteral("Go to Beacon...")}));
   // "Info" is a command of the bar itself.
-  EXPECT_EQ(form->menus().mnuInfo->menu(), nullptr);
+  EXPECT_EQ(form->menus().infoAction->menu(), nullptr);
 }
 
 TEST_F(MainWindowTest, FontsAndBoxesAsDesigned) {
@@ -367,7 +367,7 @@ TEST_F(MainWindowTest, OpenEmptiesTheValuesBeforeTheDialogShows) {
     EXPECT_EQ(form->grid().nameLabel(19)->text(), QStringLiteral("-Z SolarVolt"));
     return std::nullopt;
   });
-  form->menus().menuFileOpen->trigger();
+  form->menus().openAction->trigger();
 }
 
 TEST_F(MainWindowTest, UnreadableFilesAndLeftOutBeaconsAreReported) {
@@ -395,8 +395,8 @@ TEST_F(MainWindowTest, NoSecondLoadNorExportWhileOneRuns) {
   const QString other = capture(QStringLiteral("other.kss"), 9);
   const auto commands = [this] {
     return QList<bool>{
-        form->menus().menuFileOpen->isEnabled(), form->menus().writeCsvFile->isEnabled(),
-        form->menus().writeTlmFile->isEnabled(), form->menus().writeTableFile->isEnabled(),
+        form->menus().openAction->isEnabled(), form->menus().writeCsvAction->isEnabled(),
+        form->menus().writeTlmAction->isEnabled(), form->menus().writeTableAction->isEnabled(),
         form->screenshotButton()->isEnabled()};
   };
   int seen = 0;
@@ -405,10 +405,10 @@ TEST_F(MainWindowTest, NoSecondLoadNorExportWhileOneRuns) {
     ++seen;
     EXPECT_EQ(commands(), QList<bool>(5, false));
     form->loadFiles({other});
-    form->menus().menuFileOpen->trigger();
-    form->menus().writeCsvFile->trigger();
-    form->menus().writeTlmFile->trigger();
-    form->menus().writeTableFile->trigger();
+    form->menus().openAction->trigger();
+    form->menus().writeCsvAction->trigger();
+    form->menus().writeTlmAction->trigger();
+    form->menus().writeTableAction->trigger();
     form->saveScreenshot();
   });
   open(files);
@@ -430,7 +430,7 @@ TEST_F(MainWindowTest, ExitDuringALoadStopsItAndEndsTheProgram) {
   QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(),
                    [&](const QString& text) {
                      if (text == QDir::toNativeSeparators(files[1]))
-                       QTimer::singleShot(0, form->menus().menuFileExit, &QAction::trigger);
+                       QTimer::singleShot(0, form->menus().exitAction, &QAction::trigger);
                    });
   QTimer::singleShot(0, form.get(), [&] { open(files); });
   EXPECT_EQ(QApplication::exec(), 0);
@@ -439,7 +439,7 @@ TEST_F(MainWindowTest, ExitDuringALoadStopsItAndEndsTheProgram) {
   EXPECT_FALSE(form->isVisible());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(form->infoBox(), nullptr);
-  EXPECT_TRUE(form->menus().menuFileOpen->isEnabled());
+  EXPECT_TRUE(form->menus().openAction->isEnabled());
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowStopsALoad) {
@@ -549,9 +549,9 @@ TEST_F(MainWindowTest, MenuExportsReportInTheStatusLine) {
     QAction* action;
     const char* extension;
   };
-  const Case cases[] = {{form->menus().writeCsvFile, ".csv"},
-                        {form->menus().writeTlmFile, ".tlm"},
-                        {form->menus().writeTableFile, ".table.csv"}};
+  const Case cases[] = {{form->menus().writeCsvAction, ".csv"},
+                        {form->menus().writeTlmAction, ".tlm"},
+                        {form->menus().writeTableAction, ".table.csv"}};
   for (const Case& c : cases) {
     c.action->trigger();
     EXPECT_EQ(form->statusLine()->text(), QStringLiteral("no input file"));
@@ -590,7 +590,7 @@ TEST_F(MainWindowTest, NetworkFramesOpenLikeCaptures) {
   open({json});
   EXPECT_EQ(form->store().recordCount(), 1);
   EXPECT_EQ(form->stampLabel()->text(), QStringLiteral("2014-01-19 10:54:18.500 UTC"));
-  form->menus().writeTableFile->trigger();
+  form->menus().writeTableAction->trigger();
   EXPECT_TRUE(QFile::exists(path(QStringLiteral("frames.table.csv"))));
 }
 
@@ -605,9 +605,9 @@ TEST_F(MainWindowTest, MenuExportsOnAFullDiskSayWhyAndKeepTheOldFiles) {
     QString path;
   };
   const Case cases[] = {
-      {form->menus().writeCsvFile, disk.path(QStringLiteral("orbit.csv"))},
-      {form->menus().writeTlmFile, disk.path(QStringLiteral("orbit.tlm"))},
-      {form->menus().writeTableFile, disk.path(QStringLiteral("orbit.table.csv"))}};
+      {form->menus().writeCsvAction, disk.path(QStringLiteral("orbit.csv"))},
+      {form->menus().writeTlmAction, disk.path(QStringLiteral("orbit.tlm"))},
+      {form->menus().writeTableAction, disk.path(QStringLiteral("orbit.table.csv"))}};
   for (const Case& c : cases) {
     QFile old(c.path);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("OLD\r\n") == 5);
@@ -647,7 +647,7 @@ TEST_F(MainWindowTest, NoExportReplacesAFileOfTheLoad) {
     return path(QStringLiteral("pass.png"));
   });
   const auto saveMessages = [this] {
-    form->menus().menuViewMessages->trigger();
+    form->menus().messagesAction->trigger();
     form->messagesWindow()->setSaveDialog(
         [this](QWidget*, const QString&) { return path(QStringLiteral("frames.dat")); });
     form->messagesWindow()->saveAs();
@@ -665,25 +665,25 @@ TEST_F(MainWindowTest, NoExportReplacesAFileOfTheLoad) {
   const Case cases[] = {
       {"CSV",
        {QStringLiteral("frames.csv")},
-       [&] { form->menus().writeCsvFile->trigger(); },
+       [&] { form->menus().writeCsvAction->trigger(); },
        QStringLiteral("frames.csv"),
        QStringLiteral("frames.csv"),
        "written"},
       {"TLM",
        {QStringLiteral("orbit.tlm")},
-       [&] { form->menus().writeTlmFile->trigger(); },
+       [&] { form->menus().writeTlmAction->trigger(); },
        QStringLiteral("orbit.tlm"),
        QStringLiteral("orbit.tlm"),
        "written"},
       {"table",
        {QStringLiteral("orbit.table.csv"), QStringLiteral("orbit.kss")},
-       [&] { form->menus().writeTableFile->trigger(); },
+       [&] { form->menus().writeTableAction->trigger(); },
        QStringLiteral("orbit.table.csv"),
        QStringLiteral("orbit.table.csv"),
        "written"},
       {"CSV through a link",
        {QStringLiteral("real.kss"), QStringLiteral("link.kss")},
-       [&] { form->menus().writeCsvFile->trigger(); },
+       [&] { form->menus().writeCsvAction->trigger(); },
        QStringLiteral("link.csv"),
        QStringLiteral("real.kss"),
        "written"},
@@ -825,7 +825,7 @@ TEST_F(MainWindowTest, InputWithoutFramesLeavesTheWindowResponsive) {
     QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(),
                      [&](const QString& text) {
                        if (text == QDir::toNativeSeparators(name))
-                         QTimer::singleShot(1, form->menus().menuFileExit, &QAction::trigger);
+                         QTimer::singleShot(1, form->menus().exitAction, &QAction::trigger);
                      });
     QTimer::singleShot(0, form.get(), [&] { form->loadFiles({name}); });
     EXPECT_EQ(QApplication::exec(), 0);

@@ -38,7 +38,7 @@ class WindowLiveTest : public test::WindowTest {
     choice.source.port = server.port();
     choice.recordingPath = recording;
     form->setConnectDialog([choice](QWidget*, const LiveChoice&) { return choice; });
-    form->menus().menuFileConnect->trigger();
+    form->menus().connectAction->trigger();
     ASSERT_TRUE(
         waitUntil([&] { return server.hasClient() && form->liveSession()->isConnected(); }));
   }
@@ -51,15 +51,15 @@ class WindowLiveTest : public test::WindowTest {
 };
 
 TEST_F(WindowLiveTest, DisconnectIsOffUntilASessionRuns) {
-  EXPECT_TRUE(form->menus().menuFileConnect->isEnabled());
-  EXPECT_FALSE(form->menus().menuFileDisconnect->isEnabled());
+  EXPECT_TRUE(form->menus().connectAction->isEnabled());
+  EXPECT_FALSE(form->menus().disconnectAction->isEnabled());
 }
 
 TEST_F(WindowLiveTest, BeaconsAppearAsTheyArriveAndTheViewFollowsTheNewest) {
   const QString recording = path(QStringLiteral("pass.kss"));
   connectToServer(recording);
-  EXPECT_FALSE(form->menus().menuFileConnect->isEnabled());
-  EXPECT_TRUE(form->menus().menuFileDisconnect->isEnabled());
+  EXPECT_FALSE(form->menus().connectAction->isEnabled());
+  EXPECT_TRUE(form->menus().disconnectAction->isEnabled());
   EXPECT_EQ(form->statusLine()->text(),
             QStringLiteral("Connected to 127.0.0.1:%1, waiting for frames").arg(server.port()));
 
@@ -93,16 +93,16 @@ TEST_F(WindowLiveTest, BeaconsAppearAsTheyArriveAndTheViewFollowsTheNewest) {
   EXPECT_EQ(form->chart().valueAt(10), 10.0 / 32);
 
   // The exports work on what has arrived, beside the recording.
-  form->menus().writeCsvFile->trigger();
+  form->menus().writeCsvAction->trigger();
   EXPECT_EQ(form->statusLine()->text(), QDir::toNativeSeparators(path(QStringLiteral("pass.csv"))) +
                                             QStringLiteral(" has been written"));
 
   const std::vector<TelemetryRecord> live = test::recordsOf(form->store());
-  form->menus().menuFileDisconnect->trigger();
+  form->menus().disconnectAction->trigger();
   EXPECT_EQ(form->statusLine()->text(), QStringLiteral("Disconnected"));
   EXPECT_FALSE(form->isLive());
-  EXPECT_TRUE(form->menus().menuFileConnect->isEnabled());
-  EXPECT_FALSE(form->menus().menuFileDisconnect->isEnabled());
+  EXPECT_TRUE(form->menus().connectAction->isEnabled());
+  EXPECT_FALSE(form->menus().disconnectAction->isEnabled());
 
   // Reopened, the recording gives exactly the records seen live.
   open({recording});
@@ -189,13 +189,13 @@ TEST_F(WindowLiveTest, AnUnreachableSourceSaysSoAndTriesAgain) {
   }));
   EXPECT_TRUE(form->isLive());
   EXPECT_EQ(form->statusLine()->palette().color(QPalette::Text), kStatusErrorRed);
-  form->menus().menuFileDisconnect->trigger();
+  form->menus().disconnectAction->trigger();
   EXPECT_EQ(form->statusLine()->text(), QStringLiteral("Disconnected"));
   EXPECT_EQ(form->statusLine()->palette().color(QPalette::Text), QColor(0x80, 0x80, 0x80));
 }
 
 TEST_F(WindowLiveTest, TheFrameWindowFollowsTheNewestBeacon) {
-  form->menus().menuViewFrame->trigger();
+  form->menus().frameAction->trigger();
   QLabel* caption = form->frameWindow()->caption();
   connectToServer(path(QStringLiteral("pass.kss")));
   EXPECT_EQ(caption->text(), QStringLiteral("No beacon"));
@@ -209,11 +209,11 @@ TEST_F(WindowLiveTest, TheFrameWindowFollowsTheNewestBeacon) {
   ASSERT_TRUE(recordsArrive(3));
   EXPECT_TRUE(caption->text().startsWith(QStringLiteral("Beacon #1 / 3,")))
       << caption->text().toStdString();
-  form->menus().menuFileDisconnect->trigger();
+  form->menus().disconnectAction->trigger();
 }
 
 TEST_F(WindowLiveTest, MessagesAreListedAsTheyArrive) {
-  form->menus().menuViewMessages->trigger();
+  form->menus().messagesAction->trigger();
   MessageTableModel& messages = *form->messagesWindow()->model();
   connectToServer(path(QStringLiteral("pass.kss")));
   EXPECT_EQ(messages.rowCount(), 0);
@@ -226,7 +226,7 @@ TEST_F(WindowLiveTest, MessagesAreListedAsTheyArrive) {
   EXPECT_EQ(at(0, MessageTableModel::TextColumn), QStringLiteral("Tfirst"));
   EXPECT_EQ(at(1, MessageTableModel::StampColumn), QStringLiteral("2014-01-19 00:03:00.000 UTC"));
   EXPECT_EQ(at(1, MessageTableModel::TextColumn), QStringLiteral("Tsecond"));
-  form->menus().menuFileDisconnect->trigger();
+  form->menus().disconnectAction->trigger();
   EXPECT_EQ(messages.rowCount(), 2);
 }
 
@@ -251,17 +251,17 @@ TEST_F(WindowLiveTest, ConnectKeepsItsChoiceInTheWindowsSettings) {
     return chosen;
   });
 
-  form->menus().menuFileConnect->trigger();
+  form->menus().connectAction->trigger();
   ASSERT_TRUE(offered);
   EXPECT_EQ(offered->source.port, 8123);
   EXPECT_TRUE(offered->recordingPath.isEmpty()) << "kept without a recording";
-  form->menus().menuFileDisconnect->trigger();
+  form->menus().disconnectAction->trigger();
 
   offered.reset();
-  form->menus().menuFileConnect->trigger();
+  form->menus().connectAction->trigger();
   ASSERT_TRUE(offered);
   EXPECT_EQ(offered->source.port, server.port());
-  form->menus().menuFileDisconnect->trigger();
+  form->menus().disconnectAction->trigger();
 }
 
 TEST(ConnectDialog, TheChoiceIsRememberedAndTheRecordingNamedByTheTime) {

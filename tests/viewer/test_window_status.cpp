@@ -56,7 +56,7 @@ TEST_F(StatusTest, ErrorsStandOutInDarkRedAndNoticesStayGrey) {
   EXPECT_EQ(status.text(), QDir::toNativeSeparators(good));
   EXPECT_EQ(textColour(status), QColor(0x80, 0x80, 0x80));
   EXPECT_FALSE(paintedIn(status, kStatusErrorRed));
-  form->menus().writeCsvFile->trigger();
+  form->menus().writeCsvAction->trigger();
   EXPECT_TRUE(status.text().endsWith(QStringLiteral(" has been written")));
   EXPECT_EQ(textColour(status), QColor(0x80, 0x80, 0x80));
 
@@ -66,14 +66,14 @@ TEST_F(StatusTest, ErrorsStandOutInDarkRedAndNoticesStayGrey) {
   writeBytes(inGone, captureBytes(2));
   open({inGone});
   ASSERT_TRUE(QDir(path(QStringLiteral("gone"))).removeRecursively());
-  form->menus().writeTlmFile->trigger();
+  form->menus().writeTlmAction->trigger();
   EXPECT_TRUE(status.text().contains(QStringLiteral(" could not be written: ")))
       << status.text().toStdString();
   EXPECT_EQ(textColour(status), kStatusErrorRed);
 }
 
 TEST_F(StatusTest, NoInputFileIsANotice) {
-  form->menus().writeCsvFile->trigger();
+  form->menus().writeCsvAction->trigger();
   EXPECT_EQ(form->statusLine()->text(), QStringLiteral("no input file"));
   EXPECT_EQ(textColour(*form->statusLine()), QColor(0x80, 0x80, 0x80));
 }
@@ -240,7 +240,7 @@ TEST(WindowDates, ShortDateWithFourDigitYearInEachLocale) {
     window.loadFiles({file});
     const QString expected = QString::fromUtf8(c.date);
     EXPECT_EQ(window.grid().valueText(64), expected);
-    window.menus().writeTlmFile->trigger();
+    window.menus().writeTlmAction->trigger();
     QFile tlm(dir.filePath(QStringLiteral("dates.tlm")));
     ASSERT_TRUE(tlm.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromLatin1(tlm.readAll())

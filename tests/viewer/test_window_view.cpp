@@ -20,7 +20,7 @@ namespace {
 class ViewTest : public WindowTest {
  protected:
   MessagesWindow& messages() {
-    form->menus().menuViewMessages->trigger();
+    form->menus().messagesAction->trigger();
     return *form->messagesWindow();
   }
   QStringList rows(int column) {
@@ -139,7 +139,7 @@ TEST_F(ViewTest, TheFrameShowsTheBeaconsBytesAndMarksTheChosenParameter) {
   const QString file = path(QStringLiteral("frames.kss"));
   writeBytes(file, concat({stampFrame(1), markedBeacon(0x41), stampFrame(2), markedBeacon(0x42)}));
   open({file});
-  form->menus().menuViewFrame->trigger();
+  form->menus().frameAction->trigger();
   FrameWindow& frame = *form->frameWindow();
   ASSERT_TRUE(frame.isVisible());
   EXPECT_EQ(

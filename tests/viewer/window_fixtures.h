@@ -86,7 +86,7 @@ class WindowTest : public ::testing::Test {
       if (paths.isEmpty()) return std::nullopt;
       return paths;
     });
-    form->menus().menuFileOpen->trigger();
+    form->menus().openAction->trigger();
   }
   void openCancelled() { open({}); }
 
