@@ -21,6 +21,7 @@
 #include "model/message_log.h"
 #include "model/parameter_panel.h"
 #include "model/pending_texts.h"
+#include "model/remembered_choices.h"
 #include "viewer/info_dialog.h"
 #include "viewer/live_controller.h"
 #include "viewer/status_line.h"
@@ -92,7 +93,7 @@ class MainWindow : public QMainWindow, private LoadView {
 
   void setOpenDialog(OpenDialog dialog) { openDialog_ = std::move(dialog); }
   // The folder the Open dialog starts in: that of the last capture opened.
-  const QString& openFolder() const { return openFolder_; }
+  const QString& openFolder() const { return memory_.openFolder(); }
 
   // Where the window keeps what it remembers across runs: the Open folder,
   // the recent loads, the charted parameter and bars or line, the live
@@ -102,7 +103,7 @@ class MainWindow : public QMainWindow, private LoadView {
   // unread (to "<path>.bad") and the window starts afresh, saying so.
   void useSettingsFile(const QString& path);
   // The most recent load first, at most kRecentLoadCount.
-  const QList<QStringList>& recentLoads() const { return recentLoads_; }
+  const QList<QStringList>& recentLoads() const { return memory_.recentLoads(); }
 
   // "Go to beacon" (Ctrl+G); the dialog is open while goToDialog() is set.
   QAction* goToAction() const { return goToAction_; }
@@ -205,9 +206,6 @@ class MainWindow : public QMainWindow, private LoadView {
   void showRecentLoads();
   void fillRecentMenu();
   void storeRecentLoads();
-  // The parameter a load charts at its end: the user's last choice when
-  // the window remembers it, else row 19.
-  int chartedRowAfterLoad() const;
   void rememberChart();
   // The first steps of every Open and live session: names and units
   // again, no values, no records, no messages, no link.
@@ -241,13 +239,9 @@ class MainWindow : public QMainWindow, private LoadView {
   bool busyCursor_ = false;
 
   OpenDialog openDialog_;
-  QString openFolder_;
-  QList<QStringList> recentLoads_;
-  std::unique_ptr<QSettings> settings_;
+  RememberedChoices memory_;
   QAction* goToAction_ = nullptr;
   QPointer<GoToDialog> goToDialog_;
-  int rememberedRow_ = kDefaultChartedRow;
-  bool rememberedBars_ = true;
   QScrollArea* clientScroll_ = nullptr;
 
   WindowMenus menus_;

@@ -27,7 +27,7 @@ void MainWindow::connectLiveController() {
 void MainWindow::connectToSource() {
   if (isLoading()) return;
   const std::optional<LiveChoice> choice =
-      live_->askForChoice(this, settings_.get(), session_.currentInputPath());
+      live_->askForChoice(this, memory_.settings(), session_.currentInputPath());
   if (choice) connectLive(*choice);
 }
 
@@ -42,7 +42,7 @@ void MainWindow::connectLive(const LiveChoice& choice) {
   exports_.useLiveRecording(choice.recordingPath);
   beaconScrollBar_->setEnabled(true);
   beaconScrollBar_->setRange(1, 0);
-  chartParameter(chartedRowAfterLoad());
+  chartParameter(memory_.chartedRowAfterLoad());
   grid_->setMark(selectedParameter_);
   showBeacon();
   live_->start(choice);

@@ -53,7 +53,7 @@ void MainWindow::openCaptureFiles() {
   if (isLoading()) return;
   beginOpen();
   const OpenDialog dialog = openDialog_ ? openDialog_ : OpenDialog([this](QWidget* parent) {
-    return chooseCaptureFiles(parent, openFolder_);
+    return chooseCaptureFiles(parent, memory_.openFolder());
   });
   // A cancelled dialog keeps the selection, which is then decoded again.
   if (const std::optional<QStringList> chosen = dialog(this)) session_.replaceSelection(*chosen);
@@ -82,7 +82,7 @@ void MainWindow::loadSelection() {
 // been read; the counter says how much that is.
 void MainWindow::enableCommandsAfterLoad(bool enabled) {
   menus_.openAction->setEnabled(enabled);
-  menus_.recentFilesMenu->setEnabled(enabled && !recentLoads_.isEmpty());
+  menus_.recentFilesMenu->setEnabled(enabled && !memory_.recentLoads().isEmpty());
   menus_.writeCsvAction->setEnabled(enabled);
   menus_.writeTlmAction->setEnabled(enabled);
   menus_.writeTableAction->setEnabled(enabled);
@@ -142,7 +142,7 @@ void MainWindow::showRecordCount() {
 // and the record at the scroll position.
 void MainWindow::showLoadedRecords() {
   showPendingTexts();
-  chartParameter(chartedRowAfterLoad());
+  chartParameter(memory_.chartedRowAfterLoad());
   grid_->setMark(selectedParameter_);
   showBeacon();
 }
