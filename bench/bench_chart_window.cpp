@@ -14,19 +14,19 @@
 #include <benchmark/benchmark.h>
 
 #include "viewer/custom_plot.h"
-#include "viewer/form1.h"
 #include "viewer/history_chart.h"
+#include "viewer/main_window.h"
 
 namespace {
 
 // A window with the capture loaded and shown, or nothing (the state says why).
-std::unique_ptr<kwel::Form1> loadedWindow(benchmark::State& state) {
+std::unique_ptr<kwel::MainWindow> loadedWindow(benchmark::State& state) {
   const QString capture = qEnvironmentVariable("KWEL_BENCH_CAPTURE");
   if (capture.isEmpty() || !QFile::exists(capture)) {
     state.SkipWithError("KWEL_BENCH_CAPTURE names no capture file");
     return nullptr;
   }
-  auto form = std::make_unique<kwel::Form1>(QLocale::c());
+  auto form = std::make_unique<kwel::MainWindow>(QLocale::c());
   form->startUp(QCoreApplication::applicationDirPath());
   form->show();
   form->loadFiles({capture});
@@ -55,7 +55,7 @@ void click(QWidget* widget, const QPoint& at) {
 }
 
 void BM_ChartClickToBeacon(benchmark::State& state) {
-  const std::unique_ptr<kwel::Form1> form = loadedWindow(state);
+  const std::unique_ptr<kwel::MainWindow> form = loadedWindow(state);
   if (!form) return;
   kwel::HistoryChart& chart = form->chart();
   QCustomPlot* plot = chart.plot();
@@ -67,24 +67,24 @@ void BM_ChartClickToBeacon(benchmark::State& state) {
     click(plot, places[turn++ % 2]);
     settle();
   }
-  state.counters["beacon"] = form->scrollBar()->value();
+  state.counters["beacon"] = form->beaconScrollBar()->value();
 }
 BENCHMARK(BM_ChartClickToBeacon)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ChangeChartedParameter(benchmark::State& state) {
-  const std::unique_ptr<kwel::Form1> form = loadedWindow(state);
+  const std::unique_ptr<kwel::MainWindow> form = loadedWindow(state);
   if (!form) return;
   int turn = 0;
   for (auto _ : state) {
     // Two solar-panel rows in turn, each a new chart of 10,000 bars.
-    form->Option1_Click(turn++ % 2 == 0 ? 20 : 19);
+    form->chartParameter(turn++ % 2 == 0 ? 20 : 19);
     settle();
   }
 }
 BENCHMARK(BM_ChangeChartedParameter)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TimeAxisRedraw(benchmark::State& state) {
-  const std::unique_ptr<kwel::Form1> form = loadedWindow(state);
+  const std::unique_ptr<kwel::MainWindow> form = loadedWindow(state);
   if (!form) return;
   if (state.range(0) == 0) {
     form->barsCheck()->click();

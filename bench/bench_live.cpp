@@ -27,7 +27,7 @@
 #include "capture_generator.h"
 #include "sources/live_session.h"
 #include "viewer/connect_dialog.h"
-#include "viewer/form1.h"
+#include "viewer/main_window.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ void BM_LiveTcpStressCapture(benchmark::State& state) {
     state.SkipWithError("KWEL_BENCH_CAPTURE names no capture file");
     return;
   }
-  kwel::Form1 form(QLocale::c());
+  kwel::MainWindow form(QLocale::c());
   form.show();
   QCoreApplication::processEvents();
   double maxGapMs = 0;
@@ -143,15 +143,16 @@ void BM_LiveTcpStressCapture(benchmark::State& state) {
     runEventsUntil([&] {
       const kwel::LiveSession& session = *form.liveSession();
       return session.stream().framesReceived() == 100000 &&
-             form.counter()->text() == kwel::counterText(form.store().recordCount(),
-                                                         form.store().recordCount(), QLocale::c());
+             form.beaconCounter()->text() == kwel::counterText(form.store().recordCount(),
+                                                               form.store().recordCount(),
+                                                               QLocale::c());
     });
     form.repaint();
     const auto end = Clock::now();
     sender.join();
     maxGapMs = std::max(maxGapMs, watch.maxGapMs());
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    form.menus().menuFileDisconnect->trigger();
+    form.menus().disconnectAction->trigger();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(capture.size()));
@@ -180,7 +181,7 @@ std::vector<Bytes> passBeacons() {
 
 void BM_LiveBeaconToScreen(benchmark::State& state) {
   const std::vector<Bytes> beacons = passBeacons();
-  kwel::Form1 form(QLocale::c());
+  kwel::MainWindow form(QLocale::c());
   form.show();
   LoopbackServer server;
   form.connectLive(loopback(server.port()));
@@ -194,7 +195,7 @@ void BM_LiveBeaconToScreen(benchmark::State& state) {
     const QString shown = kwel::counterText(count, count, QLocale::c());
     const auto start = Clock::now();
     sendAll(client, beacons[next++ % beacons.size()]);
-    runEventsUntil([&] { return form.counter()->text() == shown; });
+    runEventsUntil([&] { return form.beaconCounter()->text() == shown; });
     form.repaint();  // the values painted
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(seconds);
@@ -209,7 +210,7 @@ void BM_LiveBeaconToScreen(benchmark::State& state) {
   }
   state.counters["max_turn_gap_ms"] = watch.maxGapMs();
   server.closeClient();
-  form.menus().menuFileDisconnect->trigger();
+  form.menus().disconnectAction->trigger();
 }
 BENCHMARK(BM_LiveBeaconToScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(500);
 

@@ -11,7 +11,7 @@
 
 #include "capture_generator.h"
 #include "model/go_to_beacon.h"
-#include "viewer/form1.h"
+#include "viewer/main_window.h"
 
 namespace {
 
@@ -32,12 +32,12 @@ QString writeFullCapture(const QTemporaryDir& dir) {
 void BM_StepToNextBeacon(benchmark::State& state) {
   QTemporaryDir dir;
   const QString capture = writeFullCapture(dir);
-  kwel::Form1 form(QLocale::c());
+  kwel::MainWindow form(QLocale::c());
   form.startUp(QCoreApplication::applicationDirPath());
   form.show();
   form.loadFiles({capture});
   QCoreApplication::processEvents();
-  QScrollBar* bar = form.scrollBar();
+  QScrollBar* bar = form.beaconScrollBar();
   if (form.store().recordCount() != kwel::RecordStore::kCapacity) {
     state.SkipWithError("the capture did not fill the store");
     return;

@@ -13,7 +13,7 @@
 
 #include "decode/capture_reader.h"
 #include "model/load_session.h"
-#include "viewer/form1.h"
+#include "viewer/main_window.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ std::optional<QString> benchCapture(benchmark::State& state) {
 }
 
 // Loads the files, then paints the window, as the user sees it at the end.
-void loadAndPaint(kwel::Form1& form, const QStringList& files) {
+void loadAndPaint(kwel::MainWindow& form, const QStringList& files) {
   form.loadFiles(files);
   form.repaint();
   QCoreApplication::processEvents();
@@ -36,7 +36,7 @@ void loadAndPaint(kwel::Form1& form, const QStringList& files) {
 void BM_WindowLoad(benchmark::State& state) {
   const std::optional<QString> capture = benchCapture(state);
   if (!capture) return;
-  kwel::Form1 form(QLocale::c());
+  kwel::MainWindow form(QLocale::c());
   form.startUp(QCoreApplication::applicationDirPath());
   form.show();
   QCoreApplication::processEvents();
@@ -100,7 +100,7 @@ void BM_WindowLoadManyFiles(benchmark::State& state) {
     state.SkipWithError("the one-beacon files could not be written");
     return;
   }
-  kwel::Form1 form(QLocale::c());
+  kwel::MainWindow form(QLocale::c());
   form.startUp(QCoreApplication::applicationDirPath());
   form.show();
   QCoreApplication::processEvents();

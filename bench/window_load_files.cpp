@@ -11,7 +11,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
-#include "viewer/form1.h"
+#include "viewer/main_window.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     std::fputs("Usage: kwel-window-load CAPTURE...\n", stderr);
     return 2;
   }
-  kwel::Form1 form(QLocale::c());
+  kwel::MainWindow form(QLocale::c());
   form.startUp(QCoreApplication::applicationDirPath());
   form.show();
   QCoreApplication::processEvents();

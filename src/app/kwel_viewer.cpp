@@ -15,7 +15,7 @@
 #include "model/settings_file.h"
 #include "viewer/app_icon.h"
 #include "viewer/connect_dialog.h"
-#include "viewer/form1.h"
+#include "viewer/main_window.h"
 #include "viewer/program_identity.h"
 #include "viewer/qt_translations.h"
 
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   for (const QString& file : parser.positionalArguments())
     files.append(QDir::cleanPath(QDir::current().absoluteFilePath(file)));
 
-  kwel::Form1 form;
+  kwel::MainWindow form;
   // The program's own settings, where the live source's choice is kept too.
   form.useSettingsFile(kwel::programSettingsPath());
   form.startUp(QCoreApplication::applicationDirPath(), kwel::userConfigFolder());

@@ -12,6 +12,7 @@
 #include "model/chart_time_axis.h"
 #include "model/counted_text.h"
 #include "model/display_formats.h"
+#include "model/parameter_panel.h"
 
 namespace kwel {
 namespace {
@@ -54,7 +55,7 @@ ChartSeries parameterSeries(const RecordStore& store, int parameter) {
   series.unit = QString::fromLatin1(def.unit.data(), static_cast<qsizetype>(def.unit.size()));
   const QString name =
       QString::fromLatin1(def.name.data(), static_cast<qsizetype>(def.name.size()));
-  series.heading = series.unit.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, series.unit);
+  series.heading = nameWithUnit(name, series.unit);
   series.display = def.display;
   series.values.reserve(static_cast<std::size_t>(count));
   series.timesMs.reserve(static_cast<std::size_t>(count));

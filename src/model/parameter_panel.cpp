@@ -66,4 +66,8 @@ void ParameterPanel::showRecord(const RecordStore& store, int n) {
   hexDumpText_ = latin1(hexDump(*record));
 }
 
+QString nameWithUnit(const QString& name, const QString& unit) {
+  return unit.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, unit);
+}
+
 }  // namespace kwel

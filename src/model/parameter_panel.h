@@ -49,4 +49,8 @@ class ParameterPanel {
   QString callText1_, callText2_, callText3_, hexDumpText_, stampText_;
 };
 
+// "-Z SolarVolt (V)": a parameter's name and unit as headings show them; the
+// name alone when the unit is empty.
+QString nameWithUnit(const QString& name, const QString& unit);
+
 }  // namespace kwel

@@ -38,21 +38,36 @@ QString defaultRecordingPath(const QString& folder, const QDateTime& when) {
   return folder.isEmpty() ? name : QDir(folder).filePath(name);
 }
 
-LiveChoice rememberedLiveChoice(QSettings& settings, const QString& fallbackFolder) {
+namespace {
+
+// Without settings every field has its default.
+LiveChoice liveChoiceFrom(const QSettings* settings, const QString& fallbackFolder) {
+  auto value = [settings](const QString& key, const QVariant& fallback) {
+    return settings ? settings->value(key, fallback) : fallback;
+  };
   LiveChoice choice;
   LiveSource& source = choice.source;
-  source.kind = settings.value(kKind).toString() == QStringLiteral("serial")
-                    ? LiveSource::Kind::Serial
-                    : LiveSource::Kind::Tcp;
-  source.host = settings.value(kHost, QStringLiteral("127.0.0.1")).toString();
-  source.port = static_cast<quint16>(settings.value(kPort, kSoftwareTncPort).toUInt());
-  source.device = settings.value(kDevice).toString();
-  source.baudRate = settings.value(kBaud, LiveSource::kDefaultBaudRate).toInt();
-  if (settings.value(kRecord, true).toBool()) {
-    const QString folder = settings.value(kFolder, fallbackFolder).toString();
+  source.kind = value(kKind, {}).toString() == QStringLiteral("serial") ? LiveSource::Kind::Serial
+                                                                        : LiveSource::Kind::Tcp;
+  source.host = value(kHost, QStringLiteral("127.0.0.1")).toString();
+  source.port = static_cast<quint16>(value(kPort, kSoftwareTncPort).toUInt());
+  source.device = value(kDevice, {}).toString();
+  source.baudRate = value(kBaud, LiveSource::kDefaultBaudRate).toInt();
+  if (value(kRecord, true).toBool()) {
+    const QString folder = value(kFolder, fallbackFolder).toString();
     choice.recordingPath = defaultRecordingPath(folder, QDateTime::currentDateTime());
   }
   return choice;
+}
+
+}  // namespace
+
+LiveChoice rememberedLiveChoice(QSettings& settings, const QString& fallbackFolder) {
+  return liveChoiceFrom(&settings, fallbackFolder);
+}
+
+LiveChoice freshLiveChoice(const QString& fallbackFolder) {
+  return liveChoiceFrom(nullptr, fallbackFolder);
 }
 
 void rememberLiveChoice(QSettings& settings, const LiveChoice& choice) {

@@ -30,6 +30,8 @@ QString defaultRecordingPath(const QString& folder, const QDateTime& when);
 // The last choice from settings, or a software TNC on 127.0.0.1:8001 and a
 // recording in fallbackFolder (the folder of the last capture opened).
 LiveChoice rememberedLiveChoice(QSettings& settings, const QString& fallbackFolder);
+// The same for a window without settings: every field its default.
+LiveChoice freshLiveChoice(const QString& fallbackFolder);
 void rememberLiveChoice(QSettings& settings, const LiveChoice& choice);
 
 class ConnectDialog : public QDialog {

@@ -22,13 +22,14 @@
 #include "model/chart_time_axis.h"
 #include "model/chart_values.h"
 #include "model/display_formats.h"
+#include "model/parameter_panel.h"
 #include "viewer/custom_plot.h"
+#include "viewer/window_layout.h"
 
 namespace kwel {
 
 namespace {
 
-const QColor kWindowGrey(0xF0, 0xF0, 0xF0);
 const QColor kSeriesBlue(0x4F, 0x7F, 0xB0);
 const QColor kSeriesOutline(0x3A, 0x62, 0x8C);
 const QColor kGridGrey(0xE4, 0xE4, 0xE4);
@@ -220,7 +221,7 @@ HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent) {
   layout->addWidget(plot_, 1);
 
   plot_->setLocale(locale());
-  plot_->setBackground(QBrush(kWindowGrey));
+  plot_->setBackground(QBrush(layout::kWindowGrey));
   plot_->axisRect()->setBackground(QBrush(Qt::white));
   plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
   plot_->axisRect()->setRangeDrag(Qt::Horizontal);

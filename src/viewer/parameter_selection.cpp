@@ -1,6 +1,6 @@
 // Choosing the charted parameter with its option mark, and the "B" box that
 // switches between bars and a line.
-#include "viewer/form1.h"
+#include "viewer/main_window.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -11,23 +11,26 @@
 namespace kwel {
 
 QString frameCaption(const ParameterPanel::Row& row) {
-  if (row.unit && !row.unit->isEmpty()) return QStringLiteral("%1 (%2)").arg(row.name, *row.unit);
-  return row.name;
+  return nameWithUnit(row.name, row.unit.value_or(QString()));
 }
 
-void Form1::Option1_Click(int index) {
+void MainWindow::chartParameter(int index) {
   if (index < 0 || index >= kParameterCount) return;
   selectedParameter_ = index;
-  frame1_->setTitle(frameCaption(panel_.row(index)));
+  chartFrame_->setTitle(frameCaption(panel_.row(index)));
   grid_->highlightRow(index);
   updateFrameWindow();
-  drawHistoryChart(*chart_, store_, index, check1_->isChecked());
+  drawChart();
   rememberChart();
 }
 
-void Form1::Check1_Click() {
-  drawHistoryChart(*chart_, store_, selectedParameter_, check1_->isChecked());
+void MainWindow::chartStyleChanged() {
+  drawChart();
   rememberChart();
+}
+
+void MainWindow::drawChart() {
+  drawHistoryChart(*chart_, store_, selectedParameter_, barsCheck_->isChecked());
 }
 
 }  // namespace kwel

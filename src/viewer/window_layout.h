@@ -191,7 +191,8 @@ inline constexpr TwipRect kLabel3{120, 12720, 3615, 255};
 inline constexpr TwipRect kLabel4{3960, 12720, 7815, 255};
 
 // Colours.
-inline const QColor kWindowGrey{0xF0, 0xF0, 0xF0};  // the window, and value boxes before a choice
+// The window, the chart around its plot, and value boxes before a choice.
+inline const QColor kWindowGrey{0xF0, 0xF0, 0xF0};
 inline const QColor kStatusGrey{0x80, 0x80, 0x80};  // the status line's text
 inline const QColor kUnchosenValue{0xFF, 0xFF, 0xFF};
 inline const QColor kChosenValue{0xFF, 0xFF, 0xC0};

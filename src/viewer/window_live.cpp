@@ -1,158 +1,71 @@
 // A live session in the main window: beacons appear as they are decoded, the
-// view follows the newest unless the user has stepped back, the chart is
-// redrawn a few times a second, and the status line says what the link does.
+// view follows the newest unless the user has stepped back, and the status
+// line says what the link does. The session and its pace are the live
+// controller's.
 #include <QAction>
-#include <QCheckBox>
-#include <QDir>
-#include <QFileInfo>
-#include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QSettings>
 #include <QSignalBlocker>
-#include <QTimer>
 
-#include "sources/live_session.h"
 #include "viewer/connect_dialog.h"
-#include "viewer/form1.h"
-#include "viewer/history_chart.h"
+#include "viewer/live_controller.h"
+#include "viewer/main_window.h"
 #include "viewer/parameter_grid.h"
 
 namespace kwel {
-namespace {
 
-// The window hears the stream's stamps, messages and links as a load's; the
-// records it reads from the store after every block.
-class LiveListener : public DecodeListener {
- public:
-  explicit LiveListener(Form1& form) : form_(form) {}
-  void onStationStamp(std::string_view stampText) override { form_.onStationStamp(stampText); }
-  void onTextMessage(std::string_view text, std::string_view stampText) override {
-    form_.onTextMessage(text, stampText);
-  }
-  void onLinkSummary(std::string_view summary) override { form_.onLinkSummary(summary); }
-
- private:
-  Form1& form_;
-};
-
-std::optional<LiveChoice> askForLiveSource(QWidget* parent, const LiveChoice& last) {
-  ConnectDialog dialog(last, parent);
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return dialog.choice();
+void MainWindow::connectLiveController() {
+  live_ = std::make_unique<LiveController>(store_, texts_, locale_,
+                                           [this] { return beaconScrollBar_->value(); });
+  connect(live_.get(), &LiveController::statusChanged, this, &MainWindow::showStatus);
+  connect(live_.get(), &LiveController::textsArrived, this, &MainWindow::showPendingTexts);
+  connect(live_.get(), &LiveController::beaconsArrived, this, &MainWindow::showLiveBeacons);
+  connect(live_.get(), &LiveController::chartDue, this, &MainWindow::drawChart);
+  connect(live_.get(), &LiveController::runningChanged, this, &MainWindow::showLiveRunning);
 }
 
-}  // namespace
-
-bool Form1::isLive() const {
-  return live_ && live_->isRunning();
+void MainWindow::connectToSource() {
+  if (isLoading()) return;
+  const std::optional<LiveChoice> choice =
+      live_->askForChoice(this, memory_.settings(), session_.currentInputPath());
+  if (choice) connectLive(*choice);
 }
 
-void Form1::MenuFileConnect() {
-  if (loading_) return;
-  QSettings settings;
-  const QString lastCapture = session_.currentInputPath();
-  const LiveChoice last = rememberedLiveChoice(
-      settings, lastCapture.isEmpty() ? QDir::homePath() : QFileInfo(lastCapture).absolutePath());
-  const ConnectDialogRunner& dialog =
-      connectDialog_ ? connectDialog_ : ConnectDialogRunner(askForLiveSource);
-  const std::optional<LiveChoice> choice = dialog(this, last);
-  if (!choice) return;
-  rememberLiveChoice(settings, *choice);
-  connectLive(*choice);
+void MainWindow::disconnectLive() {
+  live_->stop();
 }
 
-void Form1::MenuFileDisconnect() {
-  endLiveSession();
-}
-
-void Form1::endLiveSession() {
-  if (isLive()) live_->stop();
-}
-
-void Form1::connectLive(const LiveChoice& choice) {
-  if (loading_) return;
-  endLiveSession();
-  // As an Open starts: names and units again, no values, no records.
-  panel_.resetParameterPanel();
-  panel_.clearPanelValues();
-  store_.resetRecords();
-  grid_->showNamesAndUnits(panel_);
-  grid_->showValues(panel_);
-  messages_.beginLoad();
-  catchUpMessages();
-  linkPending_ = false;
-  label4_->clear();
-  liveInput_ = true;
-  liveRecordingPath_ = choice.recordingPath;
-  liveShownCount_ = 0;
-  hscroll1_->setEnabled(true);
-  hscroll1_->setRange(1, 0);
-  Option1_Click(chartedRowAfterLoad());
+void MainWindow::connectLive(const LiveChoice& choice) {
+  if (isLoading()) return;
+  live_->stop();
+  beginInput();
+  exports_.useLiveRecording(choice.recordingPath);
+  beaconScrollBar_->setEnabled(true);
+  beaconScrollBar_->setRange(1, 0);
+  chartParameter(memory_.chartedRowAfterLoad());
   grid_->setMark(selectedParameter_);
-  HScroll1_Change();
-
-  if (chartRedraw_ == nullptr) {
-    chartRedraw_ = new QTimer(this);
-    chartRedraw_->setSingleShot(true);
-    connect(chartRedraw_, &QTimer::timeout, this, &Form1::redrawLiveChart);
-  }
-  if (!liveListener_) liveListener_ = std::make_unique<LiveListener>(*this);
-  if (live_) live_->disconnect(this);
-  live_ = std::make_unique<LiveSession>(choice.source, store_, *liveListener_);
-  live_->setLocale(locale_);
-  live_->setReconnect(true);
-  live_->setRecordingPath(choice.recordingPath);
-  connect(live_.get(), &LiveSession::statusChanged, this, [this](const QString& text) {
-    showStatus(text, live_->statusIsError() ? StatusKind::Error : StatusKind::Notice);
-  });
-  connect(live_.get(), &LiveSession::bytesTaken, this, &Form1::showLiveRecords);
-  connect(live_.get(), &LiveSession::finished, this, &Form1::liveEnded);
-  menus_.menuFileConnect->setEnabled(false);
-  menus_.menuFileDisconnect->setEnabled(true);
-  live_->start();
+  showBeacon();
+  live_->start(choice);
 }
 
-void Form1::showLiveRecords() {
-  showPendingLoadTexts();
-  const int count = store_.recordCount();
-  if (count == liveShownCount_) return;
-  // At the newest beacon (or before the first): the view moves on with the
-  // stream; stepped back, it stays where the user left it.
-  const bool following = liveShownCount_ == 0 || hscroll1_->value() >= liveShownCount_;
-  liveShownCount_ = count;
+void MainWindow::showLiveBeacons(int count, bool follow) {
   {
-    const QSignalBlocker quiet(hscroll1_);
-    hscroll1_->setRange(1, count);
-    if (following) hscroll1_->setValue(count);
+    const QSignalBlocker quiet(beaconScrollBar_);
+    beaconScrollBar_->setRange(1, count);
+    if (follow) beaconScrollBar_->setValue(count);
   }
-  if (following) {
-    HScroll1_Change();
+  if (follow) {
+    showBeacon();
   } else {
-    text2_->setText(counterText(hscroll1_->value(), count, locale_));
+    beaconCounter_->setText(counterText(beaconScrollBar_->value(), count, locale_));
     // The frame window's caption counts the beacons too.
     updateFrameWindow();
   }
-  if (chartRedraw_->isActive()) return;
-  const qint64 since =
-      sinceChartRedraw_.isValid() ? sinceChartRedraw_.elapsed() : qint64{kChartRedrawMs};
-  chartRedraw_->start(static_cast<int>(std::max<qint64>(0, kChartRedrawMs - since)));
 }
 
-void Form1::redrawLiveChart() {
-  sinceChartRedraw_.start();
-  drawHistoryChart(*chart_, store_, selectedParameter_, check1_->isChecked());
-}
-
-void Form1::liveEnded() {
-  showLiveRecords();
-  if (chartRedraw_->isActive()) {
-    chartRedraw_->stop();
-    redrawLiveChart();
-  }
-  menus_.menuFileConnect->setEnabled(true);
-  menus_.menuFileDisconnect->setEnabled(false);
+void MainWindow::showLiveRunning(bool running) {
+  menus_.connectAction->setEnabled(!running);
+  menus_.disconnectAction->setEnabled(running);
 }
 
 }  // namespace kwel

@@ -1,7 +1,5 @@
-// Opening capture files in the main window, and the window as the reader's
-// listener while they are decoded.
-#include "viewer/form1.h"
-
+// Opening capture files in the main window, and what the load driver has it
+// show while they are decoded.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -12,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "viewer/main_window.h"
 #include "viewer/parameter_grid.h"
 #include "viewer/status_line.h"
 
@@ -19,11 +18,6 @@ namespace kwel {
 
 namespace {
 
-QString latin1(std::string_view text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// "1 beacon beyond the first 10000 was left out", "25 beacons ... were ...".
 std::optional<QStringList> chooseCaptureFiles(QWidget* parent, const QString& folder) {
   const QStringList paths = QFileDialog::getOpenFileNames(
       parent, QString(), folder,
@@ -34,83 +28,70 @@ std::optional<QStringList> chooseCaptureFiles(QWidget* parent, const QString& fo
 
 }  // namespace
 
-void Form1::beginOpen() {
-  endLiveSession();
-  liveInput_ = false;
-  loading_ = true;
-  messages_.beginLoad();
-  catchUpMessages();
-  sinceDrawn_.invalidate();
-  drawPending_ = false;
-  enableCommandsAfterLoad(false);
+void MainWindow::beginInput() {
   panel_.resetParameterPanel();
   panel_.clearPanelValues();
   store_.resetRecords();
   grid_->showNamesAndUnits(panel_);
   grid_->showValues(panel_);
-  // The link of an earlier load says nothing about this one.
-  linkPending_ = false;
-  label4_->clear();
+  messages_.beginLoad();
+  catchUpMessages();
+  // The link of an earlier input says nothing about this one.
+  texts_.forgetLinkSummary();
+  linkLabel_->clear();
 }
 
-void Form1::MenuFileOpen() {
-  if (loading_) return;
+void MainWindow::beginOpen() {
+  live_->stop();
+  exports_.useLoadedFiles();
+  loader_.begin();
+  enableCommandsAfterLoad(false);
+  beginInput();
+}
+
+void MainWindow::openCaptureFiles() {
+  if (isLoading()) return;
   beginOpen();
   const OpenDialog dialog = openDialog_ ? openDialog_ : OpenDialog([this](QWidget* parent) {
-    return chooseCaptureFiles(parent, openFolder_);
+    return chooseCaptureFiles(parent, memory_.openFolder());
   });
   // A cancelled dialog keeps the selection, which is then decoded again.
   if (const std::optional<QStringList> chosen = dialog(this)) session_.replaceSelection(*chosen);
   loadSelection();
 }
 
-void Form1::loadFiles(const QStringList& paths) {
-  if (loading_ || paths.isEmpty()) return;
+void MainWindow::loadFiles(const QStringList& paths) {
+  if (isLoading() || paths.isEmpty()) return;
   beginOpen();
   session_.replaceSelection(paths);
   loadSelection();
 }
 
-void Form1::loadSelection() {
-  stopRequested_ = false;
-  // Pipes and devices are never opened here: a FIFO would hang the window in
-  // open(), /dev/zero would never end.
-  const LoadOutcome& outcome = session_.load(
-      *this,
-      [this](const QString& path) {
-        // Shown as the system writes paths; the dialog gives them with "/".
-        showStatus(QDir::toNativeSeparators(path));
-        QCoreApplication::processEvents();
-        sinceYield_.start();
-        return !stopRequested_;
-      },
-      FileKinds::RegularOnly);
-  // The last file's end may have left its drawing to be done.
-  if (drawPending_ && !outcome.stopped) showLoadedRecords();
-  loading_ = false;
+void MainWindow::loadSelection() {
+  const LoadOutcome& outcome = loader_.run(session_);
   enableCommandsAfterLoad(true);
   if (outcome.stopped) return;
   rememberLoad(session_.selection());
   reportLoadOutcome();
   // Left and Right step beacons at once, whatever had the focus before.
-  if (hscroll1_->isEnabled()) hscroll1_->setFocus();
+  if (beaconScrollBar_->isEnabled()) beaconScrollBar_->setFocus();
 }
 
 // The exports and the screenshot wait for the load's end: a half-read load
 // would be written as if it were the whole. Stepping goes on over what has
 // been read; the counter says how much that is.
-void Form1::enableCommandsAfterLoad(bool enabled) {
-  menus_.menuFileOpen->setEnabled(enabled);
-  menus_.mnuRecentFiles->setEnabled(enabled && !recentLoads_.isEmpty());
-  menus_.writeCsvFile->setEnabled(enabled);
-  menus_.writeTlmFile->setEnabled(enabled);
-  menus_.writeTableFile->setEnabled(enabled);
-  command1_->setEnabled(enabled);
+void MainWindow::enableCommandsAfterLoad(bool enabled) {
+  menus_.openAction->setEnabled(enabled);
+  menus_.recentFilesMenu->setEnabled(enabled && !memory_.recentLoads().isEmpty());
+  menus_.writeCsvAction->setEnabled(enabled);
+  menus_.writeTlmAction->setEnabled(enabled);
+  menus_.writeTableAction->setEnabled(enabled);
+  screenshotButton_->setEnabled(enabled);
 }
 
 // The files that could not be read come first, and make the line an
 // error; then a load without a beacon says so.
-void Form1::reportLoadOutcome() {
+void MainWindow::reportLoadOutcome() {
   QStringList problems = session_.problemTexts(locale_);
   const qsizetype unreadable = session_.outcome().unreadable.size();
   const QStringList read = session_.filesRead();
@@ -119,21 +100,11 @@ void Form1::reportLoadOutcome() {
   if (messages_.leftOut() > 0)
     problems.append(leftOutText(messages_.leftOut(), LeftOut::Messages, locale_));
   if (problems.isEmpty()) return;
-  showStatusProblems(*text4_, problems, unreadable > 0 ? StatusKind::Error : StatusKind::Notice,
-                     locale_);
+  showStatusProblems(*statusLine_, problems,
+                     unreadable > 0 ? StatusKind::Error : StatusKind::Notice, locale_);
 }
 
-void Form1::showStatus(const QString& text, StatusKind kind) {
-  showStatusText(*text4_, text, kind);
-}
-
-// "no input file" is a notice: nothing went wrong, there is nothing to write.
-void Form1::showExportStatus(const ExportResult& result) {
-  const bool error = !result.ok && !currentInputPath().isEmpty();
-  showStatus(result.status, error ? StatusKind::Error : StatusKind::Notice);
-}
-
-void Form1::setBusy(bool busy) {
+void MainWindow::setBusy(bool busy) {
   if (busy == busyCursor_) return;
   busyCursor_ = busy;
   if (busy)
@@ -142,54 +113,38 @@ void Form1::setBusy(bool busy) {
     QApplication::restoreOverrideCursor();
 }
 
-void Form1::onFileStarted() {
-  setBusy(true);
-}
-
-bool Form1::onFrameDone() {
-  return !stopRequested_;
-}
-
-// The window yields here, after every block read, rather than after every
-// frame: a block takes far less than the interval to decode, and input
-// without frames (zeros, a run of FENDs) yields as often as any other.
-bool Form1::onBlockDone() {
-  if (stopRequested_) return false;
-  if (!sinceYield_.isValid()) sinceYield_.start();
-  // Yielding after every block would cost more than the decoding itself.
-  if (sinceYield_.elapsed() < kYieldIntervalMs) return true;
-  showPendingLoadTexts();
-  QCoreApplication::processEvents();
-  sinceYield_.start();
-  return !stopRequested_;
-}
-
-void Form1::onStationStamp(std::string_view stampText) {
-  pendingStamp_.assign(stampText);
-  stampPending_ = true;
-}
-
-void Form1::onTextMessage(std::string_view text, std::string_view stampText) {
-  messages_.append(stampText, text);
-}
-
-void Form1::onLinkSummary(std::string_view summary) {
-  pendingLinkSummary_.assign(summary);
-  linkPending_ = true;
+void MainWindow::showFileStarting(const QString& path) {
+  // Shown as the system writes paths; the dialog gives them with "/".
+  showStatus(QDir::toNativeSeparators(path));
 }
 
 // The texts are written when the window next gets to paint, not at every
 // frame: nobody sees the texts in between, and nothing reads the panel's
 // stamp before then.
-void Form1::showPendingLoadTexts() {
-  if (stampPending_) {
-    panel_.setStampText(latin1(pendingStamp_));
-    label3_->setText(panel_.stampText());
+void MainWindow::showPendingTexts() {
+  if (const std::optional<QString> stamp = texts_.takeStamp()) {
+    panel_.setStampText(*stamp);
+    stampLabel_->setText(panel_.stampText());
   }
-  if (linkPending_) label4_->setText(latin1(pendingLinkSummary_));
-  stampPending_ = false;
-  linkPending_ = false;
+  if (const std::optional<QString> link = texts_.takeLinkSummary()) linkLabel_->setText(*link);
   catchUpMessages();
+}
+
+void MainWindow::showRecordCount() {
+  beaconScrollBar_->setEnabled(true);
+  beaconCounter_->setText(counterText(beaconScrollBar_->value(), store_.recordCount(), locale_));
+  // setRange rather than setMaximum: with no records the minimum stays 1 and
+  // the position with it. A lowered position runs showBeacon here.
+  beaconScrollBar_->setRange(1, store_.recordCount());
+}
+
+// The end-of-file steps that draw: the chart of the charted row, its mark
+// and the record at the scroll position.
+void MainWindow::showLoadedRecords() {
+  showPendingTexts();
+  chartParameter(memory_.chartedRowAfterLoad());
+  grid_->setMark(selectedParameter_);
+  showBeacon();
 }
 
 }  // namespace kwel

@@ -1,34 +1,28 @@
-// What the main window remembers: the Open dialog's folder, "Recent Files"
-// and the charted parameter with bars or line, kept in the settings the
-// program gives it.
+// What the main window remembers, shown: the settings file it is given,
+// "Recent Files" and the charted parameter with bars or line. What is kept
+// is the remembered choices'.
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QMenu>
 #include <QSettings>
 
 #include "model/recent_loads.h"
 #include "model/settings_file.h"
-#include "viewer/form1.h"
+#include "viewer/main_window.h"
 #include "viewer/parameter_grid.h"
 
 namespace kwel {
 
-void Form1::useSettings(std::unique_ptr<QSettings> settings) {
-  settings_ = std::move(settings);
-  if (!settings_) return;
-  recentLoads_ = readRecentLoads(*settings_);
-  openFolder_ = readOpenFolder(*settings_);
-  const ChartChoice chart = readChartChoice(*settings_);
-  check1_->setChecked(chart.bars);
-  rememberedBars_ = chart.bars;
+void MainWindow::useSettings(std::unique_ptr<QSettings> settings) {
   // Only a row with an option mark can have been chosen.
-  if (chart.row && grid_->option(*chart.row)) rememberedRow_ = *chart.row;
+  memory_.use(std::move(settings), [this](int row) { return grid_->option(row) != nullptr; });
+  if (!memory_.settings()) return;
+  barsCheck_->setChecked(memory_.bars());
   fillRecentMenu();
 }
 
-void Form1::useSettingsFile(const QString& path) {
+void MainWindow::useSettingsFile(const QString& path) {
   const SettingsFileCheck check = setAsideLargeSettings(path);
   const QString text = settingsFileText(path, check);
   if (check.tooLarge && check.setAsidePath.isEmpty()) {
@@ -41,43 +35,19 @@ void Form1::useSettingsFile(const QString& path) {
   if (!text.isEmpty()) showStatus(text, StatusKind::Notice);
 }
 
-int Form1::chartedRowAfterLoad() const {
-  return settings_ ? rememberedRow_ : kDefaultChartedRow;
+void MainWindow::rememberChart() {
+  memory_.rememberChart(selectedParameter_, barsCheck_->isChecked());
 }
 
-void Form1::rememberChart() {
-  if (!settings_) return;
-  const bool bars = check1_->isChecked();
-  // The chart drawn again at the end of every file brings no new choice.
-  if (selectedParameter_ == rememberedRow_ && bars == rememberedBars_) return;
-  rememberedRow_ = selectedParameter_;
-  rememberedBars_ = bars;
-  writeChartChoice(*settings_, selectedParameter_, bars);
-}
-
-void Form1::rememberLoad(const QStringList& paths) {
+void MainWindow::rememberLoad(const QStringList& paths) {
   if (paths.isEmpty()) return;
-  recentLoads_ = withRecentLoad(recentLoads_, paths);
-  openFolder_ = QFileInfo(paths.last()).absolutePath();
-  if (settings_) writeOpenFolder(*settings_, openFolder_);
-  storeRecentLoads();
+  memory_.rememberLoad(paths);
   fillRecentMenu();
 }
 
-void Form1::storeRecentLoads() {
-  if (settings_) writeRecentLoads(*settings_, recentLoads_);
-}
-
-void Form1::showRecentLoads() {
-  QStringList gone;
-  for (qsizetype k = recentLoads_.size() - 1; k >= 0; --k) {
-    const QString missing = missingFileOf(recentLoads_[k]);
-    if (missing.isEmpty()) continue;
-    gone.prepend(missing);
-    recentLoads_.removeAt(k);
-  }
+void MainWindow::showRecentLoads() {
+  const QStringList gone = memory_.dropGoneLoads();
   if (gone.isEmpty()) return;
-  storeRecentLoads();
   fillRecentMenu();
   showStatus(gone.size() == 1
                  ? QStringLiteral("%1 no longer exists: its load was taken off Recent Files")
@@ -87,11 +57,12 @@ void Form1::showRecentLoads() {
                        .arg(locale_.toString(gone.size()), QDir::toNativeSeparators(gone.first())));
 }
 
-void Form1::fillRecentMenu() {
-  QMenu* menu = menus_.mnuRecentFiles;
+void MainWindow::fillRecentMenu() {
+  QMenu* menu = menus_.recentFilesMenu;
   menu->clear();
-  for (int k = 0; k < recentLoads_.size(); ++k) {
-    const QStringList& paths = recentLoads_[k];
+  const QList<QStringList>& loads = memory_.recentLoads();
+  for (int k = 0; k < loads.size(); ++k) {
+    const QStringList& paths = loads[k];
     QString text = recentLoadText(paths);
     text.replace(u'&', QStringLiteral("&&"));
     QAction* action = menu->addAction(QStringLiteral("&%1 %2").arg(k + 1).arg(text));
@@ -103,16 +74,15 @@ void Form1::fillRecentMenu() {
     connect(action, &QAction::triggered, this, [this, k] { openRecentLoad(k); });
   }
   menu->setToolTipsVisible(true);
-  menu->setEnabled(!recentLoads_.isEmpty() && !loading_);
+  menu->setEnabled(!loads.isEmpty() && !isLoading());
 }
 
-void Form1::openRecentLoad(int index) {
-  if (loading_ || index < 0 || index >= recentLoads_.size()) return;
-  const QStringList paths = recentLoads_[index];
+void MainWindow::openRecentLoad(int index) {
+  if (isLoading() || index < 0 || index >= memory_.recentLoads().size()) return;
+  const QStringList paths = memory_.recentLoads()[index];
   const QString missing = missingFileOf(paths);
   if (!missing.isEmpty()) {
-    recentLoads_.removeAt(index);
-    storeRecentLoads();
+    memory_.dropLoad(index);
     fillRecentMenu();
     showStatus(QStringLiteral("%1 no longer exists: its load was taken off Recent Files")
                    .arg(QDir::toNativeSeparators(missing)));

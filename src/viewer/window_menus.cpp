@@ -20,39 +20,37 @@ QAction* addCommand(QMenu* menu, const char* name, const QString& text) {
 
 WindowMenus buildWindowMenus(QMenuBar& bar) {
   WindowMenus menus;
-  menus.mnuFile = bar.addMenu(QStringLiteral("File"));
-  menus.mnuFile->setObjectName(QStringLiteral("MnuFile"));
-  menus.menuFileOpen = addCommand(menus.mnuFile, "MenuFileOpen", QStringLiteral("Open"));
-  menus.mnuRecentFiles = menus.mnuFile->addMenu(QStringLiteral("Recent Files"));
-  menus.mnuRecentFiles->setObjectName(QStringLiteral("MnuRecentFiles"));
-  menus.menuFileConnect =
-      addCommand(menus.mnuFile, "MenuFileConnect", QStringLiteral("Connect..."));
-  menus.menuFileDisconnect =
-      addCommand(menus.mnuFile, "MenuFileDisconnect", QStringLiteral("Disconnect"));
-  menus.menuFileDisconnect->setEnabled(false);
-  menus.menuFileExit = addCommand(menus.mnuFile, "MenuFileExit", QStringLiteral("Exit"));
+  menus.fileMenu = bar.addMenu(QStringLiteral("File"));
+  menus.fileMenu->setObjectName(QStringLiteral("MnuFile"));
+  menus.openAction = addCommand(menus.fileMenu, "MenuFileOpen", QStringLiteral("Open"));
+  menus.recentFilesMenu = menus.fileMenu->addMenu(QStringLiteral("Recent Files"));
+  menus.recentFilesMenu->setObjectName(QStringLiteral("MnuRecentFiles"));
+  menus.connectAction = addCommand(menus.fileMenu, "MenuFileConnect", QStringLiteral("Connect..."));
+  menus.disconnectAction =
+      addCommand(menus.fileMenu, "MenuFileDisconnect", QStringLiteral("Disconnect"));
+  menus.disconnectAction->setEnabled(false);
+  menus.exitAction = addCommand(menus.fileMenu, "MenuFileExit", QStringLiteral("Exit"));
   // The platform's usual keys; the menu texts themselves stay as they are.
-  menus.menuFileOpen->setShortcut(QKeySequence::Open);
-  menus.menuFileExit->setShortcut(QKeySequence::Quit);
+  menus.openAction->setShortcut(QKeySequence::Open);
+  menus.exitAction->setShortcut(QKeySequence::Quit);
 
-  menus.mnuSettings = bar.addMenu(QStringLiteral("TLM File"));
-  menus.mnuSettings->setObjectName(QStringLiteral("MnuSettings"));
-  menus.writeCsvFile =
-      addCommand(menus.mnuSettings, "WriteCSVFile", QStringLiteral("Write CSV File"));
-  menus.writeTlmFile =
-      addCommand(menus.mnuSettings, "WriteTLMFile", QStringLiteral("Write TLM File"));
-  menus.writeTableFile =
-      addCommand(menus.mnuSettings, "WriteTableFile", QStringLiteral("Write Table File"));
+  menus.exportMenu = bar.addMenu(QStringLiteral("TLM File"));
+  menus.exportMenu->setObjectName(QStringLiteral("MnuSettings"));
+  menus.writeCsvAction =
+      addCommand(menus.exportMenu, "WriteCSVFile", QStringLiteral("Write CSV File"));
+  menus.writeTlmAction =
+      addCommand(menus.exportMenu, "WriteTLMFile", QStringLiteral("Write TLM File"));
+  menus.writeTableAction =
+      addCommand(menus.exportMenu, "WriteTableFile", QStringLiteral("Write Table File"));
 
   // Windows of their own for what the main window has no room for.
-  menus.mnuView = bar.addMenu(QStringLiteral("View"));
-  menus.mnuView->setObjectName(QStringLiteral("MnuView"));
-  menus.menuViewMessages =
-      addCommand(menus.mnuView, "MenuViewMessages", QStringLiteral("Messages"));
-  menus.menuViewFrame = addCommand(menus.mnuView, "MenuViewFrame", QStringLiteral("Frame"));
+  menus.viewMenu = bar.addMenu(QStringLiteral("View"));
+  menus.viewMenu->setObjectName(QStringLiteral("MnuView"));
+  menus.messagesAction = addCommand(menus.viewMenu, "MenuViewMessages", QStringLiteral("Messages"));
+  menus.frameAction = addCommand(menus.viewMenu, "MenuViewFrame", QStringLiteral("Frame"));
 
-  menus.mnuInfo = bar.addAction(QStringLiteral("Info"));
-  menus.mnuInfo->setObjectName(QStringLiteral("MnuInfo"));
+  menus.infoAction = bar.addAction(QStringLiteral("Info"));
+  menus.infoAction->setObjectName(QStringLiteral("MnuInfo"));
   return menus;
 }
 

@@ -8,23 +8,25 @@ class QMenuBar;
 
 namespace kwel {
 
+// Named for what they do; their object names (MnuFile, MenuFileOpen ...)
+// are given where they are built.
 struct WindowMenus {
-  QMenu* mnuFile = nullptr;
-  QAction* menuFileOpen = nullptr;
+  QMenu* fileMenu = nullptr;
+  QAction* openAction = nullptr;
   // The last loads; filled when it opens.
-  QMenu* mnuRecentFiles = nullptr;
-  QAction* menuFileConnect = nullptr;
-  QAction* menuFileDisconnect = nullptr;
-  QAction* menuFileExit = nullptr;
-  QMenu* mnuSettings = nullptr;
-  QAction* writeCsvFile = nullptr;
-  QAction* writeTlmFile = nullptr;
-  QAction* writeTableFile = nullptr;
-  QMenu* mnuView = nullptr;
-  QAction* menuViewMessages = nullptr;
-  QAction* menuViewFrame = nullptr;
+  QMenu* recentFilesMenu = nullptr;
+  QAction* connectAction = nullptr;
+  QAction* disconnectAction = nullptr;
+  QAction* exitAction = nullptr;
+  QMenu* exportMenu = nullptr;
+  QAction* writeCsvAction = nullptr;
+  QAction* writeTlmAction = nullptr;
+  QAction* writeTableAction = nullptr;
+  QMenu* viewMenu = nullptr;
+  QAction* messagesAction = nullptr;
+  QAction* frameAction = nullptr;
   // A command of the menu bar itself, not a menu.
-  QAction* mnuInfo = nullptr;
+  QAction* infoAction = nullptr;
 };
 
 WindowMenus buildWindowMenus(QMenuBar& bar);

@@ -6,12 +6,12 @@
 #include <QScrollArea>
 #include <QStyle>
 
-#include "viewer/form1.h"
+#include "viewer/main_window.h"
 #include "viewer/window_layout.h"
 
 namespace kwel {
 
-void Form1::placeOnScreen() {
+void MainWindow::placeOnScreen() {
   const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   if (!screen || clientScroll_) return;
   // Before the window is shown the window manager's frame is not known:
@@ -31,7 +31,7 @@ void Form1::placeOnScreen() {
   }
   QWidget* client = takeCentralWidget();
   clientScroll_ = new QScrollArea(this);
-  clientScroll_->setObjectName(QStringLiteral("ClientScroll"));
+  clientScroll_->setObjectName(QLatin1StringView(ObjectNames::clientScroll));
   clientScroll_->setFrameShape(QFrame::NoFrame);
   // The keys stay with the window's elements; tabbing to one scrolls it
   // into view.

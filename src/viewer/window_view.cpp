@@ -2,9 +2,8 @@
 // up to date with the load, the live session and the scroll bar.
 #include <QScrollBar>
 
-#include "model/export_file.h"
-#include "viewer/form1.h"
 #include "viewer/frame_window.h"
+#include "viewer/main_window.h"
 #include "viewer/messages_window.h"
 
 namespace kwel {
@@ -19,50 +18,46 @@ void bringUp(QWidget& window) {
 
 }  // namespace
 
-MessagesWindow* Form1::messagesWindow() const {
+MessagesWindow* MainWindow::messagesWindow() const {
   return messagesWindow_;
 }
 
-FrameWindow* Form1::frameWindow() const {
+FrameWindow* MainWindow::frameWindow() const {
   return frameWindow_;
 }
 
 // Before the message log they read goes.
-void Form1::deleteViewWindows() {
+void MainWindow::deleteViewWindows() {
   delete messagesWindow_.data();
   delete frameWindow_.data();
 }
 
-void Form1::MenuViewMessages() {
+void MainWindow::showMessagesWindow() {
   if (!messagesWindow_) {
     messagesWindow_ = new MessagesWindow(
-        messages_,
-        [this] {
-          const QString& input = currentInputPath();
-          return input.isEmpty() ? QString() : exportPath(input, QStringLiteral(".messages.txt"));
-        },
+        messages_, [this] { return exports_.pathBesideInput(QStringLiteral(".messages.txt")); },
         locale_, this);
     messagesWindow_->setLoadInputs([this] { return loadInputs(); });
-    connect(messagesWindow_, &MessagesWindow::statusChanged, this, &Form1::showStatus);
+    connect(messagesWindow_, &MessagesWindow::statusChanged, this, &MainWindow::showStatus);
   }
   messagesWindow_->catchUp();
   bringUp(*messagesWindow_);
 }
 
-void Form1::MenuViewFrame() {
+void MainWindow::showFrameWindow() {
   if (!frameWindow_) frameWindow_ = new FrameWindow(locale_, this);
   bringUp(*frameWindow_);
   updateFrameWindow();
 }
 
-void Form1::catchUpMessages() {
+void MainWindow::catchUpMessages() {
   if (messagesWindow_) messagesWindow_->catchUp();
 }
 
 // A hidden window is brought up to date when it is shown again.
-void Form1::updateFrameWindow() {
+void MainWindow::updateFrameWindow() {
   if (!frameWindow_ || !frameWindow_->isVisible()) return;
-  const int position = hscroll1_->value();
+  const int position = beaconScrollBar_->value();
   frameWindow_->showFrame(store_.recordAt(position), position, store_.recordCount(),
                           selectedParameter_, panel_);
 }

@@ -13,7 +13,7 @@
 #include "direwolf_tnc.h"
 #include "sources/live_session.h"
 #include "viewer/connect_dialog.h"
-#include "viewer/form1.h"
+#include "viewer/main_window.h"
 
 namespace kwel {
 namespace {
@@ -99,7 +99,7 @@ TEST(DirewolfLive, TheWindowShowsEveryBeaconOfTheCaptureFile) {
 
   DirewolfTnc tnc(folder);
   ASSERT_TRUE(tnc.listening());
-  Form1 form(QLocale::c());
+  MainWindow form(QLocale::c());
   form.show();
   LiveChoice choice;
   choice.source.host = QStringLiteral("127.0.0.1");
@@ -110,7 +110,7 @@ TEST(DirewolfLive, TheWindowShowsEveryBeaconOfTheCaptureFile) {
   tnc.play(fileContents(wav));
   ASSERT_TRUE(tnc.finished());
   ASSERT_TRUE(waitUntil([&] { return !form.liveSession()->isConnected(); }));
-  form.menus().menuFileDisconnect->trigger();
+  form.menus().disconnectAction->trigger();
 
   ASSERT_EQ(static_cast<std::size_t>(form.store().recordCount()), file.size());
   for (int n = 1; n <= form.store().recordCount(); ++n) {
@@ -122,7 +122,7 @@ TEST(DirewolfLive, TheWindowShowsEveryBeaconOfTheCaptureFile) {
     EXPECT_EQ(live.call1, expected.call1);
     EXPECT_TRUE(live.utcStamp.ends_with(" UTC")) << live.utcStamp;
   }
-  EXPECT_EQ(form.counter()->text(), QStringLiteral("#%1 / %1").arg(file.size()));
+  EXPECT_EQ(form.beaconCounter()->text(), QStringLiteral("#%1 / %1").arg(file.size()));
 }
 
 }  // namespace

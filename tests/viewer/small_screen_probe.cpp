@@ -12,7 +12,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "viewer/form1.h"
+#include "viewer/main_window.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ void print(const char* name, const QRect& rect) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  kwel::Form1 form(QLocale::c());
+  kwel::MainWindow form(QLocale::c());
   form.show();
   if (!QTest::qWaitForWindowExposed(&form)) return 3;
   // The X server settles the geometry after the first exposure.

@@ -107,7 +107,7 @@ class ChartWindowTest : public WindowTest {
 TEST_F(ChartWindowTest, AClickOnTheChartShowsThatBeacon) {
   open({capture(QStringLiteral("a.kss"), 50)});
   replot();
-  QScrollBar* bar = form->scrollBar();
+  QScrollBar* bar = form->beaconScrollBar();
   for (const HistoryChart::TimeAxis axis :
        {HistoryChart::TimeAxis::ByBeacon, HistoryChart::TimeAxis::ByReceptionTime}) {
     chart().setTimeAxis(axis);
@@ -138,7 +138,7 @@ TEST_F(ChartWindowTest, AClickOnTheChartShowsThatBeacon) {
 TEST_F(ChartWindowTest, TheCursorFollowsEveryStep) {
   open({capture(QStringLiteral("a.kss"), 200)});
   replot();
-  QScrollBar* bar = form->scrollBar();
+  QScrollBar* bar = form->beaconScrollBar();
   ASSERT_EQ(bar->value(), 1);
   EXPECT_EQ(chart().cursorBeacon(), 1);
   double before = chart().cursorPixel();
@@ -321,7 +321,7 @@ TEST_F(ChartWindowTest, StatisticsOfThePointsInView) {
   replot();
   QLabel* line = chart().statisticsLabel();
   EXPECT_TRUE(line->isVisible());
-  EXPECT_TRUE(form->frame()->isAncestorOf(line)) << "in the chart frame";
+  EXPECT_TRUE(form->chartFrame()->isAncestorOf(line)) << "in the chart frame";
   EXPECT_EQ(line->text(),
             u"min 1.00 V   max 6.00 V   mean 2.33 V   std. dev. 1.76 V   (9 beacons)");
   // Zoomed to the fourth to the eighth: only they count.

@@ -90,11 +90,11 @@ TEST(InfoDialog, PictureAndIconAreDrawn) {
 }
 
 TEST_F(InfoDialogTest, OneAboutBoxAtATime) {
-  form->menus().mnuInfo->trigger();
+  form->menus().infoAction->trigger();
   Info* first = form->infoBox();
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(first->isVisible());
-  form->menus().mnuInfo->trigger();
+  form->menus().infoAction->trigger();
   EXPECT_EQ(form->infoBox(), first);
   EXPECT_EQ(openInfoBoxes(), 1);
 
@@ -103,23 +103,23 @@ TEST_F(InfoDialogTest, OneAboutBoxAtATime) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(form->infoBox(), nullptr);
   EXPECT_EQ(openInfoBoxes(), 0);
-  form->menus().mnuInfo->trigger();
+  form->menus().infoAction->trigger();
   ASSERT_NE(form->infoBox(), nullptr);
   EXPECT_EQ(openInfoBoxes(), 1);
 }
 
 TEST_F(InfoDialogTest, MainWindowWorksWhileItIsOpen) {
-  form->menus().mnuInfo->trigger();
+  form->menus().infoAction->trigger();
   ASSERT_NE(form->infoBox(), nullptr);
   open({capture(QStringLiteral("a.kss"), 5)});
-  EXPECT_EQ(form->counter()->text(), QStringLiteral("#1 / 5"));
+  EXPECT_EQ(form->beaconCounter()->text(), QStringLiteral("#1 / 5"));
   clickOption(3);
   EXPECT_EQ(form->selectedParameter(), 3);
   EXPECT_TRUE(form->infoBox()->isVisible());
 }
 
 TEST_F(InfoDialogTest, StaysOpenWhenOnlyTheMainWindowIsClosed) {
-  form->menus().mnuInfo->trigger();
+  form->menus().infoAction->trigger();
   ASSERT_NE(form->infoBox(), nullptr);
   form->close();
   QCoreApplication::processEvents();
@@ -128,7 +128,7 @@ TEST_F(InfoDialogTest, StaysOpenWhenOnlyTheMainWindowIsClosed) {
 }
 
 TEST_F(InfoDialogTest, LinksDoNothingWhenClicked) {
-  form->menus().mnuInfo->trigger();
+  form->menus().infoAction->trigger();
   Info* info = form->infoBox();
   ASSERT_NE(info, nullptr);
   const qsizetype windows = QApplication::topLevelWidgets().size();

@@ -36,7 +36,7 @@ TEST_F(ParameterSelectionTest, ClickingAnOptionNamesHighlightsAndChartsIt) {
     SCOPED_TRACE(c.row);
     clickOption(c.row);
     EXPECT_EQ(form->selectedParameter(), c.row);
-    EXPECT_EQ(form->frame()->title(), QString::fromLatin1(c.caption));
+    EXPECT_EQ(form->chartFrame()->title(), QString::fromLatin1(c.caption));
     expectHighlighted(form->grid(), c.row);
     ASSERT_EQ(form->chart().pointCount(), 12);
     for (int point = 1; point <= 12; ++point)
@@ -76,7 +76,7 @@ TEST_F(ParameterSelectionTest, BSwitchesBetweenBarsAndLineForTheChosenParameter)
   QTest::mouseClick(bars, Qt::LeftButton, {}, bars->rect().center());
   EXPECT_EQ(form->chart().style(), HistoryChart::Style::Bars);
   EXPECT_EQ(form->selectedParameter(), 25);
-  EXPECT_EQ(form->frame()->title(), QStringLiteral("+X SolarVolt (V)"));
+  EXPECT_EQ(form->chartFrame()->title(), QStringLiteral("+X SolarVolt (V)"));
 }
 
 TEST_F(ParameterSelectionTest, BBeforeAnyLoadDrawsParameterZeroWithoutPoints) {
@@ -86,14 +86,14 @@ TEST_F(ParameterSelectionTest, BBeforeAnyLoadDrawsParameterZeroWithoutPoints) {
   EXPECT_EQ(form->chart().style(), HistoryChart::Style::Line);
   EXPECT_EQ(form->chart().pointCount(), 0);
   // Nothing has been chosen yet: caption empty, boxes still grey.
-  EXPECT_TRUE(form->frame()->title().isEmpty());
+  EXPECT_TRUE(form->chartFrame()->title().isEmpty());
   EXPECT_EQ(form->grid().valueBackground(0), QColor(0xF0, 0xF0, 0xF0));
 }
 
 TEST_F(ParameterSelectionTest, ChoosingBeforeAnyRecordStillNamesAndHighlights) {
   form->startUp(dir.path());
   clickOption(4);
-  EXPECT_EQ(form->frame()->title(), QStringLiteral("atmelPwrCurr (A)"));
+  EXPECT_EQ(form->chartFrame()->title(), QStringLiteral("atmelPwrCurr (A)"));
   expectHighlighted(form->grid(), 4);
   EXPECT_EQ(form->chart().pointCount(), 0);
 }
@@ -122,7 +122,7 @@ TEST_F(ParameterSelectionTest, EveryFileEndChartsParameter19Again) {
                    });
   open(files);
   EXPECT_EQ(form->selectedParameter(), 19);
-  EXPECT_EQ(form->frame()->title(), QStringLiteral("-Z SolarVolt (V)"));
+  EXPECT_EQ(form->chartFrame()->title(), QStringLiteral("-Z SolarVolt (V)"));
   expectHighlighted(form->grid(), 19);
   EXPECT_EQ(form->chart().pointCount(), 20);
 }

@@ -30,7 +30,7 @@ QString row19Text(int raw) {
 using RecordNavigationTest = WindowTest;
 
 TEST_F(RecordNavigationTest, StartsDisabledAtOneWithAnEmptyCounter) {
-  QScrollBar* bar = form->scrollBar();
+  QScrollBar* bar = form->beaconScrollBar();
   EXPECT_FALSE(bar->isEnabled());
   EXPECT_EQ(bar->value(), 1);
   EXPECT_EQ(bar->minimum(), 1);
@@ -41,10 +41,10 @@ TEST_F(RecordNavigationTest, StartsDisabledAtOneWithAnEmptyCounter) {
 
 TEST_F(RecordNavigationTest, FirstLoadShowsSlotOneOfAll) {
   open({capture(QStringLiteral("a.kss"), 250)});
-  EXPECT_TRUE(form->scrollBar()->isEnabled());
+  EXPECT_TRUE(form->beaconScrollBar()->isEnabled());
   EXPECT_EQ(counter(), QStringLiteral("#1 / 250"));
-  EXPECT_EQ(form->scrollBar()->minimum(), 1);
-  EXPECT_EQ(form->scrollBar()->maximum(), 250);
+  EXPECT_EQ(form->beaconScrollBar()->minimum(), 1);
+  EXPECT_EQ(form->beaconScrollBar()->maximum(), 250);
   EXPECT_EQ(value(19), row19Text(1));
   EXPECT_EQ(form->stampLabel()->text(), stampOf(1));
   // Parameter 19 is charted over every record and its mark is set.
@@ -64,12 +64,12 @@ TEST_F(RecordNavigationTest, PositionIsKeptOrLoweredByTheNextLoad) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.beacons);
     open({capture(QStringLiteral("first.kss"), 200, 1)});
-    form->scrollBar()->setValue(57);
+    form->beaconScrollBar()->setValue(57);
     ASSERT_EQ(counter(), QStringLiteral("#57 / 200"));
 
     // The new load's beacons have other values, so the old one cannot pass.
     open({capture(QStringLiteral("second.kss"), c.beacons, 100)});
-    EXPECT_EQ(form->scrollBar()->value(), c.position);
+    EXPECT_EQ(form->beaconScrollBar()->value(), c.position);
     EXPECT_EQ(counter(), QString::fromLatin1(c.counter));
     EXPECT_EQ(value(19), row19Text(100 + c.position - 1));
     EXPECT_EQ(form->stampLabel()->text(), stampOf(100 + c.position - 1));
@@ -78,7 +78,7 @@ TEST_F(RecordNavigationTest, PositionIsKeptOrLoweredByTheNextLoad) {
 
 TEST_F(RecordNavigationTest, SeveralFilesLowerThePositionAtTheFirstFileEnd) {
   open({capture(QStringLiteral("first.kss"), 100)});
-  form->scrollBar()->setValue(57);
+  form->beaconScrollBar()->setValue(57);
 
   const QStringList files{capture(QStringLiteral("a.kss"), 40, 1),
                           capture(QStringLiteral("b.kss"), 40, 41),
@@ -87,7 +87,7 @@ TEST_F(RecordNavigationTest, SeveralFilesLowerThePositionAtTheFirstFileEnd) {
   QList<int> positionBeforeFile;
   QStringList counterBeforeFile;
   QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(), [&] {
-    positionBeforeFile.append(form->scrollBar()->value());
+    positionBeforeFile.append(form->beaconScrollBar()->value());
     counterBeforeFile.append(counter());
   });
   open(files);
@@ -96,7 +96,7 @@ TEST_F(RecordNavigationTest, SeveralFilesLowerThePositionAtTheFirstFileEnd) {
   EXPECT_EQ(counterBeforeFile, (QStringList{QStringLiteral("#57 / 100"), QStringLiteral("#40 / 40"),
                                             QStringLiteral("#40 / 80")}));
   EXPECT_EQ(counter(), QStringLiteral("#40 / 120"));
-  EXPECT_EQ(form->scrollBar()->maximum(), 120);
+  EXPECT_EQ(form->beaconScrollBar()->maximum(), 120);
   EXPECT_EQ(form->chart().pointCount(), 120);
   EXPECT_EQ(value(19), row19Text(40));
 }
@@ -111,8 +111,8 @@ TEST_F(RecordNavigationTest, LoadWithoutBeaconsShowsAnEmptyPanel) {
   writeBytes(empty, stampFrame(5));
   open({empty});
 
-  EXPECT_EQ(form->scrollBar()->value(), 1);
-  EXPECT_EQ(form->scrollBar()->minimum(), 1);
+  EXPECT_EQ(form->beaconScrollBar()->value(), 1);
+  EXPECT_EQ(form->beaconScrollBar()->minimum(), 1);
   EXPECT_EQ(counter(), QStringLiteral("#1 / 0"));
   for (int row : {0, 19, 34, 64, 100}) EXPECT_TRUE(value(row).isEmpty()) << row;
   EXPECT_TRUE(form->grid().callBox(1)->text().isEmpty());
@@ -122,7 +122,7 @@ TEST_F(RecordNavigationTest, LoadWithoutBeaconsShowsAnEmptyPanel) {
 
 TEST_F(RecordNavigationTest, MovingThePositionShowsThatSlot) {
   open({capture(QStringLiteral("a.kss"), 30)});
-  form->scrollBar()->setValue(12);
+  form->beaconScrollBar()->setValue(12);
   EXPECT_EQ(counter(), QStringLiteral("#12 / 30"));
   EXPECT_EQ(value(19), row19Text(12));
   EXPECT_EQ(form->stampLabel()->text(), stampOf(12));
@@ -133,7 +133,7 @@ TEST_F(RecordNavigationTest, MovingThePositionShowsThatSlot) {
 // a step is one slot, PageUp and PageDown step ten.
 TEST_F(RecordNavigationTest, ArrowsTroughAndKeysMoveAsExpected) {
   open({capture(QStringLiteral("a.kss"), 30)});
-  QScrollBar* bar = form->scrollBar();
+  QScrollBar* bar = form->beaconScrollBar();
 
   auto pointOf = [bar](QStyle::SubControl part) {
     QStyleOptionSlider option;
@@ -196,21 +196,21 @@ TEST_F(RecordNavigationTest, ArrowsTroughAndKeysMoveAsExpected) {
 // file of the new load ends; the position is never reset by a load.
 TEST_F(RecordNavigationTest, OpenLeavesTheScrollBarAsItWasUntilAFileEnds) {
   open({capture(QStringLiteral("a.kss"), 30)});
-  form->scrollBar()->setValue(20);
+  form->beaconScrollBar()->setValue(20);
   QList<int> maximumBeforeFile;
   QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(),
-                   [&] { maximumBeforeFile.append(form->scrollBar()->maximum()); });
+                   [&] { maximumBeforeFile.append(form->beaconScrollBar()->maximum()); });
   open({capture(QStringLiteral("b.kss"), 25)});
   EXPECT_EQ(maximumBeforeFile, QList<int>{30});
-  EXPECT_EQ(form->scrollBar()->value(), 20);
-  EXPECT_EQ(form->scrollBar()->maximum(), 25);
+  EXPECT_EQ(form->beaconScrollBar()->value(), 20);
+  EXPECT_EQ(form->beaconScrollBar()->maximum(), 25);
 }
 
 // Hundreds of small files: the window need not draw the chart and the panel
 // at every file's end, but the last one leaves everything as if it had.
 TEST_F(RecordNavigationTest, ManyFilesEndAsIfEveryFileEndHadDrawn) {
   open({capture(QStringLiteral("first.kss"), 400)});
-  form->scrollBar()->setValue(300);
+  form->beaconScrollBar()->setValue(300);
   const int count = 300;
   QStringList files;
   for (int k = 0; k < count; ++k)
@@ -223,15 +223,15 @@ TEST_F(RecordNavigationTest, ManyFilesEndAsIfEveryFileEndHadDrawn) {
   open(files);
 
   // The first file's end lowered the position to its one record.
-  EXPECT_EQ(form->scrollBar()->value(), 1);
-  EXPECT_EQ(form->scrollBar()->maximum(), count);
+  EXPECT_EQ(form->beaconScrollBar()->value(), 1);
+  EXPECT_EQ(form->beaconScrollBar()->maximum(), count);
   EXPECT_EQ(counter(), QStringLiteral("#1 / 300"));
   EXPECT_EQ(form->selectedParameter(), 19);
   EXPECT_TRUE(form->grid().isMarked(19));
   EXPECT_FALSE(form->grid().isMarked(5));
   EXPECT_EQ(form->grid().valueBackground(19), layout::kChosenValue);
   EXPECT_EQ(form->grid().valueBackground(5), layout::kUnchosenValue);
-  EXPECT_EQ(form->frame()->title(), QStringLiteral("-Z SolarVolt (V)"));
+  EXPECT_EQ(form->chartFrame()->title(), QStringLiteral("-Z SolarVolt (V)"));
   ASSERT_EQ(form->chart().pointCount(), count);
   for (int n = 1; n <= count; ++n) {
     ASSERT_EQ(form->chart().valueAt(n), (1 + (n - 1) % 250) / 32.0) << n;
@@ -252,11 +252,11 @@ TEST_F(RecordNavigationTest, CounterShowsTenThousandWhole) {
   open({capture(QStringLiteral("full.kss"), RecordStore::kCapacity)});
   QTest::keyClick(form->windowHandle(), Qt::Key_End);
   EXPECT_EQ(counter(), QStringLiteral("#10000 / 10000"));
-  EXPECT_TRUE(showsWhole(*form->counter(), counter()));
+  EXPECT_TRUE(showsWhole(*form->beaconCounter(), counter()));
   // The window font, as the design has it.
-  EXPECT_DOUBLE_EQ(form->counter()->font().pointSizeF(), layout::kDefaultPointSize);
-  EXPECT_EQ(form->counter()->cursorPosition(), counter().size());
-  EXPECT_LT(form->statusLine()->geometry().right(), form->counter()->x());
+  EXPECT_DOUBLE_EQ(form->beaconCounter()->font().pointSizeF(), layout::kDefaultPointSize);
+  EXPECT_EQ(form->beaconCounter()->cursorPosition(), counter().size());
+  EXPECT_LT(form->statusLine()->geometry().right(), form->beaconCounter()->x());
 }
 
 // Every locale writes the counter in its own digits, some of them wider
@@ -274,10 +274,10 @@ TEST(CounterText, ShowsWholeInEveryLocale) {
   };
   for (const QLocale& locale : locales) {
     SCOPED_TRACE(locale.name().toStdString());
-    Form1 window(locale);
+    MainWindow window(locale);
     for (int position : {1, 999, 5555, 8888, 9999, 10000}) {
       const QString text = counterText(position, RecordStore::kCapacity, locale);
-      EXPECT_TRUE(showsWhole(*window.counter(), text)) << text.toStdString();
+      EXPECT_TRUE(showsWhole(*window.beaconCounter(), text)) << text.toStdString();
     }
   }
   EXPECT_EQ(counterText(10000, 10000, QLocale(QLocale::German)), QStringLiteral("#10000 / 10000"));
@@ -302,7 +302,7 @@ TEST_F(KeyTest, ArrowsStepBeaconsRightAfterEveryLoad) {
   EXPECT_FALSE(form->grid().isMarked(20));
 
   open({capture(QStringLiteral("a.kss"), 40)});
-  EXPECT_EQ(QApplication::focusWidget(), form->scrollBar());
+  EXPECT_EQ(QApplication::focusWidget(), form->beaconScrollBar());
   for (int k = 0; k < 3; ++k) press(Qt::Key_Right);
   EXPECT_EQ(counter(), QStringLiteral("#4 / 40"));
   EXPECT_EQ(form->selectedParameter(), 19);
@@ -314,7 +314,7 @@ TEST_F(KeyTest, ArrowsStepBeaconsRightAfterEveryLoad) {
   // A mark chosen by a click keeps the focus until the next load.
   clickOption(5);
   open({capture(QStringLiteral("b.kss"), 30)});
-  EXPECT_EQ(QApplication::focusWidget(), form->scrollBar());
+  EXPECT_EQ(QApplication::focusWidget(), form->beaconScrollBar());
   press(Qt::Key_Left);
   EXPECT_EQ(counter(), QStringLiteral("#29 / 30"));
   press(Qt::Key_Home);
@@ -356,7 +356,7 @@ TEST_F(KeyTest, GoToByNumberTimeOrStamp) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    form->scrollBar()->setValue(10);
+    form->beaconScrollBar()->setValue(10);
     press(Qt::Key_G, Qt::ControlModifier);
     GoToDialog* dialog = form->goToDialog();
     ASSERT_NE(dialog, nullptr);
@@ -366,11 +366,11 @@ TEST_F(KeyTest, GoToByNumberTimeOrStamp) {
     QTest::keyClicks(dialog->textBox(), QString::fromLatin1(c.text));
     QTest::keyClick(dialog->textBox(), Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->goToDialog() == nullptr; }));
-    EXPECT_EQ(form->scrollBar()->value(), c.beacon);
+    EXPECT_EQ(form->beaconScrollBar()->value(), c.beacon);
     EXPECT_EQ(counter(), QStringLiteral("#%1 / 30").arg(c.beacon));
     EXPECT_EQ(value(19), row19Text(c.beacon));
     // The keys step beacons again once the window is active.
-    EXPECT_EQ(form->focusWidget(), form->scrollBar());
+    EXPECT_EQ(form->focusWidget(), form->beaconScrollBar());
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   }
@@ -378,7 +378,7 @@ TEST_F(KeyTest, GoToByNumberTimeOrStamp) {
 
 TEST_F(KeyTest, GoToWithJunkSaysSoAndMovesNothing) {
   open({capture(QStringLiteral("a.kss"), 30)});
-  form->scrollBar()->setValue(10);
+  form->beaconScrollBar()->setValue(10);
   form->goToAction()->trigger();
   GoToDialog* dialog = form->goToDialog();
   ASSERT_NE(dialog, nullptr);
@@ -391,7 +391,7 @@ TEST_F(KeyTest, GoToWithJunkSaysSoAndMovesNothing) {
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->messageLabel()->isVisibleTo(dialog));
     EXPECT_FALSE(dialog->messageLabel()->text().isEmpty());
-    EXPECT_EQ(form->scrollBar()->value(), 10);
+    EXPECT_EQ(form->beaconScrollBar()->value(), 10);
     EXPECT_EQ(counter(), QStringLiteral("#10 / 30"));
   }
   EXPECT_TRUE(dialog->messageLabel()->text().contains(QStringLiteral("not a valid date and time")));
@@ -400,7 +400,7 @@ TEST_F(KeyTest, GoToWithJunkSaysSoAndMovesNothing) {
   EXPECT_FALSE(dialog->messageLabel()->isVisibleTo(dialog));
   QTest::keyClick(dialog->textBox(), Qt::Key_Escape);
   EXPECT_TRUE(QTest::qWaitFor([&] { return form->goToDialog() == nullptr; }));
-  EXPECT_EQ(form->scrollBar()->value(), 10);
+  EXPECT_EQ(form->beaconScrollBar()->value(), 10);
 }
 
 }  // namespace

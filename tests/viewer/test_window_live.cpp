@@ -38,28 +38,28 @@ class WindowLiveTest : public test::WindowTest {
     choice.source.port = server.port();
     choice.recordingPath = recording;
     form->setConnectDialog([choice](QWidget*, const LiveChoice&) { return choice; });
-    form->menus().menuFileConnect->trigger();
+    form->menus().connectAction->trigger();
     ASSERT_TRUE(
         waitUntil([&] { return server.hasClient() && form->liveSession()->isConnected(); }));
   }
   bool recordsArrive(int count) {
     return waitUntil([&] { return form->store().recordCount() == count; });
   }
-  QScrollBar* scroll() const { return form->scrollBar(); }
+  QScrollBar* scroll() const { return form->beaconScrollBar(); }
 
   test::LiveServer server;
 };
 
 TEST_F(WindowLiveTest, DisconnectIsOffUntilASessionRuns) {
-  EXPECT_TRUE(form->menus().menuFileConnect->isEnabled());
-  EXPECT_FALSE(form->menus().menuFileDisconnect->isEnabled());
+  EXPECT_TRUE(form->menus().connectAction->isEnabled());
+  EXPECT_FALSE(form->menus().disconnectAction->isEnabled());
 }
 
 TEST_F(WindowLiveTest, BeaconsAppearAsTheyArriveAndTheViewFollowsTheNewest) {
   const QString recording = path(QStringLiteral("pass.kss"));
   connectToServer(recording);
-  EXPECT_FALSE(form->menus().menuFileConnect->isEnabled());
-  EXPECT_TRUE(form->menus().menuFileDisconnect->isEnabled());
+  EXPECT_FALSE(form->menus().connectAction->isEnabled());
+  EXPECT_TRUE(form->menus().disconnectAction->isEnabled());
   EXPECT_EQ(form->statusLine()->text(),
             QStringLiteral("Connected to 127.0.0.1:%1, waiting for frames").arg(server.port()));
 
@@ -68,7 +68,7 @@ TEST_F(WindowLiveTest, BeaconsAppearAsTheyArriveAndTheViewFollowsTheNewest) {
   EXPECT_EQ(scroll()->value(), 5);
   EXPECT_EQ(counter(), QStringLiteral("#5 / 5"));
   EXPECT_EQ(form->stampLabel()->text(), QStringLiteral("2014-01-19 00:05:00.000 UTC"));
-  EXPECT_EQ(form->frame()->title(), QStringLiteral("-Z SolarVolt (V)"));
+  EXPECT_EQ(form->chartFrame()->title(), QStringLiteral("-Z SolarVolt (V)"));
   EXPECT_EQ(form->statusLine()->text(),
             QStringLiteral("Connected to 127.0.0.1:%1: 10 frames, 5 beacons received")
                 .arg(server.port()));
@@ -93,16 +93,16 @@ TEST_F(WindowLiveTest, BeaconsAppearAsTheyArriveAndTheViewFollowsTheNewest) {
   EXPECT_EQ(form->chart().valueAt(10), 10.0 / 32);
 
   // The exports work on what has arrived, beside the recording.
-  form->menus().writeCsvFile->trigger();
+  form->menus().writeCsvAction->trigger();
   EXPECT_EQ(form->statusLine()->text(), QDir::toNativeSeparators(path(QStringLiteral("pass.csv"))) +
                                             QStringLiteral(" has been written"));
 
   const std::vector<TelemetryRecord> live = test::recordsOf(form->store());
-  form->menus().menuFileDisconnect->trigger();
+  form->menus().disconnectAction->trigger();
   EXPECT_EQ(form->statusLine()->text(), QStringLiteral("Disconnected"));
   EXPECT_FALSE(form->isLive());
-  EXPECT_TRUE(form->menus().menuFileConnect->isEnabled());
-  EXPECT_FALSE(form->menus().menuFileDisconnect->isEnabled());
+  EXPECT_TRUE(form->menus().connectAction->isEnabled());
+  EXPECT_FALSE(form->menus().disconnectAction->isEnabled());
 
   // Reopened, the recording gives exactly the records seen live.
   open({recording});
@@ -124,7 +124,7 @@ TEST_F(WindowLiveTest, OpenAndExitEndTheSessionWithTheRecordingComplete) {
   connectToServer(second);
   server.send(sent, 30);
   ASSERT_TRUE(recordsArrive(4));
-  form->MenuFileExit();
+  form->exitProgram();
   EXPECT_FALSE(form->isLive());
   QFile file(second);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -162,7 +162,7 @@ TEST_F(WindowLiveTest, AFloodWithARecordingKeepsTheWindowResponsive) {
   EXPECT_LT(longestGap, 1000);
   QElapsedTimer closing;
   closing.start();
-  form->MenuFileExit();
+  form->exitProgram();
   EXPECT_LT(closing.elapsed(), 5000);
   EXPECT_FALSE(form->isLive());
   QFile file(choice.recordingPath);
@@ -189,13 +189,13 @@ TEST_F(WindowLiveTest, AnUnreachableSourceSaysSoAndTriesAgain) {
   }));
   EXPECT_TRUE(form->isLive());
   EXPECT_EQ(form->statusLine()->palette().color(QPalette::Text), kStatusErrorRed);
-  form->menus().menuFileDisconnect->trigger();
+  form->menus().disconnectAction->trigger();
   EXPECT_EQ(form->statusLine()->text(), QStringLiteral("Disconnected"));
   EXPECT_EQ(form->statusLine()->palette().color(QPalette::Text), QColor(0x80, 0x80, 0x80));
 }
 
 TEST_F(WindowLiveTest, TheFrameWindowFollowsTheNewestBeacon) {
-  form->menus().menuViewFrame->trigger();
+  form->menus().frameAction->trigger();
   QLabel* caption = form->frameWindow()->caption();
   connectToServer(path(QStringLiteral("pass.kss")));
   EXPECT_EQ(caption->text(), QStringLiteral("No beacon"));
@@ -209,11 +209,11 @@ TEST_F(WindowLiveTest, TheFrameWindowFollowsTheNewestBeacon) {
   ASSERT_TRUE(recordsArrive(3));
   EXPECT_TRUE(caption->text().startsWith(QStringLiteral("Beacon #1 / 3,")))
       << caption->text().toStdString();
-  form->menus().menuFileDisconnect->trigger();
+  form->menus().disconnectAction->trigger();
 }
 
 TEST_F(WindowLiveTest, MessagesAreListedAsTheyArrive) {
-  form->menus().menuViewMessages->trigger();
+  form->menus().messagesAction->trigger();
   MessageTableModel& messages = *form->messagesWindow()->model();
   connectToServer(path(QStringLiteral("pass.kss")));
   EXPECT_EQ(messages.rowCount(), 0);
@@ -226,8 +226,42 @@ TEST_F(WindowLiveTest, MessagesAreListedAsTheyArrive) {
   EXPECT_EQ(at(0, MessageTableModel::TextColumn), QStringLiteral("Tfirst"));
   EXPECT_EQ(at(1, MessageTableModel::StampColumn), QStringLiteral("2014-01-19 00:03:00.000 UTC"));
   EXPECT_EQ(at(1, MessageTableModel::TextColumn), QStringLiteral("Tsecond"));
-  form->menus().menuFileDisconnect->trigger();
+  form->menus().disconnectAction->trigger();
   EXPECT_EQ(messages.rowCount(), 2);
+}
+
+// "Connect..." starts from the choice kept in the window's own settings and
+// keeps the new one there, not in the program's default settings.
+TEST_F(WindowLiveTest, ConnectKeepsItsChoiceInTheWindowsSettings) {
+  const QString file = path(QStringLiteral("settings.ini"));
+  {
+    QSettings seeded(file, QSettings::IniFormat);
+    LiveChoice kept;
+    kept.source.host = QStringLiteral("127.0.0.1");
+    kept.source.port = 8123;
+    rememberLiveChoice(seeded, kept);
+  }
+  form->useSettingsFile(file);
+  LiveChoice chosen;
+  chosen.source.host = QStringLiteral("127.0.0.1");
+  chosen.source.port = server.port();
+  std::optional<LiveChoice> offered;
+  form->setConnectDialog([&](QWidget*, const LiveChoice& last) {
+    offered = last;
+    return chosen;
+  });
+
+  form->menus().connectAction->trigger();
+  ASSERT_TRUE(offered);
+  EXPECT_EQ(offered->source.port, 8123);
+  EXPECT_TRUE(offered->recordingPath.isEmpty()) << "kept without a recording";
+  form->menus().disconnectAction->trigger();
+
+  offered.reset();
+  form->menus().connectAction->trigger();
+  ASSERT_TRUE(offered);
+  EXPECT_EQ(offered->source.port, server.port());
+  form->menus().disconnectAction->trigger();
 }
 
 TEST(ConnectDialog, TheChoiceIsRememberedAndTheRecordingNamedByTheTime) {

@@ -27,7 +27,7 @@ class WindowMemoryTest : public WindowTest {
     remember(*form);
   }
 
-  void remember(Form1& window) {
+  void remember(MainWindow& window) {
     window.useSettings(
         std::make_unique<QSettings>(path(QStringLiteral("viewer.ini")), QSettings::IniFormat));
   }
@@ -35,7 +35,7 @@ class WindowMemoryTest : public WindowTest {
   // The next run: a new window on the same settings.
   void restart() {
     form.reset();
-    form = std::make_unique<Form1>(QLocale::c());
+    form = std::make_unique<MainWindow>(QLocale::c());
     remember(*form);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -47,7 +47,7 @@ class WindowMemoryTest : public WindowTest {
   }
 
   QStringList recentTexts() {
-    QMenu* menu = form->menus().mnuRecentFiles;
+    QMenu* menu = form->menus().recentFilesMenu;
     Q_EMIT menu->aboutToShow();
     QStringList texts;
     for (QAction* action : menu->actions()) texts.append(action->text());
@@ -55,23 +55,23 @@ class WindowMemoryTest : public WindowTest {
   }
 
   void openRecent(int index) {
-    QMenu* menu = form->menus().mnuRecentFiles;
+    QMenu* menu = form->menus().recentFilesMenu;
     ASSERT_LT(index, menu->actions().size());
     menu->actions().at(index)->trigger();
   }
 };
 
 TEST_F(WindowMemoryTest, RecentFilesListTheLastLoadsNewestFirst) {
-  EXPECT_FALSE(form->menus().mnuRecentFiles->isEnabled());
+  EXPECT_FALSE(form->menus().recentFilesMenu->isEnabled());
   const QString a = captureIn(QStringLiteral("one"), QStringLiteral("a.kss"), 20);
   const QString b = captureIn(QStringLiteral("two"), QStringLiteral("b.kss"), 30, 50);
   const QString c = captureIn(QStringLiteral("two"), QStringLiteral("c&d.kss"), 5, 90);
   open({a});
   open({b, c});
-  EXPECT_TRUE(form->menus().mnuRecentFiles->isEnabled());
+  EXPECT_TRUE(form->menus().recentFilesMenu->isEnabled());
   EXPECT_EQ(recentTexts(),
             (QStringList{QStringLiteral("&1 b.kss and 1 more"), QStringLiteral("&2 a.kss")}));
-  EXPECT_EQ(form->menus().mnuRecentFiles->actions().at(0)->toolTip(),
+  EXPECT_EQ(form->menus().recentFilesMenu->actions().at(0)->toolTip(),
             QDir::toNativeSeparators(b) + u'\n' + QDir::toNativeSeparators(c));
 
   // An entry opens all the files of its load again, and comes first.
@@ -121,7 +121,7 @@ TEST_F(WindowMemoryTest, LoadsWhoseFilesAreGoneAreDroppedWithAStatus) {
   // And none of them kept for the next run.
   ASSERT_TRUE(QFile::remove(b));
   EXPECT_TRUE(recentTexts().isEmpty());
-  EXPECT_FALSE(form->menus().mnuRecentFiles->isEnabled());
+  EXPECT_FALSE(form->menus().recentFilesMenu->isEnabled());
   restart();
   EXPECT_TRUE(form->recentLoads().isEmpty());
 }
@@ -146,7 +146,7 @@ TEST_F(WindowMemoryTest, TheNextRunStartsWhereThisOneEnded) {
   EXPECT_TRUE(form->grid().isMarked(5));
   EXPECT_FALSE(form->grid().isMarked(19));
   EXPECT_EQ(form->chart().pointCount(), 50);
-  EXPECT_EQ(form->frame()->title(), frameCaption(form->panel().row(5)));
+  EXPECT_EQ(form->chartFrame()->title(), frameCaption(form->panel().row(5)));
 }
 
 // The real Open dialog starts in the remembered folder.
@@ -161,7 +161,7 @@ TEST_F(WindowMemoryTest, OpenDialogStartsInTheFolderOfTheLastCapture) {
     shownFolder = dialog->directory().absolutePath();
     dialog->reject();
   });
-  form->menus().menuFileOpen->trigger();
+  form->menus().openAction->trigger();
   EXPECT_EQ(shownFolder, path(QStringLiteral("deep/er")));
 }
 
@@ -231,7 +231,7 @@ TEST_F(WindowMemoryTest, ASettingsFileOver1MiBIsSetAsideUnread) {
   const QString a = capture(QStringLiteral("a.kss"), 3);
   open({a});
   form.reset();
-  form = std::make_unique<Form1>(QLocale::c());
+  form = std::make_unique<MainWindow>(QLocale::c());
   form->useSettingsFile(file);
   EXPECT_EQ(form->recentLoads(), QList<QStringList>{{a}});
   EXPECT_TRUE(form->statusLine()->text().isEmpty());

@@ -56,7 +56,7 @@ TEST_F(StatusTest, ErrorsStandOutInDarkRedAndNoticesStayGrey) {
   EXPECT_EQ(status.text(), QDir::toNativeSeparators(good));
   EXPECT_EQ(textColour(status), QColor(0x80, 0x80, 0x80));
   EXPECT_FALSE(paintedIn(status, kStatusErrorRed));
-  form->menus().writeCsvFile->trigger();
+  form->menus().writeCsvAction->trigger();
   EXPECT_TRUE(status.text().endsWith(QStringLiteral(" has been written")));
   EXPECT_EQ(textColour(status), QColor(0x80, 0x80, 0x80));
 
@@ -66,14 +66,14 @@ TEST_F(StatusTest, ErrorsStandOutInDarkRedAndNoticesStayGrey) {
   writeBytes(inGone, captureBytes(2));
   open({inGone});
   ASSERT_TRUE(QDir(path(QStringLiteral("gone"))).removeRecursively());
-  form->menus().writeTlmFile->trigger();
+  form->menus().writeTlmAction->trigger();
   EXPECT_TRUE(status.text().contains(QStringLiteral(" could not be written: ")))
       << status.text().toStdString();
   EXPECT_EQ(textColour(status), kStatusErrorRed);
 }
 
 TEST_F(StatusTest, NoInputFileIsANotice) {
-  form->menus().writeCsvFile->trigger();
+  form->menus().writeCsvAction->trigger();
   EXPECT_EQ(form->statusLine()->text(), QStringLiteral("no input file"));
   EXPECT_EQ(textColour(*form->statusLine()), QColor(0x80, 0x80, 0x80));
 }
@@ -179,11 +179,11 @@ TEST_F(StatusTest, TheScreenshotShowsTheStatusLineAsTheWindowDoes) {
     QWidget* widget;
   };
   const Element elements[] = {{"status line", form->statusLine()},
-                              {"counter", form->counter()},
+                              {"counter", form->beaconCounter()},
                               {"a value box", form->grid().valueBox(19)}};
   const QString bmp = path(QStringLiteral("kwel_orbit.bmp"));
   // The focus in the window before "S" is clicked: nowhere, or in a box.
-  const QList<QWidget*> focusBefore{nullptr, form->grid().valueBox(19), form->scrollBar()};
+  const QList<QWidget*> focusBefore{nullptr, form->grid().valueBox(19), form->beaconScrollBar()};
   for (QWidget* focused : focusBefore) {
     SCOPED_TRACE(focused ? focused->objectName().toStdString() : "no focus");
     form->activateWindow();
@@ -236,11 +236,11 @@ TEST(WindowDates, ShortDateWithFourDigitYearInEachLocale) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale);
-    Form1 window{QLocale(QLatin1StringView(c.locale))};
+    MainWindow window{QLocale(QLatin1StringView(c.locale))};
     window.loadFiles({file});
     const QString expected = QString::fromUtf8(c.date);
     EXPECT_EQ(window.grid().valueText(64), expected);
-    window.menus().writeTlmFile->trigger();
+    window.menus().writeTlmAction->trigger();
     QFile tlm(dir.filePath(QStringLiteral("dates.tlm")));
     ASSERT_TRUE(tlm.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromLatin1(tlm.readAll())

@@ -20,7 +20,7 @@ namespace {
 class ViewTest : public WindowTest {
  protected:
   MessagesWindow& messages() {
-    form->menus().menuViewMessages->trigger();
+    form->menus().messagesAction->trigger();
     return *form->messagesWindow();
   }
   QStringList rows(int column) {
@@ -117,10 +117,10 @@ TEST_F(ViewTest, SaveAsWritesTheMessagesAsUtf8AndSaysSoInTheStatusLine) {
 TEST_F(ViewTest, TheMessagesOfALoadAreBounded) {
   MessagesWindow& window = messages();
   const QString file = path(QStringLiteral("many.kss"));
-  writeBytes(file,
-             concat({captureBytes(1), repeat(textFrame("Tagain"), Form1::kMessageCapacity + 5)}));
+  writeBytes(file, concat({captureBytes(1),
+                           repeat(textFrame("Tagain"), MainWindow::kMessageCapacity + 5)}));
   open({file});
-  EXPECT_EQ(window.model()->rowCount(), Form1::kMessageCapacity);
+  EXPECT_EQ(window.model()->rowCount(), MainWindow::kMessageCapacity);
   EXPECT_EQ(form->statusLine()->text(),
             QStringLiteral("5 messages beyond the first 10000 were left out"));
 }
@@ -139,7 +139,7 @@ TEST_F(ViewTest, TheFrameShowsTheBeaconsBytesAndMarksTheChosenParameter) {
   const QString file = path(QStringLiteral("frames.kss"));
   writeBytes(file, concat({stampFrame(1), markedBeacon(0x41), stampFrame(2), markedBeacon(0x42)}));
   open({file});
-  form->menus().menuViewFrame->trigger();
+  form->menus().frameAction->trigger();
   FrameWindow& frame = *form->frameWindow();
   ASSERT_TRUE(frame.isVisible());
   EXPECT_EQ(
@@ -182,7 +182,7 @@ TEST_F(ViewTest, TheFrameShowsTheBeaconsBytesAndMarksTheChosenParameter) {
 
   // It follows the scroll bar, the mark staying on the chosen parameter.
   clickOption(34);
-  form->scrollBar()->setValue(2);
+  form->beaconScrollBar()->setValue(2);
   EXPECT_TRUE(frame.caption()->text().startsWith(QStringLiteral("Beacon #2 / 2,")));
   EXPECT_EQ(frame.markedTexts(),
             (QStringList{QStringLiteral("DE AD BE 42"), QStringLiteral("\u00de.\u00beB")}));

@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "frame_fixtures.h"
-#include "viewer/form1.h"
 #include "viewer/history_chart.h"
+#include "viewer/main_window.h"
 #include "viewer/parameter_grid.h"
 
 namespace kwel::test {
@@ -65,7 +65,7 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    form = std::make_unique<Form1>(QLocale::c());
+    form = std::make_unique<MainWindow>(QLocale::c());
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   }
@@ -86,7 +86,7 @@ class WindowTest : public ::testing::Test {
       if (paths.isEmpty()) return std::nullopt;
       return paths;
     });
-    form->menus().menuFileOpen->trigger();
+    form->menus().openAction->trigger();
   }
   void openCancelled() { open({}); }
 
@@ -97,10 +97,10 @@ class WindowTest : public ::testing::Test {
   }
 
   QString value(int row) const { return form->grid().valueText(row); }
-  QString counter() const { return form->counter()->text(); }
+  QString counter() const { return form->beaconCounter()->text(); }
 
   QTemporaryDir dir;
-  std::unique_ptr<Form1> form;
+  std::unique_ptr<MainWindow> form;
 };
 
 }  // namespace kwel::test

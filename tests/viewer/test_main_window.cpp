@@ -27,7 +27,7 @@
 namespace kwel::test {
 namespace {
 
-using Form1Test = WindowTest;
+using MainWindowTest = WindowTest;
 
 // The counter is widened to the left where the window font needs it for
 // "#10000 / 10000"; the status line gives way by as much.
@@ -83,7 +83,7 @@ const Placement kPlacements[] = {
     {"Label4", 3960, 12720, 7815, 255},
 };
 
-TEST_F(Form1Test, ElementsStandWhereTheLayoutPutsThem) {
+TEST_F(MainWindowTest, ElementsStandWhereTheLayoutPutsThem) {
   for (const Placement& p : kPlacements) {
     SCOPED_TRACE(p.name);
     auto* widget = form->findChild<QWidget*>(QLatin1StringView(p.name));
@@ -106,11 +106,11 @@ TEST_F(Form1Test, ElementsStandWhereTheLayoutPutsThem) {
     EXPECT_TRUE(widget->isVisible());
   }
   // The gap between the status line and the counter stays as designed.
-  EXPECT_EQ(form->counter()->x() - form->statusLine()->geometry().right() - 1,
+  EXPECT_EQ(form->beaconCounter()->x() - form->statusLine()->geometry().right() - 1,
             (11040 - 10935) / 15);
 }
 
-TEST_F(Form1Test, CallRowsAndStationRowsHaveOnlyTheirOwnElements) {
+TEST_F(MainWindowTest, CallRowsAndStationRowsHaveOnlyTheirOwnElements) {
   for (int row = 62; row <= 70; ++row)
     EXPECT_EQ(form->findChild<QWidget*>(QStringLiteral("Label2_%1").arg(row)), nullptr) << row;
   for (int row : {62, 65, 68}) {
@@ -120,7 +120,7 @@ TEST_F(Form1Test, CallRowsAndStationRowsHaveOnlyTheirOwnElements) {
   EXPECT_EQ(form->findChildren<QRadioButton*>().size(), kParameterCount - 3);
 }
 
-TEST_F(Form1Test, WindowIsFixedWithCloseBoxOnly) {
+TEST_F(MainWindowTest, WindowIsFixedWithCloseBoxOnly) {
   EXPECT_EQ(form->windowTitle(), QStringLiteral("KWEL Telemetry Decoder (TALIX)"));
   EXPECT_EQ(form->centralWidget()->size(), QSize(903, 877));
   EXPECT_EQ(form->minimumSize(), form->maximumSize());
@@ -139,7 +139,7 @@ TEST_F(Form1Test, WindowIsFixedWithCloseBoxOnly) {
   EXPECT_EQ(form->centralWidget()->objectName(), QStringLiteral("ClientArea"));
 }
 
-TEST_F(Form1Test, MenusHoldTheirCommands) {
+TEST_F(MainWindowTest, MenusHoldTheirCommands) {
   QStringList top;
   for (QAction* action : form->menuBar()->actions()) top.append(action->text());
   EXPECT_EQ(top, (QStringList{QStringLiteral("File"), QStringLiteral("TLM File"),
@@ -150,21 +150,21 @@ TEST_F(Form1Test, MenusHoldTheirCommands) {
     for (QAction* action : menu->actions()) items.append(action->text());
     return items;
   };
-  EXPECT_EQ(texts(form->menus().mnuFile),
+  EXPECT_EQ(texts(form->menus().fileMenu),
             (QStringList{QStringLiteral("Open"), QStringLiteral("Recent Files"),
                          QStringLiteral("Connect..."), QStringLiteral("Disconnect"),
                          QStringLiteral("Exit")}));
-  EXPECT_EQ(texts(form->menus().mnuSettings),
+  EXPECT_EQ(texts(form->menus().exportMenu),
             (QStringList{QStringLiteral("Write CSV File"), QStringLiteral("Write TLM File"),
                          QStringLiteral("Write Table File")}));
-  EXPECT_EQ(texts(form->menus().mnuView),
+  EXPECT_EQ(texts(form->menus().viewMenu),
             (QStringList{QStringLiteral("Messages"), QStringLiteral("Frame"), QString(),
                          QStringLiteral("Go to Beacon...")}));
   // "Info" is a command of the bar itself.
-  EXPECT_EQ(form->menus().mnuInfo->menu(), nullptr);
+  EXPECT_EQ(form->menus().infoAction->menu(), nullptr);
 }
 
-TEST_F(Form1Test, FontsAndBoxesAsDesigned) {
+TEST_F(MainWindowTest, FontsAndBoxesAsDesigned) {
   const QString family = QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif"))
                              ? QStringLiteral("MS Sans Serif")
                              : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
@@ -174,12 +174,9 @@ TEST_F(Form1Test, FontsAndBoxesAsDesigned) {
     bool bold;
   };
   const FontCase fonts[] = {
-      {form->grid().nameLabel(0), 8.25, false},
-      {form->grid().valueBox(19), 8.25, false},
-      {form->frame(), 9.75, true},
-      {form->barsCheck(), 8.25, false},
-      {form->stampLabel(), 8.25, true},
-      {form->linkLabel(), 8.25, true},
+      {form->grid().nameLabel(0), 8.25, false}, {form->grid().valueBox(19), 8.25, false},
+      {form->chartFrame(), 9.75, true},         {form->barsCheck(), 8.25, false},
+      {form->stampLabel(), 8.25, true},         {form->linkLabel(), 8.25, true},
       {form->statusLine(), 8.25, false},
   };
   for (const FontCase& f : fonts) {
@@ -191,11 +188,11 @@ TEST_F(Form1Test, FontsAndBoxesAsDesigned) {
 
   for (int row : {0, 19, 64, 100}) EXPECT_TRUE(form->grid().valueBox(row)->isReadOnly()) << row;
   for (int n : {1, 2, 3}) EXPECT_FALSE(form->grid().callBox(n)->isReadOnly()) << n;
-  for (QLineEdit* box : {form->statusLine(), form->counter()}) {
+  for (QLineEdit* box : {form->statusLine(), form->beaconCounter()}) {
     EXPECT_TRUE(box->isReadOnly());
     EXPECT_FALSE(box->hasFrame());
   }
-  EXPECT_TRUE(form->counter()->alignment().testFlag(Qt::AlignRight));
+  EXPECT_TRUE(form->beaconCounter()->alignment().testFlag(Qt::AlignRight));
   EXPECT_EQ(form->statusLine()->palette().color(QPalette::Text), QColor(0x80, 0x80, 0x80));
   // The chart's axes write in the window font, not in the frame caption's.
   const QFont axisFont = form->chart().plot()->xAxis->tickLabelFont();
@@ -209,7 +206,7 @@ TEST_F(Form1Test, FontsAndBoxesAsDesigned) {
 
 // Some names and values are wider than their element; a person can still
 // read them whole by pointing at them.
-TEST_F(Form1Test, TextsWiderThanTheirElementTellThemselvesInAToolTip) {
+TEST_F(MainWindowTest, TextsWiderThanTheirElementTellThemselvesInAToolTip) {
   const QString file = path(QStringLiteral("wide.kss"));
   Bytes beacon = beaconContent();
   setAt(beacon, 82, {0xFF, 0xFF, 0xFF, 0xFF});  // userCpuTime
@@ -233,14 +230,14 @@ TEST_F(Form1Test, TextsWiderThanTheirElementTellThemselvesInAToolTip) {
   EXPECT_EQ(form->grid().valueBox(34)->cursorPosition(), 0);
 }
 
-TEST_F(Form1Test, OpensEmptyAndGrey) {
+TEST_F(MainWindowTest, OpensEmptyAndGrey) {
   for (int row = 0; row < kParameterCount; ++row) {
     EXPECT_TRUE(form->grid().valueText(row).isEmpty()) << row;
     EXPECT_EQ(form->grid().valueBackground(row), QColor(0xF0, 0xF0, 0xF0)) << row;
   }
   EXPECT_TRUE(form->barsCheck()->isChecked());
-  EXPECT_TRUE(form->frame()->title().isEmpty());
-  for (QLineEdit* box : {form->statusLine(), form->counter(), form->grid().callBox(1)})
+  EXPECT_TRUE(form->chartFrame()->title().isEmpty());
+  for (QLineEdit* box : {form->statusLine(), form->beaconCounter(), form->grid().callBox(1)})
     EXPECT_TRUE(box->text().isEmpty());
   EXPECT_TRUE(form->stampLabel()->text().isEmpty());
   EXPECT_TRUE(form->linkLabel()->text().isEmpty());
@@ -251,7 +248,7 @@ TEST_F(Form1Test, OpensEmptyAndGrey) {
   EXPECT_EQ(form->grid().unitLabel(102)->text(), QStringLiteral("%"));
 }
 
-TEST_F(Form1Test, StartUpNamesTheRowsAndAppliesConfIni) {
+TEST_F(MainWindowTest, StartUpNamesTheRowsAndAppliesConfIni) {
   struct Case {
     const char* conf;  // nullptr: no conf.ini
     bool buttonShown;
@@ -271,7 +268,7 @@ TEST_F(Form1Test, StartUpNamesTheRowsAndAppliesConfIni) {
       ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
       conf.write(QByteArray(c.conf).replace("@", QFile::encodeName(exeDir.path())));
     }
-    Form1 window(QLocale::c());
+    MainWindow window(QLocale::c());
     window.startUp(exeDir.path());
     EXPECT_EQ(window.grid().nameLabel(19)->text(), QStringLiteral("-Z SolarVolt"));
     EXPECT_EQ(window.grid().unitLabel(19)->text(), QStringLiteral("V"));
@@ -281,7 +278,7 @@ TEST_F(Form1Test, StartUpNamesTheRowsAndAppliesConfIni) {
   }
 }
 
-TEST_F(Form1Test, ScreenshotLandsInTheConfiguredFolder) {
+TEST_F(MainWindowTest, ScreenshotLandsInTheConfiguredFolder) {
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("shots")));
   QFile conf(path(QStringLiteral("conf.ini")));
   ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
@@ -322,7 +319,7 @@ TEST_F(Form1Test, ScreenshotLandsInTheConfiguredFolder) {
   }
 }
 
-TEST_F(Form1Test, OpenReadsTheChosenFilesInOrder) {
+TEST_F(MainWindowTest, OpenReadsTheChosenFilesInOrder) {
   const QStringList files{capture(QStringLiteral("a.kss"), 3, 1),
                           capture(QStringLiteral("b.kss"), 4, 10),
                           capture(QStringLiteral("c.kss"), 5, 20)};
@@ -337,12 +334,12 @@ TEST_F(Form1Test, OpenReadsTheChosenFilesInOrder) {
   EXPECT_EQ(form->chart().valueAt(8), 20 / 32.0);
 }
 
-TEST_F(Form1Test, CancelledOpenDecodesThePreviousSelectionAgain) {
+TEST_F(MainWindowTest, CancelledOpenDecodesThePreviousSelectionAgain) {
   openCancelled();
   EXPECT_EQ(form->store().recordCount(), 0);
   EXPECT_TRUE(form->selectionList().isEmpty());
-  EXPECT_TRUE(form->counter()->text().isEmpty());
-  EXPECT_FALSE(form->scrollBar()->isEnabled());
+  EXPECT_TRUE(form->beaconCounter()->text().isEmpty());
+  EXPECT_FALSE(form->beaconScrollBar()->isEnabled());
 
   const QStringList files{capture(QStringLiteral("a.kss"), 6, 1),
                           capture(QStringLiteral("b.kss"), 7, 30)};
@@ -357,11 +354,11 @@ TEST_F(Form1Test, CancelledOpenDecodesThePreviousSelectionAgain) {
   for (int n = 1; n <= form->store().recordCount(); ++n)
     again.push_back(form->store().recordAt(n)->values[19]);
   EXPECT_EQ(again, first);
-  EXPECT_EQ(form->counter()->text(), QStringLiteral("#1 / 13"));
+  EXPECT_EQ(form->beaconCounter()->text(), QStringLiteral("#1 / 13"));
   EXPECT_EQ(form->statusLine()->text(), QDir::toNativeSeparators(files[1]));
 }
 
-TEST_F(Form1Test, OpenEmptiesTheValuesBeforeTheDialogShows) {
+TEST_F(MainWindowTest, OpenEmptiesTheValuesBeforeTheDialogShows) {
   open({capture(QStringLiteral("a.kss"), 4)});
   ASSERT_FALSE(value(19).isEmpty());
   form->setOpenDialog([this](QWidget*) -> std::optional<QStringList> {
@@ -370,10 +367,10 @@ TEST_F(Form1Test, OpenEmptiesTheValuesBeforeTheDialogShows) {
     EXPECT_EQ(form->grid().nameLabel(19)->text(), QStringLiteral("-Z SolarVolt"));
     return std::nullopt;
   });
-  form->menus().menuFileOpen->trigger();
+  form->menus().openAction->trigger();
 }
 
-TEST_F(Form1Test, UnreadableFilesAndLeftOutBeaconsAreReported) {
+TEST_F(MainWindowTest, UnreadableFilesAndLeftOutBeaconsAreReported) {
   const QString missing = path(QStringLiteral("missing.kss"));
   const QString full = capture(QStringLiteral("full.kss"), 5);
   open({missing, full});
@@ -381,7 +378,7 @@ TEST_F(Form1Test, UnreadableFilesAndLeftOutBeaconsAreReported) {
             QDir::toNativeSeparators(missing) +
                 QStringLiteral(" could not be read: No such file or directory"));
   EXPECT_EQ(form->store().recordCount(), 5);
-  EXPECT_EQ(form->counter()->text(), QStringLiteral("#1 / 5"));
+  EXPECT_EQ(form->beaconCounter()->text(), QStringLiteral("#1 / 5"));
 
   const QString big = path(QStringLiteral("big.kss"));
   writeBytes(big, repeat(beaconFrame(7), RecordStore::kCapacity + 25));
@@ -393,13 +390,13 @@ TEST_F(Form1Test, UnreadableFilesAndLeftOutBeaconsAreReported) {
 
 // No second load, and no export or screenshot of a half-read load: they
 // wait for its end. Stepping goes on over what has been read.
-TEST_F(Form1Test, NoSecondLoadNorExportWhileOneRuns) {
+TEST_F(MainWindowTest, NoSecondLoadNorExportWhileOneRuns) {
   const QStringList files{capture(QStringLiteral("a.kss"), 3), capture(QStringLiteral("b.kss"), 3)};
   const QString other = capture(QStringLiteral("other.kss"), 9);
   const auto commands = [this] {
     return QList<bool>{
-        form->menus().menuFileOpen->isEnabled(), form->menus().writeCsvFile->isEnabled(),
-        form->menus().writeTlmFile->isEnabled(), form->menus().writeTableFile->isEnabled(),
+        form->menus().openAction->isEnabled(), form->menus().writeCsvAction->isEnabled(),
+        form->menus().writeTlmAction->isEnabled(), form->menus().writeTableAction->isEnabled(),
         form->screenshotButton()->isEnabled()};
   };
   int seen = 0;
@@ -408,11 +405,11 @@ TEST_F(Form1Test, NoSecondLoadNorExportWhileOneRuns) {
     ++seen;
     EXPECT_EQ(commands(), QList<bool>(5, false));
     form->loadFiles({other});
-    form->menus().menuFileOpen->trigger();
-    form->menus().writeCsvFile->trigger();
-    form->menus().writeTlmFile->trigger();
-    form->menus().writeTableFile->trigger();
-    form->Command1_Click();
+    form->menus().openAction->trigger();
+    form->menus().writeCsvAction->trigger();
+    form->menus().writeTlmAction->trigger();
+    form->menus().writeTableAction->trigger();
+    form->saveScreenshot();
   });
   open(files);
   EXPECT_EQ(seen, 2);
@@ -427,13 +424,13 @@ TEST_F(Form1Test, NoSecondLoadNorExportWhileOneRuns) {
       QStringList());
 }
 
-TEST_F(Form1Test, ExitDuringALoadStopsItAndEndsTheProgram) {
-  form->MnuInfo();
+TEST_F(MainWindowTest, ExitDuringALoadStopsItAndEndsTheProgram) {
+  form->showInfoBox();
   const QStringList files{capture(QStringLiteral("a.kss"), 8), capture(QStringLiteral("b.kss"), 8)};
   QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(),
                    [&](const QString& text) {
                      if (text == QDir::toNativeSeparators(files[1]))
-                       QTimer::singleShot(0, form->menus().menuFileExit, &QAction::trigger);
+                       QTimer::singleShot(0, form->menus().exitAction, &QAction::trigger);
                    });
   QTimer::singleShot(0, form.get(), [&] { open(files); });
   EXPECT_EQ(QApplication::exec(), 0);
@@ -442,28 +439,28 @@ TEST_F(Form1Test, ExitDuringALoadStopsItAndEndsTheProgram) {
   EXPECT_FALSE(form->isVisible());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(form->infoBox(), nullptr);
-  EXPECT_TRUE(form->menus().menuFileOpen->isEnabled());
+  EXPECT_TRUE(form->menus().openAction->isEnabled());
 }
 
-TEST_F(Form1Test, ClosingTheWindowStopsALoad) {
+TEST_F(MainWindowTest, ClosingTheWindowStopsALoad) {
   const QStringList files{capture(QStringLiteral("a.kss"), 8), capture(QStringLiteral("b.kss"), 8)};
   QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(),
                    [&](const QString& text) {
                      if (text != QDir::toNativeSeparators(files[0])) return;
                      form->close();
                      // The reader hears it at its next frame.
-                     EXPECT_FALSE(form->onFrameDone());
+                     EXPECT_FALSE(form->loadDriver().onFrameDone());
                    });
   open(files);
   EXPECT_EQ(form->store().recordCount(), 0);
   EXPECT_FALSE(form->isVisible());
 }
 
-TEST_F(Form1Test, PointerIsBusyWhileAFileIsRead) {
-  form->onFileStarted();
+TEST_F(MainWindowTest, PointerIsBusyWhileAFileIsRead) {
+  form->loadDriver().onFileStarted();
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-  form->onFileFinished();
+  form->loadDriver().onFileFinished();
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
   // Every file of a load, readable or not, gives the pointer back.
@@ -471,25 +468,25 @@ TEST_F(Form1Test, PointerIsBusyWhileAFileIsRead) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
   // A window that goes away in the middle of a file leaves no busy pointer.
-  form->onFileStarted();
+  form->loadDriver().onFileStarted();
   form.reset();
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(Form1Test, FilesOfTheCommandLineLoadAsOneOpen) {
+TEST_F(MainWindowTest, FilesOfTheCommandLineLoadAsOneOpen) {
   open({capture(QStringLiteral("old.kss"), 40)});
-  form->scrollBar()->setValue(30);
+  form->beaconScrollBar()->setValue(30);
   const QStringList files{capture(QStringLiteral("a.kss"), 10, 1),
                           capture(QStringLiteral("b.kss"), 10, 50)};
   form->loadFiles(files);
   EXPECT_EQ(form->selectionList(), files);
   EXPECT_EQ(form->currentInputPath(), files[1]);
   // The first file lowered the position to its 10 records.
-  EXPECT_EQ(form->counter()->text(), QStringLiteral("#10 / 20"));
+  EXPECT_EQ(form->beaconCounter()->text(), QStringLiteral("#10 / 20"));
   EXPECT_EQ(form->chart().pointCount(), 20);
 }
 
-TEST_F(Form1Test, DroppedFilesLoadAsOneOpen) {
+TEST_F(MainWindowTest, DroppedFilesLoadAsOneOpen) {
   const QStringList files{capture(QStringLiteral("a.kss"), 4, 1),
                           capture(QStringLiteral("b.kss"), 5, 9)};
   QMimeData mime;
@@ -505,7 +502,7 @@ TEST_F(Form1Test, DroppedFilesLoadAsOneOpen) {
   QCoreApplication::processEvents();
 
   EXPECT_EQ(form->selectionList(), files);
-  EXPECT_EQ(form->counter()->text(), QStringLiteral("#1 / 9"));
+  EXPECT_EQ(form->beaconCounter()->text(), QStringLiteral("#1 / 9"));
 
   // Something that is not a local file is refused.
   QMimeData text;
@@ -516,7 +513,7 @@ TEST_F(Form1Test, DroppedFilesLoadAsOneOpen) {
   EXPECT_FALSE(refused.isAccepted());
 }
 
-TEST_F(Form1Test, ReaderTextsReachTheirElements) {
+TEST_F(MainWindowTest, ReaderTextsReachTheirElements) {
   const QString file = path(QStringLiteral("texts.kss"));
   writeBytes(file, concat({textFrame("Thello from orbit"), captureBytes(3)}));
   open({file});
@@ -530,12 +527,12 @@ TEST_F(Form1Test, ReaderTextsReachTheirElements) {
   EXPECT_EQ(form->stampLabel()->text(), QStringLiteral("2014-01-19 00:01:00.000 UTC"));
 
   // Navigation changes the stamp but not the link summary.
-  form->scrollBar()->setValue(3);
+  form->beaconScrollBar()->setValue(3);
   EXPECT_EQ(form->stampLabel()->text(), QStringLiteral("2014-01-19 00:03:00.000 UTC"));
   EXPECT_EQ(form->linkLabel()->text(), link);
 }
 
-TEST_F(Form1Test, TypedCallTextIsReplacedByTheNextRecord) {
+TEST_F(MainWindowTest, TypedCallTextIsReplacedByTheNextRecord) {
   open({capture(QStringLiteral("a.kss"), 3)});
   QLineEdit* call = form->grid().callBox(1);
   const QString shown = call->text();
@@ -543,18 +540,18 @@ TEST_F(Form1Test, TypedCallTextIsReplacedByTheNextRecord) {
   QTest::keyClick(call, Qt::Key_End);
   QTest::keyClicks(call, QStringLiteral("XYZ"));
   EXPECT_EQ(call->text(), shown + QStringLiteral("XYZ"));
-  form->scrollBar()->setValue(2);
+  form->beaconScrollBar()->setValue(2);
   EXPECT_EQ(call->text(), shown);
 }
 
-TEST_F(Form1Test, MenuExportsReportInTheStatusLine) {
+TEST_F(MainWindowTest, MenuExportsReportInTheStatusLine) {
   struct Case {
     QAction* action;
     const char* extension;
   };
-  const Case cases[] = {{form->menus().writeCsvFile, ".csv"},
-                        {form->menus().writeTlmFile, ".tlm"},
-                        {form->menus().writeTableFile, ".table.csv"}};
+  const Case cases[] = {{form->menus().writeCsvAction, ".csv"},
+                        {form->menus().writeTlmAction, ".tlm"},
+                        {form->menus().writeTableAction, ".table.csv"}};
   for (const Case& c : cases) {
     c.action->trigger();
     EXPECT_EQ(form->statusLine()->text(), QStringLiteral("no input file"));
@@ -573,7 +570,7 @@ TEST_F(Form1Test, MenuExportsReportInTheStatusLine) {
 
 // Frames of the ground-station network open as captures do, whatever the
 // file is called; what could not be read of them is said in the status line.
-TEST_F(Form1Test, NetworkFramesOpenLikeCaptures) {
+TEST_F(MainWindowTest, NetworkFramesOpenLikeCaptures) {
   Bytes beacon = beaconContent();
   setAt(beacon, 67, {128});
   const QString lines = path(QStringLiteral("frames.dat"));
@@ -593,12 +590,12 @@ TEST_F(Form1Test, NetworkFramesOpenLikeCaptures) {
   open({json});
   EXPECT_EQ(form->store().recordCount(), 1);
   EXPECT_EQ(form->stampLabel()->text(), QStringLiteral("2014-01-19 10:54:18.500 UTC"));
-  form->menus().writeTableFile->trigger();
+  form->menus().writeTableAction->trigger();
   EXPECT_TRUE(QFile::exists(path(QStringLiteral("frames.table.csv"))));
 }
 
 // On a full disk the status line says why, and the old files stay as they were.
-TEST_F(Form1Test, MenuExportsOnAFullDiskSayWhyAndKeepTheOldFiles) {
+TEST_F(MainWindowTest, MenuExportsOnAFullDiskSayWhyAndKeepTheOldFiles) {
   testing_support::SmallDisk disk;
   if (!disk.failure().isEmpty()) GTEST_SKIP() << disk.failure().toStdString();
   const QString capturePath = disk.path(QStringLiteral("orbit.kss"));
@@ -608,9 +605,9 @@ TEST_F(Form1Test, MenuExportsOnAFullDiskSayWhyAndKeepTheOldFiles) {
     QString path;
   };
   const Case cases[] = {
-      {form->menus().writeCsvFile, disk.path(QStringLiteral("orbit.csv"))},
-      {form->menus().writeTlmFile, disk.path(QStringLiteral("orbit.tlm"))},
-      {form->menus().writeTableFile, disk.path(QStringLiteral("orbit.table.csv"))}};
+      {form->menus().writeCsvAction, disk.path(QStringLiteral("orbit.csv"))},
+      {form->menus().writeTlmAction, disk.path(QStringLiteral("orbit.tlm"))},
+      {form->menus().writeTableAction, disk.path(QStringLiteral("orbit.table.csv"))}};
   for (const Case& c : cases) {
     QFile old(c.path);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("OLD\r\n") == 5);
@@ -636,7 +633,7 @@ TEST_F(Form1Test, MenuExportsOnAFullDiskSayWhyAndKeepTheOldFiles) {
 
 // No writer of the window replaces a file of the load, whatever name leads
 // to it: the status line says so in red, and the file stays as it was.
-TEST_F(Form1Test, NoExportReplacesAFileOfTheLoad) {
+TEST_F(MainWindowTest, NoExportReplacesAFileOfTheLoad) {
   Bytes beacon = beaconContent();
   setAt(beacon, 67, {128});
   const Bytes networkText = bytesOf(networkLine("2014-01-19 10:54:15", beacon));
@@ -650,7 +647,7 @@ TEST_F(Form1Test, NoExportReplacesAFileOfTheLoad) {
     return path(QStringLiteral("pass.png"));
   });
   const auto saveMessages = [this] {
-    form->menus().menuViewMessages->trigger();
+    form->menus().messagesAction->trigger();
     form->messagesWindow()->setSaveDialog(
         [this](QWidget*, const QString&) { return path(QStringLiteral("frames.dat")); });
     form->messagesWindow()->saveAs();
@@ -668,25 +665,25 @@ TEST_F(Form1Test, NoExportReplacesAFileOfTheLoad) {
   const Case cases[] = {
       {"CSV",
        {QStringLiteral("frames.csv")},
-       [&] { form->menus().writeCsvFile->trigger(); },
+       [&] { form->menus().writeCsvAction->trigger(); },
        QStringLiteral("frames.csv"),
        QStringLiteral("frames.csv"),
        "written"},
       {"TLM",
        {QStringLiteral("orbit.tlm")},
-       [&] { form->menus().writeTlmFile->trigger(); },
+       [&] { form->menus().writeTlmAction->trigger(); },
        QStringLiteral("orbit.tlm"),
        QStringLiteral("orbit.tlm"),
        "written"},
       {"table",
        {QStringLiteral("orbit.table.csv"), QStringLiteral("orbit.kss")},
-       [&] { form->menus().writeTableFile->trigger(); },
+       [&] { form->menus().writeTableAction->trigger(); },
        QStringLiteral("orbit.table.csv"),
        QStringLiteral("orbit.table.csv"),
        "written"},
       {"CSV through a link",
        {QStringLiteral("real.kss"), QStringLiteral("link.kss")},
-       [&] { form->menus().writeCsvFile->trigger(); },
+       [&] { form->menus().writeCsvAction->trigger(); },
        QStringLiteral("link.csv"),
        QStringLiteral("real.kss"),
        "written"},
@@ -704,7 +701,7 @@ TEST_F(Form1Test, NoExportReplacesAFileOfTheLoad) {
        "written"},
       {"screenshot",
        {QStringLiteral("kwel_orbit.bmp"), QStringLiteral("orbit.kss")},
-       [&] { form->Command1_Click(); },
+       [&] { form->saveScreenshot(); },
        QStringLiteral("kwel_orbit.bmp"),
        QStringLiteral("kwel_orbit.bmp"),
        "saved"},
@@ -734,7 +731,7 @@ TEST_F(Form1Test, NoExportReplacesAFileOfTheLoad) {
 
 // A FIFO would keep the window waiting in open() for a writer, a device may
 // never end: only regular files are opened, however they were chosen.
-TEST_F(Form1Test, OnlyRegularFilesAreOpened) {
+TEST_F(MainWindowTest, OnlyRegularFilesAreOpened) {
   const QString fifoPath = path(QStringLiteral("pipe.kss"));
   WatchedFifo fifo(QFile::encodeName(fifoPath).toStdString());
   ASSERT_TRUE(fifo.made());
@@ -770,7 +767,7 @@ TEST_F(Form1Test, OnlyRegularFilesAreOpened) {
 // Zeros (as from /dev/zero) or a run of FENDs hold no frame at all: the
 // window still handles its events while they are read, and Exit stops the
 // load there.
-TEST_F(Form1Test, InputWithoutFramesLeavesTheWindowResponsive) {
+TEST_F(MainWindowTest, InputWithoutFramesLeavesTheWindowResponsive) {
   const Bytes beacons = repeat(beaconFrame(7), 3);
   struct Case {
     const char* what;
@@ -795,7 +792,7 @@ TEST_F(Form1Test, InputWithoutFramesLeavesTheWindowResponsive) {
       ASSERT_TRUE(file.seek(file.size()));
       file.write(reinterpret_cast<const char*>(beacons.data()), qint64(beacons.size()));
     }
-    form = std::make_unique<Form1>(QLocale::c());
+    form = std::make_unique<MainWindow>(QLocale::c());
     form->show();
 
     // A timer that fires whenever the window gets to handle its events: the
@@ -823,12 +820,12 @@ TEST_F(Form1Test, InputWithoutFramesLeavesTheWindowResponsive) {
     EXPECT_LT(longestGap, 500) << "ms without handling an event, of " << clock.elapsed() << " ms";
 
     // Exit soon after the file is opened, well before its end.
-    form = std::make_unique<Form1>(QLocale::c());
+    form = std::make_unique<MainWindow>(QLocale::c());
     form->show();
     QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(),
                      [&](const QString& text) {
                        if (text == QDir::toNativeSeparators(name))
-                         QTimer::singleShot(1, form->menus().menuFileExit, &QAction::trigger);
+                         QTimer::singleShot(1, form->menus().exitAction, &QAction::trigger);
                      });
     QTimer::singleShot(0, form.get(), [&] { form->loadFiles({name}); });
     EXPECT_EQ(QApplication::exec(), 0);
@@ -838,9 +835,9 @@ TEST_F(Form1Test, InputWithoutFramesLeavesTheWindowResponsive) {
   }
 }
 
-TEST_F(Form1Test, LeftOutBeaconsAndMessagesAreCountedInTheStatusLine) {
+TEST_F(MainWindowTest, LeftOutBeaconsAndMessagesAreCountedInTheStatusLine) {
   constexpr int kCapacity = RecordStore::kCapacity;
-  static_assert(Form1::kMessageCapacity == kCapacity);
+  static_assert(MainWindow::kMessageCapacity == kCapacity);
   struct Case {
     int beacons;
     int messages;
@@ -883,7 +880,7 @@ TEST_F(Form1Test, LeftOutBeaconsAndMessagesAreCountedInTheStatusLine) {
   }
 }
 
-TEST_F(Form1Test, AConfIniLongerThan64KiBIsReadUpToThereAndSaysSo) {
+TEST_F(MainWindowTest, AConfIniLongerThan64KiBIsReadUpToThereAndSaysSo) {
   QTemporaryDir exeDir;
   QFile conf(exeDir.filePath(QStringLiteral("conf.ini")));
   ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
@@ -898,7 +895,7 @@ TEST_F(Form1Test, AConfIniLongerThan64KiBIsReadUpToThereAndSaysSo) {
 
 // Paths can be longer than the status line: its beginning and its end, with
 // the file's name, stay in view, and the tool tip tells the whole.
-TEST_F(Form1Test, LongStatusTextsAreShortenedInTheMiddle) {
+TEST_F(MainWindowTest, LongStatusTextsAreShortenedInTheMiddle) {
   QLineEdit* status = form->statusLine();
   const QChar ellipsis(0x2026);
   auto expectShortened = [&](const QString& whole) {

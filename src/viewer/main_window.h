@@ -1,13 +1,12 @@
 // The main window: the parameter grid, the chart frame, the bottom strip and
-// the menus. It is the capture reader's listener while files are loaded.
+// the menus, laid out and wired together. Loading, the live session and the
+// exports are classes of their own; the window shows what they bring.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string>
 
-#include <QElapsedTimer>
 #include <QLocale>
 #include <QMainWindow>
 #include <QPointer>
@@ -15,13 +14,16 @@
 #include <QString>
 #include <QStringList>
 
-#include "decode/decode_listener.h"
 #include "decode/record_store.h"
-#include "model/export_file.h"
+#include "model/export_commands.h"
+#include "model/load_driver.h"
 #include "model/load_session.h"
 #include "model/message_log.h"
 #include "model/parameter_panel.h"
+#include "model/pending_texts.h"
+#include "model/remembered_choices.h"
 #include "viewer/info_dialog.h"
+#include "viewer/live_controller.h"
 #include "viewer/status_line.h"
 #include "viewer/window_menus.h"
 
@@ -33,7 +35,6 @@ class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QScrollBar;
-class QTimer;
 
 namespace kwel {
 
@@ -51,26 +52,40 @@ QString counterText(int position, int recordCount, const QLocale& locale = QLoca
 // "-Z SolarVolt (V)"; the name alone when the row has no unit or an empty one.
 QString frameCaption(const ParameterPanel::Row& row);
 
-class Form1 : public QMainWindow, public DecodeListener {
+class MainWindow : public QMainWindow, private LoadView {
   Q_OBJECT
 
  public:
+  // The objectName of each element: the names it is found by. The grid's
+  // rows and the menus name their own.
+  struct ObjectNames {
+    static constexpr const char* window = "Form1";
+    static constexpr const char* clientArea = "ClientArea";
+    static constexpr const char* clientScroll = "ClientScroll";
+    static constexpr const char* chartFrame = "Frame1";
+    static constexpr const char* chart = "MSChart1";
+    static constexpr const char* barsCheck = "Check1";
+    static constexpr const char* screenshotButton = "Command1";
+    static constexpr const char* statusLine = "Text4";
+    static constexpr const char* beaconCounter = "Text2";
+    static constexpr const char* beaconScrollBar = "HScroll1";
+    static constexpr const char* stampLabel = "Label3";
+    static constexpr const char* linkLabel = "Label4";
+    static constexpr const char* goToAction = "GoToBeacon";
+  };
+
   // Asks the user for capture files: the chosen paths, or nothing when the
   // dialog was cancelled.
   using OpenDialog = std::function<std::optional<QStringList>(QWidget* parent)>;
+  using ConnectDialogRunner = LiveController::ConnectDialogRunner;
 
-  // Pending events are processed during a load at most this often, so that
-  // the window stays responsive without slowing the reader down.
-  static constexpr int kYieldIntervalMs = 16;
-  // Between the files of a load, the chart and the panel are drawn again at
-  // most this often: a chart of 10,000 bars takes about as long to paint as
-  // the yield interval.
-  static constexpr int kRedrawIntervalMs = 250;
   // A load keeps at most this many text messages, as it keeps beacons.
   static constexpr int kMessageCapacity = MessageLog::kCapacity;
+  // Left/Right step one beacon, PageUp/PageDown this many.
+  static constexpr int kPageBeacons = 10;
 
-  explicit Form1(const QLocale& locale = QLocale(), QWidget* parent = nullptr);
-  ~Form1() override;
+  explicit MainWindow(const QLocale& locale = QLocale(), QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // Run once before the window is first shown: names and units, then the
   // screenshot folder and button from conf.ini in the executable's folder.
@@ -78,20 +93,18 @@ class Form1 : public QMainWindow, public DecodeListener {
 
   void setOpenDialog(OpenDialog dialog) { openDialog_ = std::move(dialog); }
   // The folder the Open dialog starts in: that of the last capture opened.
-  const QString& openFolder() const { return openFolder_; }
+  const QString& openFolder() const { return memory_.openFolder(); }
 
   // Where the window keeps what it remembers across runs: the Open folder,
-  // the recent loads, the charted parameter and bars or line. Without it
-  // they last as long as the window.
+  // the recent loads, the charted parameter and bars or line, the live
+  // source. Without it they last as long as the window.
   void useSettings(std::unique_ptr<QSettings> settings);
   // The settings in the file at path: one larger than 1 MiB is set aside
   // unread (to "<path>.bad") and the window starts afresh, saying so.
   void useSettingsFile(const QString& path);
   // The most recent load first, at most kRecentLoadCount.
-  const QList<QStringList>& recentLoads() const { return recentLoads_; }
+  const QList<QStringList>& recentLoads() const { return memory_.recentLoads(); }
 
-  // Left/Right step one beacon, PageUp/PageDown this many.
-  static constexpr int kPageBeacons = 10;
   // "Go to beacon" (Ctrl+G); the dialog is open while goToDialog() is set.
   QAction* goToAction() const { return goToAction_; }
   GoToDialog* goToDialog() const;
@@ -99,49 +112,45 @@ class Form1 : public QMainWindow, public DecodeListener {
   // for it; nullptr otherwise.
   QScrollArea* clientScrollArea() const { return clientScroll_; }
 
-  // Asks for a live source and a recording, starting from the last choice:
-  // the choice, or nothing when the dialog was cancelled.
-  using ConnectDialogRunner =
-      std::function<std::optional<LiveChoice>(QWidget* parent, const LiveChoice& last)>;
-  void setConnectDialog(ConnectDialogRunner dialog) { connectDialog_ = std::move(dialog); }
-  // The live chart is redrawn at most this often.
-  static constexpr int kChartRedrawMs = 200;
+  void setConnectDialog(ConnectDialogRunner dialog) { live_->setConnectDialog(std::move(dialog)); }
   // Starts a live session as "Connect..." with this choice would.
   void connectLive(const LiveChoice& choice);
-  bool isLive() const;
+  bool isLive() const { return live_->isLive(); }
   // The current or last live session; nullptr before the first.
-  const LiveSession* liveSession() const { return live_.get(); }
+  const LiveSession* liveSession() const { return live_->session(); }
 
   // Loads these files as an Open that chose them would; nothing while a
   // load is running.
   void loadFiles(const QStringList& paths);
 
-  // Handlers, named after their element and event.
-  void MenuFileOpen();
-  void MenuFileConnect();
-  void MenuFileDisconnect();
-  void MenuFileExit();
-  void WriteCSVFile();
-  void WriteTLMFile();
-  void WriteTableFile();
-  void MnuInfo();
-  void MenuViewMessages();
-  void MenuViewFrame();
-  void HScroll1_Change();
-  void Option1_Click(int index);
-  void Check1_Click();
-  void Command1_Click();
-  void GoToBeacon();
+  // The commands of the menus and the window's controls.
+  void openCaptureFiles();
+  void connectToSource();
+  void disconnectLive();
+  void exitProgram();
+  void writeCsvFile();
+  void writeTlmFile();
+  void writeTableFile();
+  void showInfoBox();
+  void showMessagesWindow();
+  void showFrameWindow();
+  // The beacon at the scroll bar's position: panel, counter, stamp, chart
+  // mark and frame window.
+  void showBeacon();
+  void chartParameter(int index);
+  void chartStyleChanged();
+  void saveScreenshot();
+  void openGoToDialog();
 
-  bool isLoading() const { return loading_; }
+  bool isLoading() const { return loader_.isRunning(); }
+  // The listener of the reader while files are loaded.
+  LoadDriver& loadDriver() { return loader_; }
   int selectedParameter() const { return selectedParameter_; }
   // During and after a live session its recording, which the exports then
   // write beside.
-  const QString& currentInputPath() const {
-    return liveInput_ ? liveRecordingPath_ : session_.currentInputPath();
-  }
+  const QString& currentInputPath() const { return exports_.currentInputPath(); }
   // The files the records come from: no export is written over one of them.
-  QStringList loadInputs() const;
+  QStringList loadInputs() const { return exports_.loadInputs(); }
   const QString& imageFolder() const { return imageFolder_; }
   // List3, List1 and Text7, which lie outside the window and are held as data.
   const QStringList& selectionList() const { return session_.selection(); }
@@ -159,24 +168,15 @@ class Form1 : public QMainWindow, public DecodeListener {
   const WindowMenus& menus() const { return menus_; }
   ParameterGrid& grid() const { return *grid_; }
   HistoryChart& chart() const { return *chart_; }
-  QGroupBox* frame() const { return frame1_; }
-  QCheckBox* barsCheck() const { return check1_; }
-  QPushButton* screenshotButton() const { return command1_; }
-  QLineEdit* statusLine() const { return text4_; }
-  QLineEdit* counter() const { return text2_; }
-  QScrollBar* scrollBar() const { return hscroll1_; }
-  QLabel* stampLabel() const { return label3_; }
-  QLabel* linkLabel() const { return label4_; }
-  Info* infoBox() const { return info_; }
-
-  // DecodeListener
-  void onFileStarted() override;
-  bool onFrameDone() override;
-  bool onBlockDone() override;
-  void onStationStamp(std::string_view stampText) override;
-  void onTextMessage(std::string_view text, std::string_view stampText) override;
-  void onLinkSummary(std::string_view summary) override;
-  void onFileFinished() override;
+  QGroupBox* chartFrame() const { return chartFrame_; }
+  QCheckBox* barsCheck() const { return barsCheck_; }
+  QPushButton* screenshotButton() const { return screenshotButton_; }
+  QLineEdit* statusLine() const { return statusLine_; }
+  QLineEdit* beaconCounter() const { return beaconCounter_; }
+  QScrollBar* beaconScrollBar() const { return beaconScrollBar_; }
+  QLabel* stampLabel() const { return stampLabel_; }
+  QLabel* linkLabel() const { return linkLabel_; }
+  Info* infoBox() const { return infoBox_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -185,7 +185,17 @@ class Form1 : public QMainWindow, public DecodeListener {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // LoadView
+  void setBusy(bool busy) override;
+  void showFileStarting(const QString& path) override;
+  void showPendingTexts() override;
+  void showRecordCount() override;
+  void showLoadedRecords() override;
+
   void buildChartFrame(QWidget* client);
+  void buildBottomStrip(QWidget* client);
+  void connectMenus();
+  void connectLiveController();
   // Wide enough for the longest counter text in the window's locale and font.
   void fitCounter();
   // Inside the screen's available area, scrolling the client area if need be.
@@ -196,88 +206,62 @@ class Form1 : public QMainWindow, public DecodeListener {
   void showRecentLoads();
   void fillRecentMenu();
   void storeRecentLoads();
-  // The parameter a load charts at its end: the user's last choice when
-  // the window remembers it, else row 19.
-  int chartedRowAfterLoad() const;
   void rememberChart();
-  void buildBottomStrip(QWidget* client);
-  void connectMenus();
-  // The first steps of every Open: no second load from now on; names and
-  // units again, no values, no records.
+  // The first steps of every Open and live session: names and units
+  // again, no values, no records, no messages, no link.
+  void beginInput();
+  // An Open from its first step on: no second load from now on.
   void beginOpen();
   void loadSelection();
   void reportLoadOutcome();
   void enableCommandsAfterLoad(bool enabled);
-  void showPendingLoadTexts();
-  // The end-of-file steps that draw: the chart of row 19, its mark and the
-  // record at the scroll position.
-  void showLoadedRecords();
+  void showLiveBeacons(int count, bool follow);
+  void showLiveRunning(bool running);
+  void drawChart();
   void showStatus(const QString& text, StatusKind kind = StatusKind::Notice);
   void showExportStatus(const ExportResult& result);
   // Brings the windows of the "View" menu up to the window.
   void updateFrameWindow();
   void catchUpMessages();
   void deleteViewWindows();
-  void setBusy(bool busy);
-  void endLiveSession();
-  void showLiveRecords();
-  void liveEnded();
-  void redrawLiveChart();
 
   QLocale locale_;
   LoadSession session_;
   RecordStore& store_ = session_.store();
   ParameterPanel panel_;
   MessageLog messages_;
+  PendingTexts texts_{messages_};
+  LoadDriver loader_{texts_, *this};
+  ExportCommands exports_{session_, panel_, locale_};
   QString hexDumpText_;
   QString imageFolder_;
   int selectedParameter_ = 0;
+  bool busyCursor_ = false;
 
   OpenDialog openDialog_;
-  QString openFolder_;
-  QList<QStringList> recentLoads_;
-  std::unique_ptr<QSettings> settings_;
+  RememberedChoices memory_;
   QAction* goToAction_ = nullptr;
   QPointer<GoToDialog> goToDialog_;
-  int rememberedRow_ = kDefaultChartedRow;
-  bool rememberedBars_ = true;
   QScrollArea* clientScroll_ = nullptr;
-  bool loading_ = false;
-  bool stopRequested_ = false;
-  bool busyCursor_ = false;
-  QElapsedTimer sinceYield_;
-  QElapsedTimer sinceDrawn_;
-  bool drawPending_ = false;
-  // Kept as bytes until shown: a load brings millions of them.
-  std::string pendingStamp_;
-  std::string pendingLinkSummary_;
-  bool stampPending_ = false;
-  bool linkPending_ = false;
 
   WindowMenus menus_;
   ParameterGrid* grid_ = nullptr;
-  QGroupBox* frame1_ = nullptr;
+  QGroupBox* chartFrame_ = nullptr;
   HistoryChart* chart_ = nullptr;
-  QCheckBox* check1_ = nullptr;
-  QPushButton* command1_ = nullptr;
-  QLineEdit* text4_ = nullptr;
-  QLineEdit* text2_ = nullptr;
-  QScrollBar* hscroll1_ = nullptr;
-  QLabel* label3_ = nullptr;
-  QLabel* label4_ = nullptr;
+  QCheckBox* barsCheck_ = nullptr;
+  QPushButton* screenshotButton_ = nullptr;
+  QLineEdit* statusLine_ = nullptr;
+  QLineEdit* beaconCounter_ = nullptr;
+  QScrollBar* beaconScrollBar_ = nullptr;
+  QLabel* stampLabel_ = nullptr;
+  QLabel* linkLabel_ = nullptr;
   WindowScreenshot* screenshot_ = nullptr;
-  QPointer<Info> info_;
+  QPointer<Info> infoBox_;
   QPointer<MessagesWindow> messagesWindow_;
   QPointer<FrameWindow> frameWindow_;
 
-  ConnectDialogRunner connectDialog_;
-  std::unique_ptr<DecodeListener> liveListener_;
-  std::unique_ptr<LiveSession> live_;
-  bool liveInput_ = false;
-  QString liveRecordingPath_;
-  int liveShownCount_ = 0;
-  QTimer* chartRedraw_ = nullptr;
-  QElapsedTimer sinceChartRedraw_;
+  // Last: its session decodes into the store and tells the texts.
+  std::unique_ptr<LiveController> live_;
 };
 
 }  // namespace kwel

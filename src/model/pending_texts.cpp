@@ -1,0 +1,40 @@
+// The reader's texts held until the window shows them.
+#include "model/pending_texts.h"
+
+namespace kwel {
+
+namespace {
+
+QString latin1(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+void PendingTexts::onStationStamp(std::string_view stampText) {
+  stamp_.assign(stampText);
+  stampPending_ = true;
+}
+
+void PendingTexts::onTextMessage(std::string_view text, std::string_view stampText) {
+  messages_.append(stampText, text);
+}
+
+void PendingTexts::onLinkSummary(std::string_view summary) {
+  linkSummary_.assign(summary);
+  linkPending_ = true;
+}
+
+std::optional<QString> PendingTexts::takeStamp() {
+  if (!stampPending_) return std::nullopt;
+  stampPending_ = false;
+  return latin1(stamp_);
+}
+
+std::optional<QString> PendingTexts::takeLinkSummary() {
+  if (!linkPending_) return std::nullopt;
+  linkPending_ = false;
+  return latin1(linkSummary_);
+}
+
+}  // namespace kwel

@@ -1,0 +1,52 @@
+// What the window remembers across runs, kept in the settings the program
+// gives it: the Open folder, the recent loads, the charted parameter with
+// bars or line. Without settings they last as long as the window.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QList>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+#include "decode/parameter_table.h"
+
+namespace kwel {
+
+class RememberedChoices {
+ public:
+  // Reads what the settings hold; a charted row counts only where
+  // chartable says it can have been chosen.
+  void use(std::unique_ptr<QSettings> settings, const std::function<bool(int row)>& chartable);
+  QSettings* settings() const { return settings_.get(); }
+
+  const QString& openFolder() const { return openFolder_; }
+  // The most recent load first, at most kRecentLoadCount.
+  const QList<QStringList>& recentLoads() const { return recentLoads_; }
+  // Bars (or a line), as last chosen.
+  bool bars() const { return bars_; }
+  // The parameter a load charts at its end: the user's last choice when
+  // there are settings, else the default row.
+  int chartedRowAfterLoad() const { return settings_ ? row_ : kDefaultChartedRow; }
+
+  void rememberChart(int row, bool bars);
+  void rememberLoad(const QStringList& paths);
+  // Takes the loads whose files are gone off the list: the first missing
+  // file of each, in the list's order.
+  QStringList dropGoneLoads();
+  // The load at index, its files gone.
+  void dropLoad(qsizetype index);
+
+ private:
+  void storeRecentLoads();
+
+  std::unique_ptr<QSettings> settings_;
+  QString openFolder_;
+  QList<QStringList> recentLoads_;
+  int row_ = kDefaultChartedRow;
+  bool bars_ = true;
+};
+
+}  // namespace kwel

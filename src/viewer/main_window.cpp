@@ -1,0 +1,313 @@
+// The main window's elements, placed from the layout tables, the wiring of
+// its commands, and the commands that need no class of their own.
+#include "viewer/main_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPalette>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QUrl>
+
+#include "model/configuration.h"
+#include "model/export_file.h"
+#include "viewer/app_icon.h"
+#include "viewer/history_chart.h"
+#include "viewer/info_dialog.h"
+#include "viewer/parameter_grid.h"
+#include "viewer/program_identity.h"
+#include "viewer/window_layout.h"
+#include "viewer/window_screenshot.h"
+
+namespace kwel {
+
+namespace {
+
+template <typename Widget>
+Widget* place(Widget* widget, const char* name, const layout::TwipRect& where) {
+  widget->setObjectName(QLatin1StringView(name));
+  widget->setGeometry(layout::pixelRect(where));
+  return widget;
+}
+
+void setTextColour(QWidget* widget, const QColor& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Text, colour);
+  widget->setPalette(palette);
+}
+
+QStringList localFiles(const QMimeData* mime) {
+  QStringList paths;
+  if (!mime || !mime->hasUrls()) return paths;
+  for (const QUrl& url : mime->urls())
+    if (url.isLocalFile()) paths.append(pathFromLocalFileUrl(url));
+  return paths;
+}
+
+}  // namespace
+
+// Windows draws a close box only on a window with a system menu; without the
+// minimise and maximise hints the menu adds no other button.
+MainWindow::MainWindow(const QLocale& locale, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      locale_(locale),
+      panel_(locale) {
+  setObjectName(QLatin1StringView(ObjectNames::window));
+  setWindowTitle(kMainWindowCaption.toString());
+  setWindowIcon(appIcon());
+
+  auto* client = new QWidget(this);
+  client->setObjectName(QLatin1StringView(ObjectNames::clientArea));
+  client->setFixedSize(layout::pixelSize(layout::kClientWidth, layout::kClientHeight));
+  client->setFont(layout::windowFont());
+  QPalette grey = client->palette();
+  grey.setColor(QPalette::Window, layout::kWindowGrey);
+  client->setPalette(grey);
+  client->setAutoFillBackground(true);
+  setCentralWidget(client);
+
+  menus_ = buildWindowMenus(*menuBar());
+  grid_ = new ParameterGrid(client);
+  buildChartFrame(client);
+  buildBottomStrip(client);
+  fitCounter();
+  connectMenus();
+
+  connect(grid_, &ParameterGrid::optionClicked, this, &MainWindow::chartParameter);
+  connect(barsCheck_, &QCheckBox::clicked, this, &MainWindow::chartStyleChanged);
+  connect(beaconScrollBar_, &QScrollBar::valueChanged, this, &MainWindow::showBeacon);
+  connect(screenshotButton_, &QPushButton::clicked, this, &MainWindow::saveScreenshot);
+
+  // The picture is of the client area, without "B" and "S".
+  screenshot_ = new WindowScreenshot(client, {barsCheck_, screenshotButton_}, this);
+  connect(screenshot_, &WindowScreenshot::statusChanged, this, &MainWindow::showStatus);
+
+  grid_->showNamesAndUnits(panel_);
+  setAcceptDrops(true);
+
+  // A key of the window wherever the focus is, and listed under View so
+  // that it can be found.
+  goToAction_ = new QAction(QStringLiteral("Go to Beacon..."), this);
+  goToAction_->setObjectName(QLatin1StringView(ObjectNames::goToAction));
+  goToAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  addAction(goToAction_);
+  menus_.viewMenu->addSeparator();
+  menus_.viewMenu->addAction(goToAction_);
+  connect(goToAction_, &QAction::triggered, this, &MainWindow::openGoToDialog);
+
+  connectLiveController();
+
+  // The client area has a fixed size; the window follows it and the menu bar.
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  adjustSize();
+  placeOnScreen();
+}
+
+MainWindow::~MainWindow() {
+  live_->shutDown();
+  setBusy(false);
+  delete infoBox_.data();
+  deleteViewWindows();
+}
+
+void MainWindow::buildChartFrame(QWidget* client) {
+  chartFrame_ = place(new QGroupBox(client), ObjectNames::chartFrame, layout::kFrame1);
+  chartFrame_->setFont(layout::windowFont(layout::kFrameCaptionPointSize, true));
+
+  chart_ = place(new HistoryChart(chartFrame_), ObjectNames::chart, layout::kChart);
+  chart_->setFont(layout::windowFont());
+
+  barsCheck_ = place(new QCheckBox(QStringLiteral("B"), chartFrame_), ObjectNames::barsCheck,
+                     layout::kCheck1);
+  barsCheck_->setFont(layout::windowFont());
+  barsCheck_->setChecked(true);
+  // The design's box is just wide enough for the mark and "B" when they
+  // stand close together, as the native box of the design drew them.
+  barsCheck_->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
+  // It lies over the chart's corner and keeps the window's grey there.
+  barsCheck_->setAutoFillBackground(true);
+  barsCheck_->raise();
+  chart_->setLabelKeepOut(barsCheck_->geometry().translated(-chart_->pos()));
+
+  // A click on the chart goes where the scroll bar goes, and so does all
+  // that follows it.
+  connect(chart_, &HistoryChart::beaconClicked, this,
+          [this](int beacon) { beaconScrollBar_->setValue(beacon); });
+  connect(chart_, &HistoryChart::statusChanged, this, &MainWindow::showStatus);
+  chart_->setLoadInputs([this] { return loadInputs(); });
+  chart_->setImagePathSuggestion(
+      [this] { return exports_.pathBesideInput(QStringLiteral(".png")); });
+}
+
+void MainWindow::buildBottomStrip(QWidget* client) {
+  screenshotButton_ = place(new QPushButton(QStringLiteral("S"), client),
+                            ObjectNames::screenshotButton, layout::kCommand1);
+
+  statusLine_ = place(new QLineEdit(client), ObjectNames::statusLine, layout::kText4);
+  statusLine_->setFrame(false);
+  statusLine_->setReadOnly(true);
+  showStatus(QString());
+
+  beaconCounter_ = place(new QLineEdit(client), ObjectNames::beaconCounter, layout::kText2);
+  beaconCounter_->setFrame(false);
+  beaconCounter_->setReadOnly(true);
+  beaconCounter_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  setTextColour(beaconCounter_, QApplication::palette("QMenu").color(QPalette::WindowText));
+
+  beaconScrollBar_ = place(new QScrollBar(Qt::Horizontal, client), ObjectNames::beaconScrollBar,
+                           layout::kHScroll1);
+  beaconScrollBar_->setRange(1, 32767);
+  beaconScrollBar_->setValue(1);
+  // An arrow click and a click in the trough both move by one slot.
+  beaconScrollBar_->setSingleStep(1);
+  beaconScrollBar_->setPageStep(1);
+  beaconScrollBar_->setEnabled(false);
+  // Reachable with Tab and a click, so that its keys can be used.
+  beaconScrollBar_->setFocusPolicy(Qt::StrongFocus);
+  beaconScrollBar_->installEventFilter(this);
+
+  const QFont bold = layout::windowFont(layout::kDefaultPointSize, true);
+  stampLabel_ = place(new QLabel(client), ObjectNames::stampLabel, layout::kLabel3);
+  stampLabel_->setFont(bold);
+  linkLabel_ = place(new QLabel(client), ObjectNames::linkLabel, layout::kLabel4);
+  linkLabel_->setFont(bold);
+}
+
+void MainWindow::connectMenus() {
+  connect(menus_.openAction, &QAction::triggered, this, &MainWindow::openCaptureFiles);
+  connect(menus_.recentFilesMenu, &QMenu::aboutToShow, this, &MainWindow::showRecentLoads);
+  connect(menus_.connectAction, &QAction::triggered, this, &MainWindow::connectToSource);
+  connect(menus_.disconnectAction, &QAction::triggered, this, &MainWindow::disconnectLive);
+  connect(menus_.exitAction, &QAction::triggered, this, &MainWindow::exitProgram);
+  connect(menus_.writeCsvAction, &QAction::triggered, this, &MainWindow::writeCsvFile);
+  connect(menus_.writeTlmAction, &QAction::triggered, this, &MainWindow::writeTlmFile);
+  connect(menus_.writeTableAction, &QAction::triggered, this, &MainWindow::writeTableFile);
+  connect(menus_.infoAction, &QAction::triggered, this, &MainWindow::showInfoBox);
+  connect(menus_.messagesAction, &QAction::triggered, this, &MainWindow::showMessagesWindow);
+  connect(menus_.frameAction, &QAction::triggered, this, &MainWindow::showFrameWindow);
+}
+
+void MainWindow::startUp(const QString& executableFolder, const QString& userConfigFolder) {
+  panel_.resetParameterPanel();
+  grid_->showNamesAndUnits(panel_);
+  const StartupSettings settings = loadStartupSettings(executableFolder, userConfigFolder);
+  imageFolder_ = settings.imageFolder;
+  screenshotButton_->setVisible(settings.screenshotButtonVisible);
+  if (!settings.cutConfiguration.isEmpty())
+    showStatus(QStringLiteral("%1 is longer than %2 KiB: only its first %2 KiB were read")
+                   .arg(QDir::toNativeSeparators(settings.cutConfiguration),
+                        locale_.toString(kLongestConfiguration / 1024)));
+  // The arrow keys step beacons from the first load on, not the option
+  // marks; until then they do nothing.
+  if (beaconScrollBar_->isEnabled())
+    beaconScrollBar_->setFocus();
+  else
+    centralWidget()->setFocus();
+}
+
+void MainWindow::exitProgram() {
+  // Ends the program at once: a running load stops at its next frame, a
+  // live session ends with its recording complete.
+  loader_.requestStop();
+  live_->stop();
+  if (infoBox_) infoBox_->close();
+  close();
+  QCoreApplication::quit();
+}
+
+void MainWindow::writeCsvFile() {
+  if (isLoading()) return;
+  showExportStatus(exports_.writeCsv());
+}
+
+void MainWindow::writeTlmFile() {
+  if (isLoading()) return;
+  showExportStatus(exports_.writeTlm());
+}
+
+void MainWindow::writeTableFile() {
+  showExportStatus(exports_.writeTable());
+}
+
+void MainWindow::saveScreenshot() {
+  if (isLoading()) return;
+  screenshot_->saveScreenshot(imageFolder_, currentInputPath(), loadInputs());
+}
+
+void MainWindow::showExportStatus(const ExportResult& result) {
+  showStatus(result.status, exports_.isError(result) ? StatusKind::Error : StatusKind::Notice);
+}
+
+void MainWindow::showStatus(const QString& text, StatusKind kind) {
+  showStatusText(*statusLine_, text, kind);
+}
+
+void MainWindow::showInfoBox() {
+  if (infoBox_) {
+    infoBox_->raise();
+    infoBox_->activateWindow();
+    return;
+  }
+  // Not a child of the main window: either can be in front, and the box
+  // outlives a main window closed by its close box.
+  infoBox_ = new Info();
+  infoBox_->setAttribute(Qt::WA_DeleteOnClose);
+  infoBox_->show();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // A horizontal QScrollBar takes Left and Right the wrong way round (its
+  // controls are inverted for the wheel); here Right means the next record.
+  if (watched == beaconScrollBar_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Left || key == Qt::Key_Right) {
+      const bool forward = (key == Qt::Key_Right) != beaconScrollBar_->isRightToLeft();
+      beaconScrollBar_->triggerAction(forward ? QAbstractSlider::SliderSingleStepAdd
+                                              : QAbstractSlider::SliderSingleStepSub);
+      return true;
+    }
+    // A page of beacons; the trough keeps its step of one.
+    if (key == Qt::Key_PageDown || key == Qt::Key_PageUp) {
+      beaconScrollBar_->setValue(beaconScrollBar_->value() +
+                                 (key == Qt::Key_PageDown ? 1 : -1) * kPageBeacons);
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (isLoading()) loader_.requestStop();
+  live_->stop();
+  event->accept();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!isLoading() && !localFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QStringList paths = localFiles(event->mimeData());
+  if (isLoading() || paths.isEmpty()) return;
+  event->acceptProposedAction();
+  // Loaded after the drop has been completed, so the source is not kept
+  // waiting for the whole load.
+  QMetaObject::invokeMethod(
+      this, [this, paths] { loadFiles(paths); }, Qt::QueuedConnection);
+}
+
+}  // namespace kwel
