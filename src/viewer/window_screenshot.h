@@ -1,7 +1,9 @@
-// Screenshots of the main window's client area: a BMP in the image folder,
-// then the outside converter turns it into a PNG.
+// Screenshots of the main window's client area: a BMP in the image folder
+// (or in Pictures when that folder cannot be written), then a PNG from the
+// outside converter, or made here when there is none.
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -32,7 +34,8 @@ class WindowScreenshot : public QObject {
 
   // Captures, saves the BMP, reports, and starts the converter without
   // waiting for it; the outcome arrives later through statusChanged. Never
-  // over one of loadInputs.
+  // over one of loadInputs. An image folder that is missing, no folder or
+  // not writable gives way to the user's Pictures folder.
   void saveScreenshot(const QString& imageFolder, const QString& currentInputPath,
                       const QStringList& loadInputs = {});
 
@@ -42,9 +45,11 @@ class WindowScreenshot : public QObject {
   void statusChanged(const QString& text, StatusKind kind);
 
  private:
-  void startConverter(const ScreenshotPaths& paths);
-  // Without waiting: the window goes on while the box is open.
-  void showConverterMissing();
+  void startConverter(const ScreenshotPaths& paths, const QImage& picture,
+                      const QStringList& loadInputs);
+  // The converter's work without it: the PNG beside the BMP, then no BMP.
+  void convertHere(const ScreenshotPaths& paths, const QImage& picture,
+                   const QStringList& loadInputs);
 
   QPointer<QWidget> clientArea_;
   QList<QPointer<QWidget>> hidden_;

@@ -1,16 +1,19 @@
 // Window screenshots: file names, the picture without its controls, the
-// converter's outcomes, a missing converter and a BMP that cannot be written
-// (a full disk among the causes).
+// converter's outcomes, the PNG made without the converter, an image folder
+// that gives way to Pictures and a BMP that cannot be written (a full disk
+// among the causes).
 #include "viewer/window_screenshot.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,11 +82,14 @@ class WindowScreenshotTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(temp.isValid());
-    savedPath = qgetenv("PATH");
+    for (const char* name : kEnvironment) saved.append(qgetenv(name));
     binDir = temp.filePath(QStringLiteral("bin"));
     ASSERT_TRUE(QDir().mkpath(binDir));
     // Only the fake converter can be found.
     qputenv("PATH", QFile::encodeName(binDir));
+    // The user's Pictures folder is home/Pictures, not made yet.
+    qputenv("HOME", QFile::encodeName(temp.filePath(QStringLiteral("home"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(temp.filePath(QStringLiteral("config"))));
 
     client.setFixedSize(320, 240);
     QPalette palette = client.palette();
@@ -100,12 +106,13 @@ class WindowScreenshotTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&client));
   }
   void TearDown() override {
-    qputenv("PATH", savedPath);
+    for (qsizetype i = 0; i < saved.size(); ++i) qputenv(kEnvironment[i], saved[i]);
     for (QWidget* window : QApplication::topLevelWidgets()) {
       if (qobject_cast<QMessageBox*>(window)) delete window;
     }
   }
 
+  QString pictures() const { return temp.filePath(QStringLiteral("home/Pictures")); }
   QString argsFile() const { return temp.filePath(QStringLiteral("converter args.txt")); }
 
   // A converter that writes its arguments one a line and ends with exitCode.
@@ -136,8 +143,9 @@ class WindowScreenshotTest : public ::testing::Test {
     return nullptr;
   }
 
+  static constexpr const char* kEnvironment[] = {"PATH", "HOME", "XDG_CONFIG_HOME"};
   QTemporaryDir temp;
-  QByteArray savedPath;
+  QList<QByteArray> saved;
   QString binDir;
   QWidget client;
   QPushButton button{QStringLiteral("S"), &client};
@@ -233,7 +241,9 @@ TEST_F(WindowScreenshotTest, ConverterOutcomeArrivesWithoutBlocking) {
   }
 }
 
-TEST_F(WindowScreenshotTest, ConverterThatCannotStartShowsTheMessageAndKeepsTheBmp) {
+// Without a converter that runs, the PNG is made here with the converter's
+// options, and the BMP goes as the converter's -D would have it.
+TEST_F(WindowScreenshotTest, ConverterThatCannotStartIsDoneHereAndTheBmpGoes) {
   struct Case {
     const char* what;
     bool install;
@@ -247,27 +257,104 @@ TEST_F(WindowScreenshotTest, ConverterThatCannotStartShowsTheMessageAndKeepsTheB
     SCOPED_TRACE(c.what);
     QFile::remove(QDir(binDir).filePath(QStringLiteral("nconvert")));
     if (c.install) installConverter(0, c.interpreter);
+    const QString png = temp.path() + QStringLiteral("/kwel_orbit.png");
+    QFile::remove(png);
     QSignalSpy spy(&screenshot, &WindowScreenshot::statusChanged);
     screenshot.saveScreenshot(temp.path() + u'/', QStringLiteral("/data/orbit.kss"));
     const QString bmp = temp.path() + QStringLiteral("/kwel_orbit.bmp");
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return openMessageBox() != nullptr; }, kConverterWaitMs));
-    QMessageBox* message = openMessageBox();
-    EXPECT_EQ(message->text(), u"nconvert.exe not found");
-    EXPECT_EQ(message->windowTitle(), u"Error");
-    EXPECT_EQ(message->icon(), QMessageBox::Information);
-    EXPECT_EQ(message->standardButtons(), QMessageBox::Ok);
-    EXPECT_EQ(message->parentWidget(), &client);
-    ASSERT_EQ(spy.count(), 1);
+    ASSERT_EQ(spy.count(), 1) << "the PNG comes later";
     EXPECT_EQ(status(spy, 0), bmp + QStringLiteral(" saved"));
-    EXPECT_TRUE(QFile::exists(bmp));
+    ASSERT_TRUE(waitForStatusCount(spy, 2));
+    EXPECT_EQ(status(spy, 1), png + QStringLiteral(" converted and saved"));
+    EXPECT_EQ(spy.at(1).at(1).value<StatusKind>(), StatusKind::Notice);
+    EXPECT_EQ(openMessageBox(), nullptr);
+    EXPECT_FALSE(QFile::exists(bmp));
 
-    QTest::mouseClick(message->button(QMessageBox::Ok), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return openMessageBox() == nullptr; }, kConverterWaitMs));
+    QImage picture;
+    ASSERT_TRUE(picture.load(png, "png"));
+    EXPECT_EQ(picture.size(), client.size() * client.devicePixelRatio());
+    EXPECT_EQ(picture.pixelColor(button.geometry().center()).alpha(), 0) << "the grey is clear";
+    EXPECT_EQ(picture.pixelColor(mark.geometry().center()), kMarkGreen);
   }
 }
 
-TEST_F(WindowScreenshotTest, BmpThatCannotBeWrittenStartsNoConverter) {
+// At most 256 colours, and only what was exactly the window's grey turns
+// clear, also when the picture holds more colours than that.
+TEST_F(WindowScreenshotTest, PngMadeHereHas256ColoursAndTheGreyClear) {
+  struct Case {
+    const char* what;
+    const char* markStyle;
+    bool manyColours;
+  };
+  const Case cases[] = {
+      {"few colours", "background-color: #00c000; border: none;", false},
+      {"a gradient of more than 256 colours",
+       "background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #000000, stop:0.5 #f0f0f0,"
+       " stop:1 #00c000); border: none;",
+       true},
+  };
+  mark.setGeometry(10, 10, 300, 160);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mark.setStyleSheet(QString::fromLatin1(c.markStyle));
+    QSignalSpy spy(&screenshot, &WindowScreenshot::statusChanged);
+    screenshot.saveScreenshot(temp.path() + u'/', QStringLiteral("/data/orbit.kss"));
+    ASSERT_TRUE(waitForStatusCount(spy, 2));
+    ASSERT_EQ(spy.at(1).at(1).value<StatusKind>(), StatusKind::Notice)
+        << status(spy, 1).toStdString();
+    button.hide();
+    box.hide();
+    const QImage shown = client.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    button.show();
+    box.show();
+
+    QImage png;
+    ASSERT_TRUE(png.load(temp.path() + QStringLiteral("/kwel_orbit.png"), "png"));
+    ASSERT_EQ(png.size(), shown.size());
+    QSet<QRgb> shownColours;
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) shownColours.insert(shown.pixel(x, y));
+    }
+    EXPECT_EQ(shownColours.size() > 256, c.manyColours) << shownColours.size();
+    QSet<QRgb> colours;
+    bool greyIsClear = true;
+    bool othersAreSolid = true;
+    for (int y = 0; y < png.height(); ++y) {
+      for (int x = 0; x < png.width(); ++x) {
+        const QRgb pixel = png.pixel(x, y);
+        colours.insert(pixel);
+        const bool grey = shown.pixel(x, y) == kBackground.rgb();
+        greyIsClear = greyIsClear && (!grey || qAlpha(pixel) == 0);
+        othersAreSolid = othersAreSolid && (grey || qAlpha(pixel) == 255);
+      }
+    }
+    EXPECT_LE(colours.size(), 256);
+    EXPECT_GE(colours.size(), 2);
+    EXPECT_TRUE(greyIsClear);
+    EXPECT_TRUE(othersAreSolid);
+  }
+}
+
+// A PNG that cannot be written is an error, and the BMP stays.
+TEST_F(WindowScreenshotTest, PngMadeHereThatCannotBeWrittenKeepsTheBmp) {
+  const QString png = temp.path() + QStringLiteral("/kwel_orbit.png");
+  ASSERT_TRUE(QDir().mkpath(png));  // a folder where the PNG should go
+  QSignalSpy spy(&screenshot, &WindowScreenshot::statusChanged);
+  screenshot.saveScreenshot(temp.path() + u'/', QStringLiteral("/data/orbit.kss"));
+  ASSERT_TRUE(waitForStatusCount(spy, 2));
+  const QString prefix = png + QStringLiteral(" could not be converted: ");
+  EXPECT_TRUE(status(spy, 1).startsWith(prefix)) << status(spy, 1).toStdString();
+  EXPECT_GT(status(spy, 1).size(), prefix.size()) << "with the reason";
+  EXPECT_EQ(spy.at(1).at(1).value<StatusKind>(), StatusKind::Error);
+  EXPECT_TRUE(QFile::exists(temp.path() + QStringLiteral("/kwel_orbit.bmp")));
+  EXPECT_TRUE(QFileInfo(png).isDir());
+}
+
+// An image folder that is missing, no folder or not the user's to write:
+// the picture goes to Pictures (made when missing) and the converter gets it
+// there. Other failures stay errors, with no converter started.
+TEST_F(WindowScreenshotTest, ImageFolderThatCannotBeWrittenGivesWayToPictures) {
   installConverter(0);
   QFile plain(temp.filePath(QStringLiteral("plain file")));
   ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
@@ -279,28 +366,50 @@ TEST_F(WindowScreenshotTest, BmpThatCannotBeWrittenStartsNoConverter) {
   struct Case {
     const char* what;
     QString folder;
+    bool toPictures;
   };
   const Case cases[] = {
-      {"missing folder", temp.filePath(QStringLiteral("no such folder")) + u'/'},
-      {"a file where the folder should be", plain.fileName() + u'/'},
-      {"read-only folder", readOnly + u'/'},
+      {"missing folder", temp.filePath(QStringLiteral("no such folder")) + u'/', true},
+      {"a file where the folder should be", plain.fileName() + u'/', true},
+      {"read-only folder", readOnly + u'/', true},
+      {"a folder name too long", temp.filePath(QString(300, u'n')) + u'/', false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.folder.startsWith(readOnly) && geteuid() == 0) continue;  // root writes anywhere
+    QDir(pictures()).removeRecursively();
+    QFile::remove(argsFile());
     QSignalSpy spy(&screenshot, &WindowScreenshot::statusChanged);
     screenshot.saveScreenshot(c.folder, QStringLiteral("/data/orbit.kss"));
+    ASSERT_GE(spy.count(), 1);
     const QString bmp = c.folder + QStringLiteral("kwel_orbit.bmp");
-    ASSERT_EQ(spy.count(), 1);
-    const QString prefix = bmp + QStringLiteral(" could not be saved: ");
-    EXPECT_TRUE(status(spy, 0).startsWith(prefix)) << status(spy, 0).toStdString();
-    EXPECT_GT(status(spy, 0).size(), prefix.size()) << "with the reason";
     EXPECT_FALSE(QFile::exists(bmp));
-    EXPECT_TRUE(screenshot.findChildren<QProcess*>().isEmpty()) << "no converter started";
     EXPECT_TRUE(button.isVisible());
     EXPECT_TRUE(box.isVisible());
+    if (c.toPictures) {
+      const QString moved = pictures() + QStringLiteral("/kwel_orbit.bmp");
+      QString folder = c.folder;
+      folder.chop(1);
+      EXPECT_EQ(status(spy, 0), moved + QStringLiteral(" saved (") + folder +
+                                    QStringLiteral(" cannot be written)"));
+      EXPECT_EQ(spy.at(0).at(1).value<StatusKind>(), StatusKind::Notice);
+      EXPECT_TRUE(QFile::exists(moved));
+      ASSERT_TRUE(waitForStatusCount(spy, 2));
+      EXPECT_EQ(status(spy, 1), pictures() + QStringLiteral("/kwel_orbit.png converted and saved"));
+      QFile args(argsFile());
+      ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+      EXPECT_TRUE(
+          QString::fromUtf8(args.readAll()).endsWith(QStringLiteral("-D\n") + moved + u'\n'));
+    } else {
+      ASSERT_EQ(spy.count(), 1);
+      const QString prefix = bmp + QStringLiteral(" could not be saved: ");
+      EXPECT_EQ(status(spy, 0), prefix + QStringLiteral("File name too long"));
+      EXPECT_EQ(spy.at(0).at(1).value<StatusKind>(), StatusKind::Error);
+      EXPECT_TRUE(screenshot.findChildren<QProcess*>().isEmpty()) << "no converter started";
+      EXPECT_FALSE(QFile::exists(argsFile()));
+      EXPECT_FALSE(QFileInfo::exists(pictures()));
+    }
   }
-  EXPECT_FALSE(QFile::exists(argsFile()));
 }
 
 // A full disk: the reason in the status line, the old BMP kept, no converter.
