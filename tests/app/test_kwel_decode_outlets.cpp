@@ -306,6 +306,28 @@ TEST(KwelDecodeOutlets, CtrlCDuringAPcapKeepsTheOldFile) {
   EXPECT_EQ(kept.readAll(), "old pcap");
 }
 
+// A callsign heard on air that a spreadsheet would run as a formula reaches
+// the table as text, with the quote mark before it.
+TEST(KwelDecodeOutlets, ATableNeverHandsASpreadsheetAFormula) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString capture = dir.filePath(QStringLiteral("formula.kss"));
+  test::Bytes content = test::beaconContent();
+  const std::string call = "=1+2|xy";  // positions 172..178: the first call
+  for (std::size_t i = 0; i < call.size(); ++i)
+    content[171 + i] = static_cast<std::uint8_t>(call[i]);
+  const test::Bytes frame = test::kissFrame(content);
+  {
+    QFile file(capture);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(frame.data()), static_cast<qint64>(frame.size()));
+  }
+  const ProcessRun run = decode({QStringLiteral("--table"), QStringLiteral("-"), capture});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains(",'=1+2|xy,")) << run.out.toStdString();
+  EXPECT_FALSE(run.out.contains(",=1+2")) << run.out.toStdString();
+}
+
 // ---- network text ----
 
 // kwel-make-capture's frames of the one-pass sample in a network format.
