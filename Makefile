@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The two commands of the README: `make run` and `make test`.
 # Each installs what is missing, configures and builds, then does its job.
 
@@ -87,8 +88,11 @@ samples: build
 icons: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/tools/kwel-render-icons data/icons
 
+# Also: every C++ file states its licence in its first line.
 format-check: deps
 	@clang-format --dry-run --Werror $(CXX_SOURCES) && echo "format-check: $(words $(CXX_SOURCES)) files formatted"
+	@missing=$$(for f in $(CXX_SOURCES); do head -n 1 "$$f" | grep -q 'SPDX-License-Identifier: GPL-3.0-or-later' || echo "$$f"; done); \
+	  if [ -n "$$missing" ]; then echo "format-check: no SPDX line at the top of:" $$missing; exit 1; fi
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(FUZZ_BUILD)

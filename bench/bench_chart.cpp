@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long the history chart takes to redraw a full load: drawHistoryChart
 // and one immediate replot at the window's chart size, bars and line.
 #include <cstdio>

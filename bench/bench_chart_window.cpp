@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart in the main window with a full load of 10,000 beacons (the
 // capture named by KWEL_BENCH_CAPTURE, as bench/run-benchmarks makes it): a
 // click on the chart to its beacon shown, a change of the charted parameter,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CSV formatting speed: a full store (10,000 records of beacon-like values)
 // turned into CSV text, and single two-decimal numbers, beacon-like and not.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding throughput: the benchmark capture (KWEL_BENCH_CAPTURE) read with a
 // listener that does nothing, from memory and from the file.
 #include <benchmark/benchmark.h>

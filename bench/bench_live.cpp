@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Live reception with the window: the stress capture sent at once over
 // loopback TCP (throughput, with the window showing the result), the time
 // from a beacon's last byte to its values on screen, and the longest gap

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding one's way through a full load in the main window: a step to the
 // next beacon (the key through the window's own path, then the panel and the
 // chart painted as the event loop paints them), and "Go to beacon" by time.

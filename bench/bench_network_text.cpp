@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the ground-station network's frames: the benchmark capture's
 // 100,000 frames (generated here, as kwel-make-capture --preset stress
 // writes them) as text lines and as JSON, decoded from memory with a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long the main window takes to load captures as an Open would: decoding
 // with the window yielding to its events, the end-of-file steps, and the
 // panel and the chart painted at the end. The capture is named by

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # kwel-decode --csv - of the benchmark capture against cat of the same file:
 # the two run in turn, pair by pair, so that a machine whose speed drifts
 # moves both; reports the medians and the median of the pairs' ratios, in

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # kwel-decode end to end: each output of the benchmark capture (the CSV, the
 # pcap of every radio frame, the InfluxDB line protocol and the table file)
 # written several times; reports per output the median wall time and the

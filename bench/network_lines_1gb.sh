@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A gigabyte of the ground-station network's text lines: the benchmark
 # capture's frames as lines, copied into one file of about 1 GB, decoded by
 # kwel-decode into a CSV several times. Reports the median time, the rate

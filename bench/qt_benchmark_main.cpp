@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmark main for the benchmarks that need widgets: one QApplication,
 // off-screen unless a platform is named.
 #include <QApplication>

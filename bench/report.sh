@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the benchmark scripts: the median of whole-process runs and the
 # three figures each target is judged by. Sourced, not run.
 

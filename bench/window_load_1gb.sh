@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window loading 1 GB: 64 copies of the benchmark capture in one file,
 # loaded to the final state (panel and chart painted) several times, each in
 # a fresh process. Reports the median load time and the peak memory against

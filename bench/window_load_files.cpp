@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kwel-window-load: loads the capture files named on the command line into
 // the main window (off-screen unless a platform is named) as the viewer's
 // command line would, paints it, prints the time the load took (wall and

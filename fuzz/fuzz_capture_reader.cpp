@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer harness: any byte stream must decode without a fault, and the
 // records must keep the invariants the viewer and the exports rely on.
 #include <cstdint>

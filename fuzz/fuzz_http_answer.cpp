@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer harness for the HTTP answer reader: any bytes, cut anywhere,
 // must read the same as when they come at once, and never keep more body
 // than the limit.

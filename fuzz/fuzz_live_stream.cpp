@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer harness for the live path: any bytes, cut anywhere, with
 // connections that break anywhere, must go through without a fault, and the
 // recording read back as a capture file must give exactly the records that

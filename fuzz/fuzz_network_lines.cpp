@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: the ground-station network's text lines.
 #include "network_reader_harness.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The harness both network-text fuzzers share: any bytes must be read
 // without a fault, the same way whatever the blocks they come in, into
 // frames a capture could hold; and through a load, into records stamped

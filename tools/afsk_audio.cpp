@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bell 202 AFSK audio of AX.25 frames, and the WAV file around it.
 #include "afsk_audio.h"
 

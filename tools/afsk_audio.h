@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound of the radio frames as a 1200-baud packet modem sends them:
 // Bell 202 AFSK (mark 1200 Hz, space 2200 Hz), NRZI, HDLC flags and bit
 // stuffing, and the AX.25 frame check sequence; 48 kHz, 16-bit mono WAV.

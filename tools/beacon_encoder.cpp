@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Encoding of physical beacon values: round to the field's step, check the
 // range, write big-endian.
 #include "beacon_encoder.h"

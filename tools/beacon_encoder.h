@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns the physical values of one beacon into its bytes, following the
 // generator's own layout (beacon_layout.h).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generator's own description of the telemetry beacon, kept apart from the
 // decoder's table on purpose: fields are listed in the order they are sent,
 // their positions follow from the widths, and each says how a physical value

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives a capture: walks the passes, lets the satellite model run between
 // beacons, and writes the frames a ground station would have heard.
 #include "capture_generator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Generator of realistic capture files (.kss), as a ground station records
 // them: station stamps, the satellite's beacons and texts, other traffic.
 // Deterministic: the same options always give the same bytes. Besides the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KISS escaping: 0xC0 -> DB DC, 0xDB -> DB DD.
 #include "kiss_writer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KISS framing as a ground station writes it: every frame with its own
 // opening and closing FEND, and the two special bytes escaped inside.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kwel-make-capture: writes a sample capture file made by the generator.
 //
 //   kwel-make-capture --preset one-pass|one-day|stress [--frames N] [--seed S]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kwel-pace: copies a WAV file to standard output at the rate it plays, so
 // that a software TNC reading its standard input hears a pass as long as the
 // pass lasted.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kwel-render-icons: writes the program's icon, as the window draws it, into
 // the hicolor theme folders under a given folder: PNG files of 48, 128 and
 // 256 pixels and a scalable SVG file. `make icons` renews data/icons with it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capture's radio frames in the network's two publication formats.
 #include "network_frames_writer.h"
 

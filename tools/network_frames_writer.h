@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A capture as the open ground-station network would publish its frames:
 // one text line per radio frame ("2014-01-19 10:54:15|A6A8..."), or the
 // JSON array its API returns. Each frame gets the time of the station stamp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sun is fixed in the inertial frame over a capture; the body spins about
 // a fixed axis, so the sun direction in body coordinates follows Rodrigues'
 // rotation formula.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sunlight on the satellite: eclipse once per orbit with short transitions,
 // and the sun's angle on each of the five solar panels of a tumbling body.
 #pragma once

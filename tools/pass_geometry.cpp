@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Spherical geometry of a pass. The sub-satellite point moves along a great
 // circle; d is the central angle between the station and the closest point
 // of that circle, a the angle travelled from there. Then cos g = cos d cos a

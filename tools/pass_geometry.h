@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Look angles of one pass over the ground station, from a circular orbit at
 // a fixed height over a spherical earth; the earth's rotation during the
 // few minutes of a pass is left out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pass plans. A sun-synchronous orbit brings a group of descending passes in
 // the morning and ascending ones in the evening; within a group the ground
 // track moves west by one orbit's earth rotation, so the passes go from one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The passes of a capture: one pass, the passes of one day, or passes back to
 // back for as long as the caller asks for more.
 #pragma once

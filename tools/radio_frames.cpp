@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builders of AX.25 UI frames with their IPv4/UDP packets, and of station stamps.
 #include "radio_frames.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The contents of the frames in a capture, KISS command byte first: station
 // stamps, the satellite's beacons, texts and other packets, and the traffic
 // of other stations.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // xoshiro256** as published by Blackman and Vigna, seeded with splitmix64.
 #include "random_source.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Seeded pseudo-random numbers that come out the same on every platform and
 // library version: xoshiro256** seeded through splitmix64, and only our own
 // arithmetic on top (no std:: distributions, whose results are not portable).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The on-board model. Rates and levels are those of a small Linux-based
 // satellite on a 1S lithium-ion battery; only plausibility matters here, and
 // every counter is advanced by non-negative steps so that it only grows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A plausible on-board state that drifts with time: temperatures that follow
 // sunlight, a battery that charges and discharges, counters that only grow,
 // and the list of the last stations the satellite heard.

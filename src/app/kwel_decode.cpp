@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kwel-decode: the viewer's decoding and exports without a window. Decodes
 // capture files as one load and writes the CSV of all beacons, the TLM table
 // of one of them, or the satellite's text messages; or reads a live source

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kwel-viewer: the desktop viewer. Capture files named on the command line
 // are loaded once the window is up, as an Open that chose them would; or a
 // live source is connected, as "Connect..." would.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The checked writes of kwel-decode.
 #include "cli/checked_output.h"
 

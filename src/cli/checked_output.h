@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one writer of kwel-decode's outputs: standard output or a file, with
 // every short write and failed flush noticed and said as "NAME could not be
 // written: reason", so that a full disk or a closed pipe never passes in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Messages on standard error and the signal flag.
 #include "cli/console.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What kwel-decode says to people: its exit codes, its messages on standard
 // error, and Ctrl+C, which every stage of a run listens for.
 #pragma once

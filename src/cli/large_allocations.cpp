@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kwel-decode's large allocations on huge pages. A load's record store is
 // about 15 MB, touched once from end to end; in 4 KiB pages its first touch
 // costs some 3,600 page faults, which took about a third of a file-to-CSV

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live outputs, a line at a time.
 #include "cli/live_printer.h"
 

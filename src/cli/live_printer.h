@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The listener of a live session: each beacon's CSV line, its InfluxDB point
 // and each text message, written as they are decoded.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live session with its outputs: the CSV lines, the messages, the
 // recording and the InfluxDB points, each failing on its own.
 #include "cli/live_run.h"

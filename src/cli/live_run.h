@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A live session of kwel-decode: --live or --serial until the peer closes or
 // Ctrl+C.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text messages of a load on standard output.
 #include "cli/message_printer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The listener of a load from capture files: prints each text message as it
 // is decoded, so that a long capture costs no memory for them, and hands
 // every radio frame to the pcap when one is written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options of kwel-decode, declared and read in one place: their order
 // here is the order of --help.
 #include "cli/options.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kwel-decode's command line: what a run was asked for, read from the one
 // table of its options.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The outlets and what InfluxDB made of the points.
 #include "cli/outlets.h"
 

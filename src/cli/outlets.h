@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The outputs for other programs at the end of a load from capture files:
 // the pcap, the line protocol to a file or an InfluxDB server, the table.
 #pragma once

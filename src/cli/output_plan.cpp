@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The outputs of a run, planned from its options.
 #include "cli/output_plan.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which outputs a run writes and where, and the outputs that would spoil
 // each other or a capture, found before anything is read.
 #pragma once

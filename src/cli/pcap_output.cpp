@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pcap streamed in pieces of a megabyte.
 #include "cli/pcap_output.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pcap of a load, written as the frames are decoded so that a capture of
 // any size takes little memory: into a temporary file that replaces its file
 // only when the run ends well, or to standard output as it comes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A load of capture files and its outputs, written only from what was read:
 // after Ctrl+C nothing more is written, and a file made from nothing would
 // only replace a good one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kwel-decode's run: the command line read, the outputs planned and checked,
 // then a load from capture files or a live session.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads capture files: KISS deframing, then classification of every frame.
 // Network frame files take the same road from their own readers on.
 #include "decode/capture_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads capture files: KISS deframing, then classification of every frame.
 // Files of the ground-station network's frames are read through the same
 // door, told apart by their content (input_kind.h).

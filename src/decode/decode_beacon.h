@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fills a record's parameters from the beacon frame, row by row of the table.
 #pragma once
 

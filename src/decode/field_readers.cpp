@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turn bytes of a frame into the texts of beacon fields; the numeric readers
 // are inline in the header.
 #include "decode/field_readers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turn bytes of a frame into the numbers and texts of beacon fields.
 // Multi-byte fields are big-endian and unsigned.
 #pragma once

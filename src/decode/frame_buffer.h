@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame being judged: the bytes between two FENDs, unescaped, by position.
 #pragma once
 

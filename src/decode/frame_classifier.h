@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decides what one frame is (station stamp, text message, beacon or other)
 // and acts on it.
 #pragma once

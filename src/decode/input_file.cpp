@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening and reading input files, regular files only where asked.
 #include "decode/input_file.h"
 

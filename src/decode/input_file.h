@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file opened for reading, and the rule that keeps the viewer from opening
 // anything but a regular file: a FIFO would block in open() until a writer
 // came, a device may never end.

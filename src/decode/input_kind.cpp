@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a file holds, judged by its first bytes.
 #include "decode/input_kind.h"
 

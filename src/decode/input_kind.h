@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a file handed to a load holds, judged by its content, never by its
 // name: a capture, or frames of the ground-station network as text lines or
 // as JSON.

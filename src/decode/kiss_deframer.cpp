@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undoes the KISS framing of a byte stream, one frame at a time.
 #include "decode/kiss_deframer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bytes of a live source on their way to the decoder and the recording.
 #include "decode/live_stream.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bytes of a live source on their way to the decoder and the recording:
 // the frame in progress is held back until its FEND, so that both get whole
 // frames, and a radio frame gets the time of its arrival as a station stamp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One frame of hex digits as a capture holds it, and the byte order mark
 // both readers step over.
 #include "decode/network_entry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the two readers of the ground-station network's frame files share
 // (network_lines.h, network_json.h): the events they report and one frame of
 // hex digits with its stamp. A frame comes without flags or checksum; it is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The network's JSON array, a byte at a time.
 #include "decode/network_json.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ground-station network API's JSON array of objects with at least
 // "frame" (the AX.25 frame as hex digits) and "timestamp" (ISO 8601, e.g.
 // "2014-01-19T10:54:15.123Z").

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The network's text lines: "TIME|HEX", a byte at a time.
 #include "decode/network_lines.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ground-station network database's text export, one frame a line:
 //
 //   2014-01-19 10:54:15|A6A8...   (UTC, then the AX.25 frame as hex digits)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Machine-friendly names of the 103 parameters, by row of the parameter
 // table: lower case, words joined by "_", the unit at the end ("-Z
 // SolarVolt" in V is minus_z_solar_volt_v). The column heads of the table

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The beacon layout: one row per decoded parameter, the single source for the
 // decoder, the panel, the CSV columns, the TLM table and the chart.
 //

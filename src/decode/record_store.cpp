@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The beacons of the current load, in reading order.
 #include "decode/record_store.h"
 

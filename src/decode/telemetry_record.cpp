@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One decoded telemetry beacon.
 #include "decode/telemetry_record.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One decoded telemetry beacon; its station values are the rows 100..102.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times of reception as texts, with the proleptic Gregorian calendar worked
 // out by hand (days from 1970-01-01 and back, as in Hinnant's algorithms).
 #include "decode/utc_time.h"

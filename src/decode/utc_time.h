@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times of reception as texts: the station stamp ("2014-01-19 10:54:15.123
 // UTC"), the ground-station network's two spellings and ISO 8601 for
 // outlets. Milliseconds since 1970 in UTC, years 0000 to 9999, no leap

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // UTF-16 to UTF-8, a unit at a time.
 #include "decode/utf16_text.h"
 

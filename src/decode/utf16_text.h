@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // UTF-16 text (a network file saved by an editor that writes it) turned into
 // the UTF-8 the network readers take, as it comes: blocks of any size, cut
 // anywhere, even inside a character; a fixed amount of state, no allocation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ticks and labels of the chart's time axis, and pass boundaries.
 #include "model/chart_time_axis.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart's reception-time axis without widgets: where ticks go on a time
 // axis, what their labels read (dates where the day changes, never two equal
 // neighbours), and where one pass over the station ends and the next begins.

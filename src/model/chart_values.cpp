@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart's series and their placing on an axis, the value axis, the
 // statistics of the charted points and the text the chart copies.
 #include "model/chart_values.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the chart shows without drawing it: a series of one parameter over
 // the beacons, its points placed on an axis in key order with the gaps and
 // notices of what cannot be drawn, the value axis around them, the statistics

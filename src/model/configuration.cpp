@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up settings from conf.ini.
 #include "model/configuration.h"
 

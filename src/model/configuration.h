@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up settings from conf.ini beside the executable: the folder for
 // screenshots and whether the screenshot button is shown.
 #pragma once

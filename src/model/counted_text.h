@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Counts in words: "1 beacon", "2,000 beacons", with the verb that goes with
 // them, and the counted problems a load and a live session both tell.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CSV export, built in one buffer: a full store is about 7.7 MB of text,
 // and formatting goes straight into that buffer without a QString per number.
 #include "model/csv_export.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CSV file of every record of the load: one column per parameter,
 // semicolon after every field, CR LF line ends, Latin-1.
 #pragma once

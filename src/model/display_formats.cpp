@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The panel's four display classes.
 //
 // Rounding works on the shortest decimal text that reads back as the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How numbers and dates are turned into text for people: the panel's four
 // display classes, in the user's locale.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's exports, written beside the input of the records shown.
 #include "model/export_commands.h"
 

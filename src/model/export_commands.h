@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's exports: the CSV, TLM and table files of the records shown,
 // and the paths offered for the messages, the chart image and the like.
 // Every file goes beside the input the records come from and never over one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The path beside the capture and the safe write of an export: replace a
 // regular file whole, write a device or a pipe in place, follow links.
 #include "model/export_file.h"

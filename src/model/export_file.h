@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where an export goes and how it gets there: the path beside the capture,
 // and a write that either replaces the file whole or leaves it alone.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which file a name leads to: device and inode after the links.
 #include "model/file_identity.h"
 

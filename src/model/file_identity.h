@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which file a name leads to, so that an output is never written over one of
 // the files being read, or over another output: by device and inode after
 // the symbolic links, whatever the spelling, link or hard link.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Byte-exact file names: strict UTF-8 with stray bytes kept as lone surrogates.
 #include "model/file_names.h"
 

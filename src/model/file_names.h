@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File names as the file system stores them: bytes that need not be UTF-8.
 // Qt 6 reads every name as UTF-8 and turns a stray byte into U+FFFD, which
 // then names another file; these keep such bytes so that a name read from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts of a file's findings.
 #include "model/file_notes.h"
 

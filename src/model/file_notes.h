@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the load says about a file it could read but not whole: lines or JSON
 // elements of network text that were skipped, a JSON array cut short, or
 // network text read as a capture because it holds FEND bytes. One text per

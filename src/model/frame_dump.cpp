@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dump's fixed columns: every line has the same length, so a position
 // is found by arithmetic and never by searching the text.
 #include "model/frame_dump.h"

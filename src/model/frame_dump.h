@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A beacon's frame as people read a dump: 16 bytes a line, each line led by
 // the frame position of its first byte (1 is the KISS command byte, as in
 // the layout picture of decode/parameter_table.h), the bytes in hex, then

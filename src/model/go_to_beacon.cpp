@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the "Go to beacon" text and finding the beacon it names.
 #include "model/go_to_beacon.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Go to beacon": the text a person types (a beacon number, a time of day or
 // a whole stamp) read into the beacon to show. Qt Core only, no widgets.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line protocol of beacons.
 #include "model/line_protocol.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // InfluxDB line protocol: one point per beacon, for a time-series database.
 //
 //   kwel,source=QB7TRW-1 daughter_aTmp=12.5,...,-Z\ SolarVolt=4.21875,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's load: when it yields, when it draws, when it stops.
 #include "model/load_driver.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One Open of the window driven through the reader: the window's listener
 // while files are decoded. It yields to the event loop every
 // kYieldIntervalMs, paces the drawing between files and stops when asked;

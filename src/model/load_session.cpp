@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The load shared by the window and kwel-decode.
 #include "model/load_session.h"
 

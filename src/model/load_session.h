@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One load: the capture files of one Open (or of one kwel-decode run), the
 // store they are decoded into, and what went wrong, worded once for the
 // window and the command line alike.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bounded message list and its one line form.
 #include "model/message_log.h"
 

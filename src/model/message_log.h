@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The satellite's text messages as the window keeps them: each with the
 // stamp of the frame that carried it, a bounded number per load, and the
 // one line form that the window saves and kwel-decode prints.

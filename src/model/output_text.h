@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small pieces the bulk writers share. A writer makes room for a whole line
 // ahead (kept in BulkText), then puts its pieces with a plain pointer: many
 // small QByteArray appends cost more than the formatting itself. Numbers

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts of the parameter grid, rendered from one record of the load.
 #include "model/parameter_panel.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts the main window's grid shows for one record: names, value texts,
 // units, call texts, hex dump and stamp. Qt Core only, so the command-line
 // tool renders exactly what the window shows.

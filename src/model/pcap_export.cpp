@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pcap file of a load's radio frames.
 #include "model/pcap_export.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every radio frame of a load as a pcap file for protocol analysers: link
 // type 202 (AX.25 preceded by its KISS command byte), one packet per frame in
 // file order, timed by the station stamp in force.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reader's texts held until the window shows them.
 #include "model/pending_texts.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reader's texts on their way to the window: the station stamp and the
 // link summary wait as bytes until the window next paints; the messages go
 // straight into the log.

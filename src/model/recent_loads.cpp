@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer's remembered state in QSettings.
 #include "model/recent_loads.h"
 

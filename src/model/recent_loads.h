@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the viewer remembers across runs: the recent loads for "Recent
 // Files", the Open dialog's folder, and the charted parameter with bars or
 // line. Kept in a QSettings the caller gives; Qt Core only.

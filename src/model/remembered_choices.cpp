@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's remembered choices, read once and written as they change.
 #include "model/remembered_choices.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window remembers across runs, kept in the settings the program
 // gives it: the Open folder, the recent loads, the charted parameter with
 // bars or line. Without settings they last as long as the window.

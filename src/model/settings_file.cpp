@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Setting aside an oversized settings file before QSettings reads it.
 #include "model/settings_file.h"
 

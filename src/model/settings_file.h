@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file the viewer's settings live in, and the rule that keeps an
 // oversized one from being read: QSettings reads a file whole at start, and
 // a settings file swollen to hundreds of megabytes (by a fault or by hand)

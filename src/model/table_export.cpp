@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table file, built in one buffer like the CSV.
 #include "model/table_export.h"
 

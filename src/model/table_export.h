@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table file for spreadsheets and data tools: comma-separated, UTF-8,
 // quoted as RFC 4180 requires, CR LF line ends. A header of machine-friendly
 // names, then one line per beacon:

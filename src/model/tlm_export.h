@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The TLM file: the record on display as a fixed-width table, two parameters
 // to a line, exactly as the panel shows them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HTTP answer reader.
 #include "net/http_answer_reader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An HTTP/1.1 answer read from bytes in any chunking, without Qt: the status
 // line, the headers that matter to a client that posts (length, chunking,
 // Location) and a body kept up to a limit. Whatever a peer sends, memory stays

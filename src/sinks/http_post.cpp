@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bounded HTTP POST.
 #include "sinks/http_post.h"
 

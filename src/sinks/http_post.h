@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One HTTP/1.1 POST on a connection of its own, its answer read up to a
 // limit and no further. Qt's own HTTP client keeps a chunked or
 // connection-delimited answer whole, however long, on a thread that cannot

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The InfluxDB write client.
 #include "sinks/influx_sender.h"
 

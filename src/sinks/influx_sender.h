@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sends line-protocol points to an InfluxDB 1.x HTTP write endpoint
 // (http://host:8086/write?db=kwel&precision=ms), each batch an HttpPost:
 // in batches, one request at a time, in order. Only points the server

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Secrets out of URLs, on the text itself.
 #include "sinks/url_secrets.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // URLs as messages may show them: a password, and the u= and p= query values
 // InfluxDB reads as user and password, replaced by "***".
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recording of a live session, written through the system's calls: every
 // write is checked; a thread of its own pushes the writes to the disk once a
 // second, so the session's thread never waits for the disk but at the end.

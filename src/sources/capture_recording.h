@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recording of a live session: a capture file that grows frame by frame.
 // Each frame is written at once, so a crash of the program loses nothing;
 // the writes are pushed to the disk about once a second, on a thread of

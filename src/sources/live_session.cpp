@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A live session over TCP or a serial port.
 #include "sources/live_session.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A live session: a TCP client or a serial port whose bytes are decoded as
 // they arrive and recorded, with reconnection and a status for people.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state of a TCP connection after Qt has let go of it: where the system
 // tells it (Linux), a reset leaves the socket closed, a peer's close leaves it
 // waiting for our own.

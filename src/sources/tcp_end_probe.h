@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tells a reset by the peer from a close: Qt reads both as "the remote host
 // closed the connection" and closes its socket at once, so a duplicate of the
 // descriptor keeps the connection's last state readable.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Connect..." dialog, built in code: two small groups and a file field.
 #include "viewer/connect_dialog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Connect..." dialog: a TNC on a TCP port or a serial line, and the
 // capture file the session is recorded to; the choices are remembered.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // QCustomPlot for a build without Qt's lower-case keywords: its header still
 // spells them, so they are lent for the include alone.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame window: the dump text and its marks.
 #include "viewer/frame_window.h"
 

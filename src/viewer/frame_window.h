@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "View" > "Frame": the frame of the beacon the main window shows, as a hex
 // and Latin-1 dump with frame positions; the bytes of the parameter chosen
 // with its round mark are marked. It follows the scroll bar.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Go to beacon" dialog.
 #include "viewer/go_to_dialog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Go to beacon": a beacon number or a time typed by the user. Text that
 // names no beacon is answered in the dialog, which stays open.
 #pragma once

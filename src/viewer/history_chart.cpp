@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The history chart on QCustomPlot: bars or a line over the records, by
 // beacon or by reception time, labels thinned to the space they have,
 // horizontal zoom and pan, the cursor, pass marks, hover read-out and the

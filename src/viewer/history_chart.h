@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The history chart: one parameter over every record of the load, as bars or
 // a line, by beacon or on a time axis, with a cursor on the beacon shown,
 // zoom, pan, a hover read-out, statistics of the points in view, and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart's image and values for other programs: PNG, SVG and PDF through
 // the project's safe writer, and the values in view on the clipboard.
 #include <QBuffer>

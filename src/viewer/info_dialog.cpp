@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about box, placed from its layout table.
 #include "viewer/info_dialog.h"
 

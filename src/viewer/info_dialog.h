@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about box: title, version line, notice, tag, homepage and e-mail, and
 // the picture of the satellite. It holds no data and changes nothing.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live session of the main window and the pace of its drawing.
 #include "viewer/live_controller.h"
 

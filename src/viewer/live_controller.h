@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A live session in the main window: asks for the source, runs the session
 // into the window's store, says whether the view follows the newest beacon,
 // and paces the chart to a few redraws a second. What is shown is the

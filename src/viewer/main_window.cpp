@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's elements, placed from the layout tables, the wiring of
 // its commands, and the commands that need no class of their own.
 #include "viewer/main_window.h"

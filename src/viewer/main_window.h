@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: the parameter grid, the chart frame, the bottom strip and
 // the menus, laid out and wired together. Loading, the live session and the
 // exports are classes of their own; the window shows what they bring.

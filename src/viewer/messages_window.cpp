@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The messages window and the table behind it.
 #include "viewer/messages_window.h"
 

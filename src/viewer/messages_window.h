@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "View" > "Messages": the satellite's text messages of the load, each with
 // the stamp of the frame that carried it, in the order they came. The list
 // grows while a live session runs; rows can be selected, copied and saved

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameter rows of the main window.
 #include "viewer/parameter_grid.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 103 parameter rows of the main window (option mark, name, value box,
 // unit) and the three call boxes, placed from the layout table.
 #pragma once

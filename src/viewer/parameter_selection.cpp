@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choosing the charted parameter with its option mark, and the "B" box that
 // switches between bars and a line.
 #include "viewer/main_window.h"

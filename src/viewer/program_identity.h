@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's name, version and release date, as the windows and the
 // application object show them.
 #pragma once

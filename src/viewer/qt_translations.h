@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Qt's own translations of its standard dialogs (the file dialog, message
 // boxes), so that they speak the user's language throughout.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stepping through the records with the scroll bar and "Go to beacon".
 #include "viewer/main_window.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The satellite as a stack of plates pulled apart along its axis, each part
 // named at the side with a leader line.
 #include "viewer/satellite_picture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about box's picture: an exploded sketch of the satellite with its
 // parts named, drawn in code so that no image file has to ship.
 #pragma once

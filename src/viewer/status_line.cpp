@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing the status line: its colour, long texts shortened in the middle,
 // and a load's problems listed in the tool tip.
 #include "viewer/status_line.h"

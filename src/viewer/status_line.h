@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status line at the bottom of the main window: notices in grey, errors
 // in dark red, so that a file that could not be read or written, a failed
 // converter or a lost connection stands out.

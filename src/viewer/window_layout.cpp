@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Twips to pixels and the window font: the one place where the layout tables
 // meet the screen.
 #include "viewer/window_layout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where every element of the main window and of the about box stands, in
 // twips, stated once; the widgets are placed from these tables through
 // pixelRect().

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A live session in the main window: beacons appear as they are decoded, the
 // view follows the newest unless the user has stepped back, and the status
 // line says what the link does. The session and its pace are the live

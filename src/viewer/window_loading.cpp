@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening capture files in the main window, and what the load driver has it
 // show while they are decoded.
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the main window remembers, shown: the settings file it is given,
 // "Recent Files" and the charted parameter with bars or line. What is kept
 // is the remembered choices'.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's menus; the window connects their commands.
 #include "viewer/window_menus.h"
 

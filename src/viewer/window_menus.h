@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's menu bar: "File", "TLM File", "View" and the "Info"
 // command.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on a screen too small for it: it opens inside the
 // screen's available area and its client area scrolls, keeping its layout.
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Screenshots of the main window's client area: the capture without the
 // screenshot controls, the BMP (in Pictures when the image folder cannot be
 // written), and the PNG from the converter or, without it, made here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Screenshots of the main window's client area: a BMP in the image folder
 // (or in Pictures when that folder cannot be written), then a PNG from the
 // outside converter, or made here when there is none.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "View" menu of the main window: the messages and frame windows, kept
 // up to date with the load, the live session and the scroll bar.
 #include <QScrollBar>

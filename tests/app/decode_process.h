@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kwel-decode run as a process: its paths and one run's exit code and output.
 #pragma once
 

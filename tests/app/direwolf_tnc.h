@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A real software TNC for the end-to-end tests: Debian's direwolf, reading
 // the generator's audio on its standard input and serving the frames it
 // decodes as KISS over TCP. It listens on every interface, so it runs only

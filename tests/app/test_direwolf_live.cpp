@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End to end with a real TNC: generator -> audio -> direwolf -> KISS over
 // TCP -> kwel-decode --live. Every beacon arrives with the values of the
 // capture file, and the recording reads back as seen live.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kwel-decode run as a process on the sample captures: exit codes, what goes
 // to standard output and standard error, and the files it writes.
 #include <csignal>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kwel-decode --influx-url against HTTP servers that misbehave on purpose:
 // redirects, refusals, huge and endless answers, trickles, silence, resets,
 // and Ctrl+C at each stage. Every row runs kwel-decode as a process against

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kwel-decode run as a process on network text in the spellings other tools
 // write (column names, ISO 8601 times with zones, UTF-16), on files that are
 // neither captures nor network text, and on loads without beacons: what it

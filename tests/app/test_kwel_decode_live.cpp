@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kwel-decode --live as a process against a loopback server: the CSV lines
 // and messages as beacons arrive, the same as reading the capture, the
 // recording, Ctrl+C, a refused connection and the arguments it refuses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kwel-decode --live as a process against peers that misbehave on purpose:
 // silent, closing or resetting at once or after frames, trickling, flooding
 // with frames or with garbage, one that never answers, and Ctrl+C at each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kwel-decode's outputs for other programs, checked by those programs: the
 // protocol analyser tshark reads the pcap, a real InfluxDB server takes the
 // points, Python's csv module reads the table. Each peer is started here on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kwel-viewer run as a process: what it answers before any window opens.
 #include <QProcess>
 #include <QProcessEnvironment>

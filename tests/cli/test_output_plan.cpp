@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The outputs a run plans from its options, and the clashes it refuses
 // before anything is read.
 #include "cli/output_plan.h"

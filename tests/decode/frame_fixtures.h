@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Byte fixtures for the decoder tests: KISS framing, AX.25 headers and the
 // frames the ground station records, built from their parts.
 #pragma once

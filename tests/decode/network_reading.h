@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the ground-station network's files in tests: what a reader
 // reports for each entry, fed whole or in pieces.
 #pragma once

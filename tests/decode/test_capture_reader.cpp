@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading whole captures: framing as files come, station values across the
 // files of a load, the store's limit, stopping, and files that fail.
 #include "decode/capture_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The beacon parameter table and decodeBeacon, checked row by row against
 // the beacon layout written out here on its own, in its documented terms.
 #include "decode/decode_beacon.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Beacon field readers: byte order, signedness and text mapping.
 #include "decode/field_readers.h"
 

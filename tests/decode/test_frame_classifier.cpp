@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frame classification: the satellite test, station stamps, text messages,
 // beacons and the link summary.
 #include "decode/frame_classifier.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files told apart by content: the judgement on the first bytes, and a load
 // of network text that gives records, stamps and radio frames as a capture
 // would, with its problems reported in the read result.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KISS deframing: frame boundaries, escapes, over-long and cut-off frames,
 // and that no frame sees bytes of an earlier one.
 #include "decode/kiss_deframer.h"

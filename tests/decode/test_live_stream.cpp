@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The way from a source's bytes to the decoder and the recording: any
 // chunking gives the records of the file, arrival stamps where the source
 // has none, the recording read as a file gives the records seen live.

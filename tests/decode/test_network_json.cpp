@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ground-station network's JSON: the frames and times it gives whatever
 // else the objects hold, every kind of malformed element skipped and
 // counted, problems between and after the elements, and bounded memory for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ground-station network's text lines: the frames and times they give,
 // every kind of malformed line skipped and counted, any chunking the same as
 // the whole, and bounded memory for a line without end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reception times as texts: what each spelling accepts, and the texts
 // written back, checked against known Unix times.
 #include "decode/utc_time.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // UTF-16 to UTF-8 in either byte order: every kind of character, broken
 // surrogates and a cut last unit as U+FFFD, and the same text whatever the
 // pieces the bytes come in and however little room the output has.

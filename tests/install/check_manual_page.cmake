@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A manual page against its program: every option that `PROGRAM --help` lists
 # is documented, and groff formats the page without a warning.
 # Run as: cmake -DPROGRAM=... -DPAGE=... -DGROFF=... -P check_manual_page.cmake

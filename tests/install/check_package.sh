@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package installed into a temporary root: it holds what an
 # installation should, its dependencies were found, and its kwel-decode runs
 # and decodes a capture as the tested build does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The icon files that get installed against the icon the window draws: after
 // a change of the drawing, `make icons` renders them again.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart's time axis without widgets: pass boundaries, the step ladder,
 // tick positions and labels (dates at day changes, no equal neighbours).
 #include "model/chart_time_axis.h"

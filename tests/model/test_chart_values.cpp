@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart's series placed on an axis, its value axis, the statistics
 // line and the values it copies.
 #include "model/chart_values.h"

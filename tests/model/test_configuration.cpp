@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of conf.ini, and the start-up settings read from beside the
 // executable.
 #include "model/configuration.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Counts in words, and the counted problems a load and a live session tell.
 #include "model/counted_text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CSV file of all records: layout, number texts and where it is written.
 #include "model/csv_export.h"
 

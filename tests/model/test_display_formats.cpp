@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four display classes under a point locale and a comma locale.
 #include "model/display_formats.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Export file names beside the capture, and the all-or-nothing write: links,
 // pipes, permissions, full disks and names that are not UTF-8.
 #include "model/export_file.h"

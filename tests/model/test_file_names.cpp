@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File names as bytes: every byte string comes back unchanged, valid UTF-8
 // reads as itself, and stray bytes are shown as U+FFFD.
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame dump: positions from 1 at the KISS command byte, 16 bytes a
 // line in hex and Latin-1, and where a parameter's bytes stand in it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Go to beacon": the typed text read as a number, a time of day or a stamp,
 // and the beacon it lands on.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line protocol of beacons: every parameter a field under its escaped
 // name, floats and strings as the protocol spells them, and the timestamp
 // from the reception stamp or else the beacon's own time.

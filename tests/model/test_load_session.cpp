@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The load of capture files: the selection, the files read in order into one
 // store, and its problems worded for every outlet.
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message log: each message with its stamp, at most 10,000 a load, the
 // earlier loads giving way, and the one line form that is saved and printed.
 #include <gtest/gtest.h>

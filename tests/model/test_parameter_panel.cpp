@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameter panel: its first state, names and units, and how a record of
 // the load (or a slot without one) is rendered.
 #include "model/parameter_panel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pcap file of radio frames, byte by byte: its header, each packet's
 // time, lengths and bytes, and the time a packet without its own stamp gets.
 #include "model/pcap_export.h"

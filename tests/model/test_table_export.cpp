@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table file read back by Python's csv module in strict mode: the same
 // numbers to the last bit, the same times, the same callsigns, for the day
 // sample and for records made to be awkward (quotes and commas in calls,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The TLM table of the record on display.
 #include "model/tlm_export.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the export tests: a written file's bytes and its CR LF lines.
 #pragma once
 

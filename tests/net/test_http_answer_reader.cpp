@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HTTP answer reader against answers good and bad, whole and byte by
 // byte: the same reading either way, and never more body than the limit.
 #include "net/http_answer_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The InfluxDB write client: batches in order, only acknowledged points
 // counted, the first failure reported with the server's own answer. Against
 // a scripted HTTP server on loopback for the answers a real one rarely

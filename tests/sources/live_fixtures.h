@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Captures for the live tests, made by the sample generator, and the records
 // a capture gives when it is read as a file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A KISS server on the loopback interface for the live tests: it sends what
 // it is given in chunks of random size, one chunk per turn of the event loop,
 // and closes the connection when told.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Live sessions against a loopback server and a pseudo-terminal: records
 // identical to reading the file, the recording reopened, reconnection, and
 // sources that cannot be reached or recordings that cannot be written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A FIFO for tests of code that must never open one. A reader's open() of a
 // FIFO waits for a writer, so a fault would hang the test; instead a thread
 // stands ready to open it for writing, which sets such a reader free (it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File-system fixtures for the write tests: device node, FIFO, full disk.
 #include "file_fixtures.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File-system fixtures for the tests of writing files: a device node like
 // /dev/null, a FIFO with a reader, a small full disk and a file name that is
 // not UTF-8. Each says why when this system cannot make it, for GTEST_SKIP.

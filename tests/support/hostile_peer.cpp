@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The misbehaving loopback peer: plain sockets and threads, each wait a poll
 // of 50 ms that looks at the stop flag in between.
 #include "hostile_peer.h"

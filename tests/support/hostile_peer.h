@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A peer on the loopback interface that misbehaves on purpose: it answers
 // late, never, in single bytes, with floods, resets or redirects, as a test's
 // script tells it. It runs on threads of its own, so it keeps misbehaving

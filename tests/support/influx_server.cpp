@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The InfluxDB server of a test.
 #include "influx_server.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A real InfluxDB 1.x server for a test: influxd from Debian's package,
 // started with a generated configuration (meta, data and WAL in a temporary
 // folder, HTTP and the backup service on free loopback ports, reporting

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // gtest main for the tests that need Qt: one QApplication for the whole run.
 #include <QApplication>
 #include <QTemporaryDir>

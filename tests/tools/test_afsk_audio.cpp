@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generator's audio: the AX.25 check sequence, the WAV file, and frames
 // placed as far apart as they were heard. That a TNC decodes it is shown by
 // the end-to-end test with direwolf.

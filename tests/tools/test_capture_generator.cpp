@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sample capture generator: its captures read back through the decoder
 // give the values it encoded, its framing is sound, its output is
 // deterministic and the bundled samples are what it makes now, and what it

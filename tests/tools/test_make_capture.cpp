@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kwel-make-capture run as a process: its options, exit codes and messages,
 // and that the file it writes is the generator's capture.
 #include <gtest/gtest.h>

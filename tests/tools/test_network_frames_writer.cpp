@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generator's captures written as the ground-station network publishes
 // them, then read back by the decoder: the same beacons as the capture they
 // were made from, but for the station angles, which the network does not

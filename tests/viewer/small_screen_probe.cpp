@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opens the main window on the display it is started on and prints where it
 // stands, for test_small_screen: one "name x y width height" line each for
 // the screen's available area, the window's frame and its menu bar, then

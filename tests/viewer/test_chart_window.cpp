@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart in the main window, driven as a person would: a click on a bar
 // shows its beacon, the cursor follows the scroll bar, the time axis and its
 // labels over a day boundary and two passes, images saved and read back,

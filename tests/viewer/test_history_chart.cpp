@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The history chart: what drawHistoryChart puts on the plot,
 // label thinning, zoom and pan, and the hover read-out.
 #include "viewer/history_chart.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about box: its texts and place, one at a time, and the main window
 // staying usable while it is open.
 #include <QApplication>

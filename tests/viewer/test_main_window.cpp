@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: its geometry and elements, start-up, opening files (by
 // the menu, the command line and dropping), Exit, and the menu exports.
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choosing the charted parameter with its option mark and switching between
 // bars and a line with "B".
 #include <QCheckBox>

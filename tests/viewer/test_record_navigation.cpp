@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Record navigation: the scroll bar, the counter and the steps that run at
 // the end of every loaded file.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on screens of several sizes: each case starts its own X
 // server (Xvfb) and opens the window there in a probe process.
 #include <QProcess>

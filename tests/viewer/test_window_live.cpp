@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A live session in the window, against a loopback server: the menu, beacons
 // as they arrive, following the newest or staying where the user stepped
 // back, the chart, the status line (a refused connection in dark red), the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the main window remembers: the Open dialog's folder, "Recent Files"
 // and the charted parameter with bars or line, across windows that share a
 // settings file in the test's folder.

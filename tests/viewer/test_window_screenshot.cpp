@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window screenshots: file names, the picture without its controls, the
 // converter's outcomes, the PNG made without the converter, an image folder
 // that gives way to Pictures and a BMP that cannot be written (a full disk

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's status line and what it tells: errors in dark red and
 // notices in grey, a load's several problems, a load without beacons; the
 // screenshot as the window shows itself; dates in the user's locale.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "View" menu through the main window: the messages of the load with
 // their stamps, copied and saved; the frame of the shown beacon with the
 // chosen parameter's bytes marked, following the scroll bar.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small capture files written for the window tests, and a window driven the
 // way a person would drive it: menus, option marks, the scroll bar.
 #pragma once
