@@ -121,7 +121,7 @@ const HostileCase kCases[] = {
      "Connecting to 127.0.0.1:"},
 };
 
-class KwelDecodeHostile : public ::testing::TestWithParam<std::tuple<int, bool>> {
+class KwelDecodeLivePeers : public ::testing::TestWithParam<std::tuple<int, bool>> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(folder.isValid());
@@ -154,7 +154,7 @@ class KwelDecodeHostile : public ::testing::TestWithParam<std::tuple<int, bool>>
   QByteArray err;
 };
 
-TEST_P(KwelDecodeHostile, EndsAsItShouldAndTheRecordingReadsBackAsPrinted) {
+TEST_P(KwelDecodeLivePeers, EndsAsItShouldAndTheRecordingReadsBackAsPrinted) {
   const HostileCase& c = kCases[std::get<0>(GetParam())];
   const bool save = std::get<1>(GetParam());
   SCOPED_TRACE(c.name);
@@ -211,7 +211,7 @@ TEST_P(KwelDecodeHostile, EndsAsItShouldAndTheRecordingReadsBackAsPrinted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Peers, KwelDecodeHostile,
+    Peers, KwelDecodeLivePeers,
     ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kCases))), ::testing::Bool()),
     [](const ::testing::TestParamInfo<std::tuple<int, bool>>& row) {
       // "a flood of frames, Ctrl+C" -> "AFloodOfFramesCtrlC"
