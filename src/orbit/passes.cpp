@@ -186,31 +186,33 @@ std::vector<Pass> findPasses(const SatelliteTrack& track, const Station& station
   bool haveBefore = false;
   Sample last{start, sky.elevationAt(start)};
   // The pass in progress: its AOS and its highest sample.
-  std::optional<std::int64_t> aos;
+  bool up = false;
+  std::int64_t aos = 0;
   bool upAtStart = false;
   Sample highest;
   if (sky.visible(last.elevationDeg)) {
+    up = true;
     aos = start;
     upAtStart = true;
     highest = last;
   }
   const auto close = [&](std::int64_t los, bool upAtLimit) {
-    Pass pass = completedPass(sky, *aos, los, highest, step);
+    Pass pass = completedPass(sky, aos, los, highest, step);
     pass.upAtSearchStart = upAtStart;
     pass.upAtSearchLimit = upAtLimit;
     passes.push_back(pass);
-    aos.reset();
+    up = false;
     upAtStart = false;
   };
   while (true) {
-    if (aos && last.t >= limit) {
+    if (up && last.t >= limit) {
       close(limit, true);
       break;
     }
     // One sample past the end, so a peak just before it is still seen.
-    if (!aos && last.t >= end + step) break;
+    if (!up && last.t >= end + step) break;
     const Sample next{last.t + step, sky.elevationAt(last.t + step)};
-    if (aos) {
+    if (up) {
       if (!sky.visible(next.elevationDeg)) {
         close(sky.crossing(next.t, last.t), false);
       } else if (haveBefore && sky.visible(before.elevationDeg) &&
@@ -222,14 +224,16 @@ std::vector<Pass> findPasses(const SatelliteTrack& track, const Station& station
           close(sky.crossing(dip.t, before.t), false);
           const std::int64_t rise = sky.crossing(dip.t, next.t);
           if (rise > end) break;
+          up = true;
           aos = rise;
           highest = next;
         }
       }
-      if (aos && next.elevationDeg > highest.elevationDeg) highest = next;
+      if (up && next.elevationDeg > highest.elevationDeg) highest = next;
     } else if (sky.visible(next.elevationDeg)) {
       const std::int64_t rise = sky.crossing(last.t, next.t);
       if (rise > end) break;
+      up = true;
       aos = rise;
       highest = next;
     } else if (haveBefore && before.elevationDeg < last.elevationDeg &&
@@ -239,6 +243,7 @@ std::vector<Pass> findPasses(const SatelliteTrack& track, const Station& station
       if (sky.visible(top.elevationDeg)) {
         const std::int64_t rise = sky.crossing(before.t, top.t);
         if (rise > end) break;
+        up = true;
         aos = rise;
         highest = top;
         close(sky.crossing(next.t, top.t), false);
