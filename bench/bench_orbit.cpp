@@ -15,7 +15,7 @@ namespace {
 const kwel::Station kStation{52.52, 13.40, 35};
 
 void lookAngles10k(benchmark::State& state) {
-  const kwel::testing::CircularOrbit orbit;
+  const kwel::test::CircularOrbit orbit;
   const kwel::StationFrame frame(kStation);
   for (auto _ : state) {
     double sum = 0;
@@ -29,7 +29,7 @@ void lookAngles10k(benchmark::State& state) {
 BENCHMARK(lookAngles10k)->Unit(benchmark::kMillisecond);
 
 void passesOfAWeek(benchmark::State& state) {
-  const kwel::testing::CircularOrbit orbit;
+  const kwel::test::CircularOrbit orbit;
   // The states asked for, to tell what a propagator's cost adds.
   std::int64_t states = 0;
   const kwel::SatelliteTrack track = [&](std::int64_t t) -> std::optional<kwel::TemeState> {
@@ -48,7 +48,7 @@ void passesOfAWeek(benchmark::State& state) {
 BENCHMARK(passesOfAWeek)->Unit(benchmark::kMillisecond);
 
 void sunlit10k(benchmark::State& state) {
-  const kwel::testing::CircularOrbit orbit;
+  const kwel::test::CircularOrbit orbit;
   for (auto _ : state) {
     double sum = 0;
     for (std::int64_t i = 0; i < 10000; ++i) {

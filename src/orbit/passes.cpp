@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The pass finder: coarse samples of the elevation at a step set by the
 // orbit, refined by bisection at each crossing of the minimum and by a
-// golden-section search at each peak, so that a pass too short to be caught
-// by the samples is still found from the peak between them.
+// golden-section search at each peak and dip between samples, so that a pass
+// (or a gap between two) shorter than the step is still found.
 #include "orbit/passes.h"
 
 #include <algorithm>
@@ -45,7 +45,7 @@ std::int64_t coarseStepMs(const std::optional<TemeState>& state) {
   const double eccentricity =
       std::sqrt(std::max(0.0, 1 - momentum * momentum / (kEarthGravityKm3PerS2 * semiMajorAxis)));
   const double perigee = semiMajorAxis * (1 - eccentricity);
-  if (perigee <= kEarthEquatorialRadiusKm) return kShortestStepMs * 5;
+  if (perigee <= kEarthEquatorialRadiusKm) return kDefaultStepMs;  // no orbit to go by
   const double halfArc = std::acos(kEarthEquatorialRadiusKm / perigee);
   const double rate = momentum / (perigee * perigee) + kEarthRotationRadPerSecond;
   const double stepMs = 2 * halfArc / rate / 10 * 1000;
@@ -83,8 +83,9 @@ class Sky {
     return state ? sunlitPercent(state->positionKm, sunPositionTemeKm(t)) : std::nan("");
   }
 
-  // The first visible time in (below, above], to the tolerance; `below` not
-  // visible, `above` visible (or the reverse for a setting).
+  // Where the elevation crosses the minimum between a time it is below and
+  // one it is above, to the tolerance: the visible side, so the AOS when
+  // `hidden` comes first and the LOS when `shown` does.
   std::int64_t crossing(std::int64_t hidden, std::int64_t shown) const {
     while (std::abs(shown - hidden) > kTimeToleranceMs) {
       const std::int64_t middle = hidden + (shown - hidden) / 2;

@@ -11,7 +11,7 @@
 
 #include "orbit/orbit_types.h"
 
-namespace kwel::testing {
+namespace kwel::test {
 
 struct CircularOrbit {
   double radiusKm = 6378.137 + 500;
@@ -38,4 +38,4 @@ struct CircularOrbit {
   }
 };
 
-}  // namespace kwel::testing
+}  // namespace kwel::test

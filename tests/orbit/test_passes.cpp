@@ -17,7 +17,7 @@
 namespace kwel {
 namespace {
 
-using testing::CircularOrbit;
+using test::CircularOrbit;
 
 const Station kBerlin{52.52, 13.40, 35};
 constexpr std::int64_t kDay = 24 * 3600 * 1000;
