@@ -15,6 +15,8 @@
 namespace kwel {
 namespace {
 
+constexpr const char* kTooLarge = "too large for element sets (more than 4 MiB)";
+
 ElementReading failed(std::string error) {
   ElementReading reading;
   reading.error = std::move(error);
@@ -50,7 +52,7 @@ std::int64_t catalogueNumberOf(std::string_view text) {
 
 ElementReading readElementText(std::string_view bytes) {
   if (bytes.size() > kMaxElementFileBytes) {
-    return failed("too large for element sets (more than 4 MiB)");
+    return failed(kTooLarge);
   }
   if (const std::size_t nul = bytes.find('\0'); nul != std::string_view::npos) {
     return failed("binary data, no element sets (a zero byte at offset " + std::to_string(nul) +
@@ -68,6 +70,11 @@ ElementReading readElementFile(const std::filesystem::path& path) {
   InputFile file(path, FileKinds::RegularOnly);
   if (file.notRegularFile()) return failed("not a regular file");
   if (!file.isOpen()) return failed(file.error());
+  // A large file is refused by its size, unread; the count below still
+  // bounds one that grows while it is read.
+  std::error_code sizeError;
+  const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
+  if (!sizeError && size > kMaxElementFileBytes) return failed(kTooLarge);
   std::string bytes;
   std::array<std::uint8_t, 64 * 1024> buffer;
   for (;;) {
@@ -78,7 +85,7 @@ ElementReading readElementFile(const std::filesystem::path& path) {
       break;
     }
     if (bytes.size() + chunk.size() > kMaxElementFileBytes) {
-      return failed("too large for element sets (more than 4 MiB)");
+      return failed(kTooLarge);
     }
     bytes.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
     // Binary junk is refused at its first block, not after 4 MiB of it.

@@ -66,7 +66,10 @@ std::variant<Sgp4Propagator, Sgp4Error> Sgp4Propagator::create(const OrbitalElem
 }
 
 double Sgp4Propagator::minutesSinceEpoch(std::int64_t unixMs) const {
-  return static_cast<double>(unixMs - epochDayUnixMs_) / 60000.0 - epochMinutesIntoDay_;
+  // In doubles: exact for any time of the years 0 to 9999, and no overflow
+  // for the others.
+  return (static_cast<double>(unixMs) - static_cast<double>(epochDayUnixMs_)) / 60000.0 -
+         epochMinutesIntoDay_;
 }
 
 Sgp4Error Sgp4Propagator::initialise(const OrbitalElements& elements) {

@@ -87,6 +87,12 @@ int checksumOf(std::string_view line) {
   return sum % 10;
 }
 
+// A number as the TLE writes it: no exponent.
+std::optional<double> plainDecimal(std::string_view text) {
+  if (text.find_first_of("eE") != std::string_view::npos) return std::nullopt;
+  return decimal(text);
+}
+
 // "±MMMMM±E": a fraction with its decimal point implied before the digits,
 // and a power of ten. All blanks read as zero.
 std::optional<double> impliedExponent(std::string_view text) {
@@ -146,15 +152,15 @@ class SetReader {
     }
     e.catalogueNumber = number1;
     if (!readEpoch(line1, e)) return std::nullopt;
-    const auto dot = number(line1, kMeanMotionDot, decimal);
+    const auto dot = number(line1, kMeanMotionDot, plainDecimal);
     const auto ddot = number(line1, kMeanMotionDdot, impliedExponent);
     const auto bstar = number(line1, kBstar, impliedExponent);
-    const auto inclination = number(line2, kInclination, decimal);
-    const auto raan = number(line2, kRaan, decimal);
+    const auto inclination = number(line2, kInclination, plainDecimal);
+    const auto raan = number(line2, kRaan, plainDecimal);
     const auto eccentricity = number(line2, kEccentricity, impliedPoint);
-    const auto argp = number(line2, kArgumentOfPerigee, decimal);
-    const auto meanAnomaly = number(line2, kMeanAnomaly, decimal);
-    const auto meanMotion = number(line2, kMeanMotion, decimal);
+    const auto argp = number(line2, kArgumentOfPerigee, plainDecimal);
+    const auto meanAnomaly = number(line2, kMeanAnomaly, plainDecimal);
+    const auto meanMotion = number(line2, kMeanMotion, plainDecimal);
     if (!error.empty()) return std::nullopt;
     e.meanMotionDotRevPerDay2 = *dot;
     e.meanMotionDdotRevPerDay3 = *ddot;
@@ -238,7 +244,7 @@ class SetReader {
     }
     const int twoDigits = (yearText[0] - '0') * 10 + (yearText[1] - '0');
     const int year = twoDigits < 57 ? 2000 + twoDigits : 1900 + twoDigits;
-    const auto day = number(line, kEpochDay, decimal);
+    const auto day = number(line, kEpochDay, plainDecimal);
     if (!day) return false;
     if (*day < 1.0 || *day >= (isLeapYear(year) ? 367.0 : 366.0)) {
       fail(at(line, kEpochDay.column) + "epoch day out of range");
