@@ -24,8 +24,10 @@ inline void checkReading(const ElementReading& reading) {
   if (!reading.ok()) return;
   const auto chosen = chooseElements(reading.elements, reading.elements.back().name);
   check(std::holds_alternative<OrbitalElements>(chosen));
-  const auto byNumber = chooseElements(reading.elements, std::to_string(reading.elements.back().catalogueNumber));
-  check(std::holds_alternative<OrbitalElements>(byNumber) || reading.elements.back().catalogueNumber >= 100000);
+  const auto byNumber =
+      chooseElements(reading.elements, std::to_string(reading.elements.back().catalogueNumber));
+  check(std::holds_alternative<OrbitalElements>(byNumber) ||
+        reading.elements.back().catalogueNumber >= 100000);
   int propagated = 0;
   for (const OrbitalElements& elements : reading.elements) {
     if (++propagated > 4) break;
