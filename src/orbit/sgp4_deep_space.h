@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The deep-space part of the propagator (periods of 225 minutes and more):
+// The deep-space terms of the propagator (periods of 225 minutes and more):
 // the Sun's and the Moon's secular and long-period effects and the
 // resonances of 12 h and 24 h orbits with the Earth's gravity field.
 #pragma once

@@ -50,7 +50,7 @@ const std::string kMolniyaOmm = R"json({
 
 std::string lines(std::initializer_list<std::string> parts, const char* end = "\n") {
   std::string text;
-  for (const std::string& part : parts) text += part + end;
+  for (const std::string& line : parts) text += line + end;
   return text;
 }
 
