@@ -10,7 +10,17 @@ FUZZ_SECONDS ?= 600
 SAMPLE     ?= samples/one-pass.kss
 
 # The project's own builds treat warnings as errors; a plain `cmake` does not.
-RELEASE_CONFIG = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DKWEL_WERROR=ON
+# A compiler cache, where one is installed, makes a second build of the same
+# sources nearly free, in this checkout or another (paths below it are
+# hashed as relative ones).
+CCACHE := $(shell command -v ccache 2>/dev/null)
+ifneq ($(CCACHE),)
+CACHE_CONFIG = -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
+endif
+RELEASE_CONFIG = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DKWEL_WERROR=ON $(CACHE_CONFIG)
 # Every C++ file of the project, for format-check.
 CXX_SOURCES = $(shell find src tests tools bench fuzz -name '*.cpp' -o -name '*.h' | sort)
 
@@ -33,11 +43,13 @@ package: build
 	rm -f $(BUILD)/kwel-viewer_*.deb
 	cd $(BUILD) && cpack -G DEB
 
-# Tests build with AddressSanitizer and UndefinedBehaviorSanitizer, off-screen.
+# Tests build with AddressSanitizer and UndefinedBehaviorSanitizer, off-screen,
+# with line tables only: what the sanitizers' reports need, at two thirds of
+# the compile time of full debugging information.
 # The package test installs the release build's package into a temporary root.
 test: deps package
-	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKWEL_SANITIZE=ON -DKWEL_WERROR=ON \
-	  -DKWEL_TEST_PACKAGE_DIR=$(abspath $(BUILD))
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKWEL_SANITIZE=ON \
+	  -DKWEL_WERROR=ON $(CACHE_CONFIG) -DKWEL_TEST_PACKAGE_DIR=$(abspath $(BUILD))
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp \

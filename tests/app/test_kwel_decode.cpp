@@ -511,9 +511,16 @@ TEST(KwelDecode, OutputsThatWouldSpoilEachOtherAreRefused) {
 }
 
 // Where the process waits, as the kernel names it; empty when it will not say.
+// What each of the process's threads waits in, one per line: the wait for
+// a reader may be on any of them.
 QByteArray waitChannel(qint64 pid) {
-  QFile file(QStringLiteral("/proc/%1/wchan").arg(pid));
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  QByteArray channels;
+  const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+  for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile file(tasks.filePath(task + QStringLiteral("/wchan")));
+    if (file.open(QIODevice::ReadOnly)) channels += file.readAll() + '\n';
+  }
+  return channels;
 }
 
 // Ctrl+C while an output waits for a FIFO's reader ends the run at once: the
@@ -528,10 +535,14 @@ TEST(KwelDecode, CtrlCEndsTheWaitForAFifosReader) {
     QProcess process;
     process.start(kDecoder, {QString::fromLatin1(option), fifo, kOnePass});
     ASSERT_TRUE(process.waitForStarted());
-    // The decoding is quick; then open() waits for a reader that never comes.
-    // Where the kernel does not say so, the time has to do.
+    // The decoding is quick; then the output waits for a reader that never
+    // comes: blocked in open() or, where Ctrl+C must reach it, in poll()
+    // between tries. Where the kernel does not say so, the time has to do.
     QByteArray channel;
-    for (int i = 0; i < 300 && !channel.contains("partner") && !channel.contains("fifo"); ++i) {
+    const auto waitsForAReader = [&channel] {
+      return channel.contains("partner") || channel.contains("fifo") || channel.contains("poll");
+    };
+    for (int i = 0; i < 300 && !waitsForAReader(); ++i) {
       QThread::msleep(100);
       channel = waitChannel(process.processId());
     }
