@@ -32,6 +32,9 @@ inline constexpr int kTextMarkerPosition = 39;
 
 // Each builder replaces the content of frame.
 void buildStationFrame(std::string_view text, std::vector<std::uint8_t>& frame);
+// An SDR decoder's reception time: the station command, then milliseconds
+// since 1970 in eight big-endian bytes.
+void buildTimeStampFrame(std::int64_t unixMs, std::vector<std::uint8_t>& frame);
 void buildBeaconFrame(const BeaconValues& beacon, std::uint16_t packetId,
                       std::vector<std::uint8_t>& frame);
 // text is what follows the letter T.
