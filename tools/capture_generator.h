@@ -35,7 +35,7 @@ struct CaptureOptions {
   // ones (not for the stress preset); it must outlive the run.
   const SkyTrack* sky = nullptr;
   // Where the search for the orbit's passes begins; the preset's day by default.
-  std::optional<std::int64_t> startMs;
+  std::optional<std::int64_t> startMs = std::nullopt;
 };
 
 // The start of the preset's day, Unix ms.
