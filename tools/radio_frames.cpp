@@ -130,6 +130,13 @@ void buildTimeStampFrame(std::int64_t unixMs, Frame& frame) {
     frame.push_back(static_cast<std::uint8_t>(bits >> shift));
 }
 
+std::optional<std::int64_t> timeStampTime(std::span<const std::uint8_t> content) {
+  if (content.size() != 9 || content[0] != kStationCommand) return std::nullopt;
+  std::uint64_t bits = 0;
+  for (std::size_t i = 1; i < content.size(); ++i) bits = bits << 8 | content[i];
+  return static_cast<std::int64_t>(bits);
+}
+
 void buildBeaconFrame(const BeaconValues& beacon, std::uint16_t packetId, Frame& frame) {
   std::array<std::uint8_t, kBeaconEnd - kBeaconTypePosition> payload{};
   payload[0] = kBeaconPayloadType;
