@@ -93,10 +93,13 @@ fuzz: deps
 live-demo: build
 	scripts/live-demo $(BUILD)
 
-# Rewrites the bundled sample captures with the generator.
+# Rewrites the bundled sample captures with the generator; the SDR-stamped
+# pass is a real pass of the bundled elements over the locator JO62qm.
 samples: build
 	$(BUILD)/tools/kwel-make-capture --preset one-pass --out samples/one-pass.kss
 	$(BUILD)/tools/kwel-make-capture --preset one-day --out samples/one-day.kss
+	$(BUILD)/tools/kwel-make-capture --preset sdr-pass --tle samples/kwel.tle --station JO62qm \
+	  --out samples/sdr-pass.kss
 
 # Renders the installed icon files again from the drawing in src/viewer/app_icon.cpp.
 icons: build

@@ -180,7 +180,8 @@ void RadioAudioSink::writeFrame(std::span<const std::uint8_t> kissBytes) {
   if (content_[0] == kStationCommand) {
     const std::string_view text(reinterpret_cast<const char*>(content_.data()) + 1,
                                 content_.size() - 1);
-    const std::optional<std::int64_t> stamp = parseStampTime(text);
+    std::optional<std::int64_t> stamp = timeStampTime(content_);
+    if (!stamp) stamp = parseStampTime(text);
     if (!stamp) return;
     if (lastStampMs_ && *stamp - *lastStampMs_ > kNewPassMs) {
       if (passesLeft_ > 0 && --passesLeft_ == 0) {

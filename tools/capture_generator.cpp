@@ -53,10 +53,9 @@ constexpr std::array<std::string_view, 8> kTexts{
     "Beacon interval 10 s, please report reception",
 };
 
-std::int64_t captureDayStartMs() {
+std::int64_t dayStartMs(std::chrono::year_month_day date) {
   using namespace std::chrono;
-  const sys_days day{year{2014} / January / 19};
-  return duration_cast<milliseconds>(day.time_since_epoch()).count();
+  return duration_cast<milliseconds>(sys_days{date}.time_since_epoch()).count();
 }
 
 // Tenths as "123.4" or "-0.5", without any locale.
@@ -96,10 +95,14 @@ class CaptureRun {
       : options_(options),
         sink_(sink),
         random_(options.seed),
-        dayStartMs_(captureDayStartMs()),
+        dayStartMs_(presetStartMs(options.preset)),
         lighting_(dayStartMs_, random_.uniform(0, 360), random_.uniform(20, 70),
-                  random_.uniform(120, 240)),
-        schedule_(options.preset, random_, dayStartMs_) {
+                  random_.uniform(120, 240), options.sky),
+        schedule_(options.sky != nullptr
+                      ? PassSchedule(options.preset, *options.sky,
+                                     options.startMs.value_or(dayStartMs_), random_)
+                      : PassSchedule(options.preset, random_, dayStartMs_)),
+        timeStamps_(options.preset == CapturePreset::SdrPass) {
     for (std::string_view call : kCalls) {
       stations_.push_back({std::string(call), kAprsSsids[random_.below(kAprsSsids.size())],
                            random_.uniform(38, 58), random_.uniform(-8, 24),
@@ -128,11 +131,21 @@ class CaptureRun {
  private:
   bool full() const { return frameLimit_ >= 0 && summary_.frames >= frameLimit_; }
 
-  // Writes one frame unless the frame budget is spent.
-  bool emit() {
+  // Writes the frame in frame_ unless the frame budget is spent; after an SDR
+  // decoder's time stamp of its reception when the capture has those.
+  bool emit(std::int64_t receivedMs) {
+    if (timeStamps_) {
+      buildTimeStampFrame(receivedMs, stamp_);
+      if (!emitFrame(stamp_)) return false;
+      ++summary_.stationFrames;
+    }
+    return emitFrame(frame_);
+  }
+
+  bool emitFrame(const std::vector<std::uint8_t>& frame) {
     if (full()) return false;
     kiss_.clear();
-    appendKissFrame(frame_, kiss_);
+    appendKissFrame(frame, kiss_);
     sink_.writeFrame(kiss_);
     ++summary_.frames;
     summary_.bytes += static_cast<std::int64_t>(kiss_.size());
@@ -156,20 +169,33 @@ class CaptureRun {
     for (std::uint64_t n = first; n <= last && !full(); ++n) {
       const std::int64_t tx = transmitMs(bootMs, n);
       if (tx < pass.aosMs || tx > pass.losMs) continue;
-      otherTraffic(satellite, tx);
+      const LookAngles look = lookAt(pass, tx);
+      const std::int64_t delay = std::llround(look.rangeKm / kLightKmPerMs);
+      otherTraffic(satellite, tx, delay);
       satellite.advanceTo(tx);
-      const LookAngles look = lookAngles(pass.geometry, tx);
-      const std::int64_t rx = tx + std::llround(look.rangeKm / kLightKmPerMs);
+      const std::int64_t rx = tx + delay;
       // Low over the horizon the station misses more beacons.
       if (random_.chance(look.elevation < 6 ? 0.25 : 0.03)) continue;
       beaconWithStamp(satellite, pass, index, n, tx, rx, look);
     }
   }
 
+  // Where the station sees the satellite: from the orbit when there is one.
+  LookAngles lookAt(const PlannedPass& pass, std::int64_t timeMs) const {
+    if (options_.sky == nullptr) return lookAngles(pass.geometry, timeMs);
+    const SkySighting seen = options_.sky->at(timeMs);
+    return {seen.azimuth, seen.elevation, seen.rangeKm};
+  }
+
   void beaconWithStamp(SatelliteModel& satellite, const PlannedPass& pass, int index,
                        std::uint64_t n, std::int64_t tx, std::int64_t rx, const LookAngles& look) {
     truth_.pass = index;
     truth_.stampText = formatStampTime(rx);
+    if (timeStamps_) {
+      truth_.az = truth_.el = truth_.illum = 0;
+      beacon(satellite, pass, n, tx, rx);
+      return;
+    }
     const long long azTenths = std::llround(look.azimuth * 10) % 3600;
     const long long elTenths = std::llround(look.elevation * 10);
     const int illum = lighting_.illuminationPercent(rx);
@@ -181,18 +207,23 @@ class CaptureRun {
     const std::string stamp = truth_.stampText + ';' + formatTenths(azTenths) + ';' +
                               formatTenths(elTenths) + ';' + std::to_string(illum);
     buildStationFrame(stamp, frame_);
-    if (!emit()) return;
+    if (!emitFrame(frame_)) return;
     ++summary_.stationFrames;
+    beacon(satellite, pass, n, tx, rx);
+  }
 
+  void beacon(SatelliteModel& satellite, const PlannedPass& pass, std::uint64_t n, std::int64_t tx,
+              std::int64_t rx) {
     satellite.fillBeacon(truth_.fields, tx, n, pass.losMs);
     buildBeaconFrame(truth_.fields, nextPacketId(), frame_);
-    if (!emit()) return;
+    if (!emit(rx)) return;
     ++summary_.beacons;
     sink_.beaconWritten(truth_);
   }
 
-  // What else the station hears in the ten seconds before a beacon.
-  void otherTraffic(SatelliteModel& satellite, std::int64_t beaconTx) {
+  // What else the station hears in the ten seconds before a beacon, each
+  // frame delayMs after the satellite sent it.
+  void otherTraffic(SatelliteModel& satellite, std::int64_t beaconTx, std::int64_t delayMs) {
     const auto before = [&](double low, double high) {
       return beaconTx - std::llround(random_.uniform(low, high) * 1000);
     };
@@ -215,22 +246,24 @@ class CaptureRun {
       info += s.comment;
       buildAprsFrame(s.call, s.ssid, info, frame_);
       satellite.hear(s.call, -88 - static_cast<int>(random_.below(30)), t, true, frame_.size());
-      if (!emit()) return;
+      if (!emit(t + delayMs)) return;
       ++summary_.otherStationFrames;
     }
     if (random_.chance(traffic_.command)) {
-      satellite.advanceTo(before(4, 5));
+      const std::int64_t t = before(4, 5);
+      satellite.advanceTo(t);
       // A housekeeping command: opcode and two argument bytes.
       const std::array<std::uint8_t, 4> command{0x10, static_cast<std::uint8_t>(random_.below(16)),
                                                 static_cast<std::uint8_t>(random_.below(256)),
                                                 static_cast<std::uint8_t>(random_.below(256))};
       buildUplinkFrame(command, nextPacketId(), frame_);
       satellite.commandReceived(frame_.size());
-      if (!emit()) return;
+      if (!emit(t + delayMs)) return;
       ++summary_.otherStationFrames;
     }
     if (random_.chance(traffic_.fileChunk)) {
-      satellite.advanceTo(before(3, 4));
+      const std::int64_t t = before(3, 4);
+      satellite.advanceTo(t);
       // A chunk of a stored file: chunk number, then data.
       std::vector<std::uint8_t> data(2 + 64 + random_.below(traffic_.chunkBytes - 63));
       data[0] = static_cast<std::uint8_t>(fileChunk_ >> 8);
@@ -240,15 +273,16 @@ class CaptureRun {
         data[i] = static_cast<std::uint8_t>(random_.below(256));
       buildSatelliteDataFrame(2, data, nextPacketId(), frame_);
       satellite.sent(frame_.size());
-      if (!emit()) return;
+      if (!emit(t + delayMs)) return;
       ++summary_.otherSatelliteFrames;
     }
     if (random_.chance(traffic_.text)) {
-      satellite.advanceTo(before(1, 2));
+      const std::int64_t t = before(1, 2);
+      satellite.advanceTo(t);
       const std::string_view text = kTexts[random_.below(kTexts.size())];
       buildTextFrame(text, textSequence_++, nextPacketId(), frame_);
       satellite.sent(frame_.size());
-      if (!emit()) return;
+      if (!emit(t + delayMs)) return;
       ++summary_.textMessages;
       sink_.textWritten(std::string("T") + std::string(text));
     }
@@ -268,7 +302,9 @@ class CaptureRun {
   TrafficRates traffic_ = kSampleTraffic;
   CaptureSummary summary_;
   BeaconTruth truth_;
+  bool timeStamps_;  // an SDR decoder's time stamps instead of station stamps
   std::vector<std::uint8_t> frame_;
+  std::vector<std::uint8_t> stamp_;
   std::vector<std::uint8_t> kiss_;
   std::uint16_t packetId_ = 4711;
   std::uint16_t fileChunk_ = 0;
@@ -291,7 +327,8 @@ class MemorySink : public CaptureSink {
 }  // namespace
 
 std::optional<CapturePreset> presetNamed(std::string_view name) {
-  for (CapturePreset p : {CapturePreset::OnePass, CapturePreset::OneDay, CapturePreset::Stress})
+  for (CapturePreset p : {CapturePreset::OnePass, CapturePreset::OneDay, CapturePreset::Stress,
+                          CapturePreset::SdrPass})
     if (presetName(p) == name) return p;
   return std::nullopt;
 }
@@ -301,8 +338,15 @@ std::string_view presetName(CapturePreset preset) {
     case CapturePreset::OnePass: return "one-pass";
     case CapturePreset::OneDay: return "one-day";
     case CapturePreset::Stress: return "stress";
+    case CapturePreset::SdrPass: return "sdr-pass";
   }
   return "";
+}
+
+std::int64_t presetStartMs(CapturePreset preset) {
+  using namespace std::chrono;
+  if (preset == CapturePreset::SdrPass) return dayStartMs(year{2026} / October / 17);
+  return dayStartMs(year{2014} / January / 19);
 }
 
 std::string formatStampTime(std::int64_t unixMs) {
@@ -325,6 +369,8 @@ CaptureSummary generateCapture(const CaptureOptions& options, CaptureSink& sink)
       (options.frames < 1 || options.frames > kMaxStressFrames))
     throw std::invalid_argument("the frame count must be between 1 and " +
                                 std::to_string(kMaxStressFrames));
+  if (options.preset == CapturePreset::Stress && options.sky != nullptr)
+    throw std::invalid_argument("the stress preset has no real orbit");
   return CaptureRun(options, sink).run();
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Generator of realistic capture files (.kss), as a ground station records
-// them: station stamps, the satellite's beacons and texts, other traffic.
+// them: station stamps (or an SDR decoder's time stamps), the satellite's
+// beacons and texts, other traffic; over made-up passes or a real orbit's.
 // Deterministic: the same options always give the same bytes. Besides the
 // bytes it tells what it encoded, so that a decoder can be checked against it.
 #pragma once
@@ -14,6 +15,7 @@
 
 #include "beacon_encoder.h"
 #include "pass_schedule.h"
+#include "sky_track.h"
 
 namespace kwel::generator {
 
@@ -29,13 +31,23 @@ struct CaptureOptions {
   std::uint64_t seed = kDefaultSeed;
   // Stress only: exactly this many frames, 1 .. kMaxStressFrames.
   std::int64_t frames = kDefaultStressFrames;
+  // The passes, look angles and sunlight of a real orbit instead of made-up
+  // ones (not for the stress preset); it must outlive the run.
+  const SkyTrack* sky = nullptr;
+  // Where the search for the orbit's passes begins; the preset's day by default.
+  std::optional<std::int64_t> startMs = std::nullopt;
 };
 
-// One beacon as written, with the station stamp written just before it.
+// The start of the preset's day, Unix ms.
+std::int64_t presetStartMs(CapturePreset preset);
+
+// One beacon as written, with the station stamp (or time stamp) written just
+// before it.
 struct BeaconTruth {
   BeaconValues fields;
   std::string stampText;  // e.g. "2014-01-19 12:34:56.789 UTC"
-  // As the stamp carries them: tenths of a degree, whole percent.
+  // As the stamp carries them: tenths of a degree, whole percent; 0 after a
+  // time stamp, which carries none.
   double az = 0;
   double el = 0;
   double illum = 0;
@@ -45,7 +57,7 @@ struct BeaconTruth {
 struct CaptureSummary {
   std::int64_t frames = 0;
   std::int64_t beacons = 0;
-  std::int64_t stationFrames = 0;
+  std::int64_t stationFrames = 0;  // station stamps and time stamps
   std::int64_t textMessages = 0;
   std::int64_t otherSatelliteFrames = 0;  // neither beacon nor text
   std::int64_t otherStationFrames = 0;    // APRS traffic and commands
@@ -65,7 +77,8 @@ class CaptureSink {
   virtual void textWritten(std::string_view /*text*/) {}
 };
 
-// Throws std::invalid_argument for a frame count out of range.
+// Throws std::invalid_argument for a frame count out of range or a sky with
+// the stress preset, and what the sky throws.
 CaptureSummary generateCapture(const CaptureOptions& options, CaptureSink& sink);
 
 struct GeneratedCapture {

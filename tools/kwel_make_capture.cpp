@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kwel-make-capture: writes a sample capture file made by the generator.
 //
-//   kwel-make-capture --preset one-pass|one-day|stress [--frames N] [--seed S]
+//   kwel-make-capture --preset one-pass|one-day|stress|sdr-pass [--frames N] [--seed S]
 //                     [--format kss|lines|json] --out FILE
 //   kwel-make-capture --preset ... --wav FILE [--passes N] [--real-time]
+//   ... --tle PATH [--satellite NAME|NUMBER] --station LAT,LON[,ALT]|LOCATOR [--start TIME]
 //
-// Exit status 0 when written, 2 for a usage error, 1 when the file cannot be
-// written. The file appears only when complete: it is written beside its
-// final name and renamed over it.
+// Exit status 0 when written, 2 for a usage error or elements and a station
+// that give no capture, 1 when the file cannot be written. The file appears only when complete: it
+// is written beside its final name and renamed over it.
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,22 +27,29 @@
 
 #include "afsk_audio.h"
 #include "capture_generator.h"
+#include "decode/utc_time.h"
+#include "element_sky.h"
 #include "network_frames_writer.h"
+#include "orbit/station.h"
 
 namespace {
 
 namespace gen = kwel::generator;
 
 constexpr std::string_view kUsage =
-    "Usage: kwel-make-capture --preset one-pass|one-day|stress [--frames N] [--seed S]\n"
+    "Usage: kwel-make-capture --preset one-pass|one-day|stress|sdr-pass [--frames N] [--seed S]\n"
     "                         [--format kss|lines|json] --out FILE\n"
     "       kwel-make-capture --preset ... --wav FILE [--passes N] [--real-time]\n"
+    "       kwel-make-capture ... --tle PATH [--satellite NAME|NUMBER]\n"
+    "                         --station LAT,LON[,ALT]|LOCATOR [--start TIME]\n"
     "\n"
     "Writes a deterministic sample capture (.kss) of the KWEL satellite, or the\n"
     "sound of its radio frames as a 1200-baud packet modem sends them.\n"
     "  --preset NAME  one-pass: one pass of about 10 minutes;\n"
     "                 one-day: the passes of one day;\n"
-    "                 stress: exactly N frames, about half of them beacons\n"
+    "                 stress: exactly N frames, about half of them beacons;\n"
+    "                 sdr-pass: one pass with an SDR decoder's time stamps and\n"
+    "                 no station frames\n"
     "  --frames N     the frame count of the stress preset (default 100000)\n"
     "  --seed S       any other seed gives another capture (default 20140119)\n"
     "  --format F     kss: the capture (default); lines or json: its radio frames as\n"
@@ -48,6 +59,14 @@ constexpr std::string_view kUsage =
     "  --passes N     the audio of the first N passes only\n"
     "  --real-time    frames in the audio as far apart as when they were heard\n"
     "                 (otherwise 0.15 s apart)\n"
+    "  --tle PATH     the passes, look angles and sunlight of these orbital\n"
+    "                 elements (TLE or OMM JSON) over --station instead of\n"
+    "                 made-up ones: a pass that climbs to 10 degrees, or the\n"
+    "                 passes of a day, from the start on\n"
+    "  --satellite S  the element set of this name or catalogue number\n"
+    "                 (default the file's first)\n"
+    "  --station S    latitude,longitude[,altitude in m] or a Maidenhead locator\n"
+    "  --start TIME   e.g. 2026-10-17T06:00:00Z (default the preset's day)\n"
     "  --help         this text\n";
 
 struct Arguments {
@@ -60,6 +79,10 @@ struct Arguments {
   int passes = 0;
   bool realTime = false;
   bool help = false;
+  std::string tle;
+  std::string satellite;
+  std::optional<kwel::Station> station;
+  std::optional<std::int64_t> startMs;
 };
 
 struct UsageError {
@@ -95,8 +118,10 @@ Arguments parseArguments(const std::vector<std::string_view>& args) {
       name = arg.substr(0, eq);
       value = arg.substr(eq + 1);
     }
-    if (name != "--preset" && name != "--frames" && name != "--seed" && name != "--format" &&
-        name != "--out" && name != "--wav" && name != "--passes")
+    constexpr std::array<std::string_view, 11> kValued{
+        "--preset", "--frames",    "--seed",    "--format", "--out", "--wav",
+        "--passes", "--satellite", "--station", "--start",  "--tle"};
+    if (std::find(kValued.begin(), kValued.end(), name) == kValued.end())
       throw UsageError{"unknown argument '" + std::string(arg) + "'"};
     if (!value) {
       if (i + 1 >= args.size()) throw UsageError{std::string(name) + " needs a value"};
@@ -114,6 +139,20 @@ Arguments parseArguments(const std::vector<std::string_view>& args) {
     } else if (name == "--passes") {
       parsed.passes = parseNumber<int>(name, *value);
       if (parsed.passes < 1) throw UsageError{"--passes needs a number from 1 on"};
+    } else if (name == "--tle") {
+      parsed.tle = std::string(*value);
+      if (parsed.tle.empty()) throw UsageError{"--tle needs a file"};
+    } else if (name == "--satellite") {
+      parsed.satellite = std::string(*value);
+    } else if (name == "--station") {
+      const kwel::StationReading reading = kwel::readStation(*value);
+      if (!reading.station) throw UsageError{"--station: " + reading.error};
+      parsed.station = reading.station;
+    } else if (name == "--start") {
+      parsed.startMs = kwel::isoTimeMs(*value);
+      if (!parsed.startMs)
+        throw UsageError{"--start needs a time such as 2026-10-17T06:00:00Z, not '" +
+                         std::string(*value) + "'"};
     } else if (name == "--format") {
       if (*value == "lines") {
         parsed.network = gen::NetworkFormat::Lines;
@@ -134,6 +173,11 @@ Arguments parseArguments(const std::vector<std::string_view>& args) {
   if (parsed.wav.empty() && (parsed.passes != 0 || parsed.realTime))
     throw UsageError{"--passes and --real-time go with --wav"};
   if (!parsed.wav.empty() && parsed.network) throw UsageError{"--format goes with --out"};
+  if (parsed.tle.empty() && (parsed.station || !parsed.satellite.empty() || parsed.startMs))
+    throw UsageError{"--station, --satellite and --start go with --tle"};
+  if (!parsed.tle.empty() && !parsed.station) throw UsageError{"--tle needs --station"};
+  if (!parsed.tle.empty() && *parsed.preset == gen::CapturePreset::Stress)
+    throw UsageError{"--tle does not go with the stress preset"};
   if (parsed.frames) {
     if (*parsed.preset != gen::CapturePreset::Stress)
       throw UsageError{"--frames applies only to the stress preset"};
@@ -184,27 +228,50 @@ class FileSink : public gen::CaptureSink {
   int failed_ = 0;
 };
 
-gen::CaptureOptions captureOptions(const Arguments& args) {
+gen::CaptureOptions captureOptions(const Arguments& args, const gen::SkyTrack* sky) {
   gen::CaptureOptions options;
   options.preset = *args.preset;
   options.seed = args.seed;
   if (args.frames) options.frames = *args.frames;
+  options.sky = sky;
+  options.startMs = args.startMs;
   return options;
+}
+
+// The sky of --tle over --station, with a pass for the preset; nothing and
+// the reason printed otherwise.
+std::unique_ptr<gen::ElementSky> loadSky(const Arguments& args) {
+  gen::ElementSkyLoading loading = gen::loadElementSky(args.tle, args.satellite, *args.station);
+  for (const std::string& warning : loading.warnings)
+    std::cerr << "kwel-make-capture: " << args.tle << ": warning: " << warning << "\n";
+  if (!loading.sky) {
+    std::cerr << "kwel-make-capture: " << args.tle << ": " << loading.error << "\n";
+    return nullptr;
+  }
+  const std::int64_t startMs = args.startMs.value_or(gen::presetStartMs(*args.preset));
+  if (gen::skyPassesOf(*args.preset, *loading.sky, startMs).empty()) {
+    const bool onePass = *args.preset != gen::CapturePreset::OneDay;
+    std::cerr << "kwel-make-capture: " << loading.satellite << " makes no pass over the station"
+              << (onePass ? " that climbs to 10 degrees" : "") << " within 24 hours from "
+              << gen::formatStampTime(startMs) << "\n";
+    return nullptr;
+  }
+  return std::move(loading.sky);
 }
 
 // Writes to a temporary name beside the target and renames it over the
 // target, so an interrupted run never leaves half a capture under its name.
 // Returns an error text, empty when written.
 // published counts the frames written in a network format.
-std::string writeCapture(const Arguments& args, gen::CaptureSummary& summary,
-                         std::int64_t& published) {
+std::string writeCapture(const Arguments& args, const gen::SkyTrack* sky,
+                         gen::CaptureSummary& summary, std::int64_t& published) {
   const std::filesystem::path target(args.out);
   std::filesystem::path temporary = target;
   temporary += ".partial";
   std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
   if (file == nullptr) return std::strerror(errno);
   FileSink sink(file, args.network);
-  const gen::CaptureOptions options = captureOptions(args);
+  const gen::CaptureOptions options = captureOptions(args, sky);
   std::string internalError;
   try {
     summary = gen::generateCapture(options, sink);
@@ -231,14 +298,15 @@ std::string writeCapture(const Arguments& args, gen::CaptureSummary& summary,
 }
 
 // The audio goes beside its name too, renamed over it when complete.
-std::string writeAudio(const Arguments& args, double& seconds, std::int64_t& frames) {
+std::string writeAudio(const Arguments& args, const gen::SkyTrack* sky, double& seconds,
+                       std::int64_t& frames) {
   const std::filesystem::path target(args.wav);
   std::filesystem::path temporary = target;
   temporary += ".partial";
   gen::WavWriter wav;
   if (!wav.open(temporary.string())) return std::strerror(errno);
   gen::RadioAudioSink sink(wav, args.realTime, args.passes);
-  const gen::CaptureOptions options = captureOptions(args);
+  const gen::CaptureOptions options = captureOptions(args, sky);
   std::string problem;
   try {
     gen::generateCapture(options, sink);
@@ -275,10 +343,15 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
+  std::unique_ptr<gen::ElementSky> sky;
+  if (!parsed.tle.empty()) {
+    sky = loadSky(parsed);
+    if (!sky) return 2;
+  }
   if (!parsed.wav.empty()) {
     double seconds = 0;
     std::int64_t frames = 0;
-    const std::string error = writeAudio(parsed, seconds, frames);
+    const std::string error = writeAudio(parsed, sky.get(), seconds, frames);
     if (!error.empty()) {
       std::cerr << "kwel-make-capture: " << parsed.wav << " could not be written: " << error
                 << "\n";
@@ -289,7 +362,7 @@ int main(int argc, char** argv) {
   }
   gen::CaptureSummary summary;
   std::int64_t published = 0;
-  const std::string error = writeCapture(parsed, summary, published);
+  const std::string error = writeCapture(parsed, sky.get(), summary, published);
   if (!error.empty()) {
     std::cerr << "kwel-make-capture: " << parsed.out << " could not be written: " << error << "\n";
     return 1;

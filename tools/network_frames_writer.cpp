@@ -4,13 +4,15 @@
 
 #include <string_view>
 
+#include "capture_generator.h"
 #include "kiss_writer.h"
 #include "radio_frames.h"
 
 namespace kwel::generator {
 namespace {
 
-// The generator's stamps read "YYYY-MM-DD hh:mm:ss.mmm UTC;az;el;illum".
+// The generator's stamps read "YYYY-MM-DD hh:mm:ss.mmm UTC;az;el;illum"; its
+// SDR time stamps are read as that text.
 constexpr std::size_t kDateTime = 19;  // "YYYY-MM-DD hh:mm:ss"
 constexpr std::size_t kMillis = 4;     // ".mmm"
 
@@ -39,7 +41,10 @@ void NetworkFramesWriter::addKissFrame(std::span<const std::uint8_t> kissBytes, 
   }
   if (content_.empty()) return;
   if (static_cast<std::uint8_t>(content_[0]) == kStationCommand) {
-    const std::string_view text = std::string_view(content_).substr(1);
+    const std::optional<std::int64_t> sdrTime =
+        timeStampTime({reinterpret_cast<const std::uint8_t*>(content_.data()), content_.size()});
+    const std::string stamp = sdrTime ? formatStampTime(*sdrTime) : content_.substr(1);
+    const std::string_view text = stamp;
     if (text.size() < kDateTime + kMillis) return;
     if (format_ == NetworkFormat::Lines) {
       time_ = text.substr(0, kDateTime);

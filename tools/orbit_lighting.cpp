@@ -21,8 +21,9 @@ double dot(const std::array<double, 3>& a, const std::array<double, 3>& b) {
 }  // namespace
 
 OrbitLighting::OrbitLighting(std::int64_t epochMs, double tumbleAxisAzimuth, double tumbleAxisTilt,
-                             double tumblePeriodSeconds)
+                             double tumblePeriodSeconds, const SkyTrack* sky)
     : epochMs_(epochMs),
+      sky_(sky),
       axis_{std::sin(tumbleAxisTilt * kDegree) * std::cos(tumbleAxisAzimuth * kDegree),
             std::sin(tumbleAxisTilt * kDegree) * std::sin(tumbleAxisAzimuth * kDegree),
             std::cos(tumbleAxisTilt * kDegree)},
@@ -34,6 +35,7 @@ double OrbitLighting::orbitPhase(std::int64_t timeMs) const {
 }
 
 int OrbitLighting::illuminationPercent(std::int64_t timeMs) const {
+  if (sky_ != nullptr) return static_cast<int>(std::lround(sky_->at(timeMs).illuminationPercent));
   const double phase = orbitPhase(timeMs);
   const double ramp = kTransitionSeconds / kOrbitPeriodSeconds;
   double lit = 1;

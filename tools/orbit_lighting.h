@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "sky_track.h"
+
 namespace kwel::generator {
 
 // Panel order as the beacon sends them: -Z, -X, +X, -Y, +Y.
@@ -15,8 +17,9 @@ using PanelCosines = std::array<double, kPanelCount>;
 class OrbitLighting {
  public:
   // epochMs: a moment at which the satellite enters eclipse.
+  // sky: when given, the Earth's shadow is that of a real orbit.
   OrbitLighting(std::int64_t epochMs, double tumbleAxisAzimuth, double tumbleAxisTilt,
-                double tumblePeriodSeconds);
+                double tumblePeriodSeconds, const SkyTrack* sky = nullptr);
 
   // Whole percent as the ground station predicts it: 100 in sunlight, 0 in
   // eclipse, in between during the few seconds of a transition.
@@ -33,6 +36,7 @@ class OrbitLighting {
 
  private:
   std::int64_t epochMs_;
+  const SkyTrack* sky_;
   std::array<double, 3> axis_{};
   double tumbleRadPerMs_;
 };

@@ -40,12 +40,37 @@ constexpr std::int64_t kPeriodMs = static_cast<std::int64_t>(kOrbitPeriodSeconds
 PassSchedule::PassSchedule(CapturePreset preset, RandomSource& random, std::int64_t orbitEpochMs)
     : preset_(preset), random_(random), orbitEpochMs_(orbitEpochMs) {}
 
+PassSchedule::PassSchedule(CapturePreset preset, const SkyTrack& sky, std::int64_t startMs,
+                           RandomSource& random)
+    : preset_(preset),
+      skyPasses_(skyPassesOf(preset, sky, startMs)),
+      random_(random),
+      orbitEpochMs_(startMs) {}
+
+std::vector<SkyPass> skyPassesOf(CapturePreset preset, const SkyTrack& sky, std::int64_t startMs) {
+  std::vector<SkyPass> passes = sky.passes(startMs, kSkySearchHours, kReceptionElevation);
+  if (preset == CapturePreset::OneDay) return passes;
+  const auto high = std::find_if(passes.begin(), passes.end(), [](const SkyPass& pass) {
+    return pass.maxElevation >= kOnePassMinPeak;
+  });
+  if (high == passes.end()) return {};
+  return {*high};
+}
+
 PlannedPass PassSchedule::plan(const PassGeometry& geometry) const {
   const std::int64_t half = halfVisibleMs(geometry, kReceptionElevation);
   return {geometry, geometry.culminationMs - half, geometry.culminationMs + half};
 }
 
 std::optional<PlannedPass> PassSchedule::next() {
+  if (skyPasses_) {
+    if (index_ >= static_cast<int>(skyPasses_->size())) return std::nullopt;
+    const SkyPass& pass = (*skyPasses_)[static_cast<std::size_t>(index_++)];
+    PlannedPass planned;
+    planned.aosMs = pass.aosMs;
+    planned.losMs = pass.losMs;
+    return planned;
+  }
   const auto dayPass = [&](const DayPass& p) {
     PassGeometry g;
     const double phase = p.phase + random_.uniform(-0.003, 0.003);
@@ -58,6 +83,7 @@ std::optional<PlannedPass> PassSchedule::next() {
   };
   switch (preset_) {
     case CapturePreset::OnePass:
+    case CapturePreset::SdrPass:
       if (index_++ > 0) return std::nullopt;
       return dayPass(kDay[kOnePassIndex]);
     case CapturePreset::OneDay:

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Builders of AX.25 UI frames with their IPv4/UDP packets, and of station stamps.
+// Builders of AX.25 UI frames with their IPv4/UDP packets, of station stamps
+// and of SDR time stamps.
 #include "radio_frames.h"
 
 #include <array>
@@ -119,6 +120,21 @@ void buildStationFrame(std::string_view text, Frame& frame) {
   frame.clear();
   frame.push_back(kStationCommand);
   frame.insert(frame.end(), text.begin(), text.end());
+}
+
+void buildTimeStampFrame(std::int64_t unixMs, Frame& frame) {
+  frame.clear();
+  frame.push_back(kStationCommand);
+  const auto bits = static_cast<std::uint64_t>(unixMs);
+  for (int shift = 56; shift >= 0; shift -= 8)
+    frame.push_back(static_cast<std::uint8_t>(bits >> shift));
+}
+
+std::optional<std::int64_t> timeStampTime(std::span<const std::uint8_t> content) {
+  if (content.size() != 9 || content[0] != kStationCommand) return std::nullopt;
+  std::uint64_t bits = 0;
+  for (std::size_t i = 1; i < content.size(); ++i) bits = bits << 8 | content[i];
+  return static_cast<std::int64_t>(bits);
 }
 
 void buildBeaconFrame(const BeaconValues& beacon, std::uint16_t packetId, Frame& frame) {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,12 @@ inline constexpr int kTextMarkerPosition = 39;
 
 // Each builder replaces the content of frame.
 void buildStationFrame(std::string_view text, std::vector<std::uint8_t>& frame);
+// An SDR decoder's reception time: the station command, then milliseconds
+// since 1970 in eight big-endian bytes.
+void buildTimeStampFrame(std::int64_t unixMs, std::vector<std::uint8_t>& frame);
+// The time of a frame buildTimeStampFrame built (command byte first); none
+// for any other frame.
+std::optional<std::int64_t> timeStampTime(std::span<const std::uint8_t> content);
 void buildBeaconFrame(const BeaconValues& beacon, std::uint16_t packetId,
                       std::vector<std::uint8_t>& frame);
 // text is what follows the letter T.

@@ -85,6 +85,15 @@ TEST(AfskAudio, AWavOfTheRadioFramesOnlySpacedAsHeard) {
   EXPECT_GT(real.seconds, static_cast<double>(last - first) / 1000);
   EXPECT_LT(real.seconds, static_cast<double>(last - first) / 1000 + 30);
 
+  // An SDR decoder's time stamps space the frames as well.
+  const Audio sdr = audioOf(CapturePreset::SdrPass, true, 0);
+  const GeneratedCapture sdrCapture = generateCapture({CapturePreset::SdrPass, kDefaultSeed, 0});
+  EXPECT_EQ(sdr.frames, sdrCapture.summary.frames - sdrCapture.summary.stationFrames);
+  const std::int64_t sdrFirst = *parseStampTime(sdrCapture.beacons.front().stampText);
+  const std::int64_t sdrLast = *parseStampTime(sdrCapture.beacons.back().stampText);
+  EXPECT_GT(sdr.seconds, static_cast<double>(sdrLast - sdrFirst) / 1000);
+  EXPECT_LT(sdr.seconds, static_cast<double>(sdrLast - sdrFirst) / 1000 + 30);
+
   // The first pass of a day, and no more.
   const Audio day = audioOf(CapturePreset::OneDay, false, 1);
   std::int64_t firstPassFrames = 0;

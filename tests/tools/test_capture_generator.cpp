@@ -174,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RoundTripCase{"OnePass", CapturePreset::OnePass, kDefaultSeed, 0},
                     RoundTripCase{"OneDay", CapturePreset::OneDay, kDefaultSeed, 0},
                     RoundTripCase{"OnePassOtherSeed", CapturePreset::OnePass, 99, 0},
-                    RoundTripCase{"Stress", CapturePreset::Stress, 5, 6000}),
+                    RoundTripCase{"Stress", CapturePreset::Stress, 5, 6000},
+                    RoundTripCase{"SdrPass", CapturePreset::SdrPass, kDefaultSeed, 0}),
     [](const testing::TestParamInfo<RoundTripCase>& param) { return param.param.name; });
 
 std::vector<std::uint8_t> readFile(const std::string& path) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kwel-make-capture run as a process: its options, exit codes and messages,
-// and that the file it writes is the generator's capture.
+// and that the file it writes is the generator's capture, over made-up passes
+// or those of orbital elements.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "capture_generator.h"
+#include "element_sky.h"
 #include "network_frames_writer.h"
+#include "orbit/station.h"
 
 namespace kwel {
 namespace {
@@ -171,10 +174,126 @@ TEST_F(MakeCapture, ReportsAnUnwritableOutputAndLeavesNothingBehind) {
   EXPECT_TRUE(fs::is_directory(dir_ / "taken"));
 }
 
+// KWEL as bundled, and a geostationary satellite that never rises over the
+// Pacific at 160 degrees west.
+constexpr const char* kKwelElements =
+    "KWEL\n"
+    "1 99042U 26900A   26289.50000000  .00001032  00000-0  52811-4 0  9990\n"
+    "2 99042  97.5712 349.2417 0011823  85.3201 274.8812 15.14893217 73183\n";
+constexpr const char* kGeostationaryElements =
+    "GEO\n"
+    "1 99043U 26901A   26289.50000000  .00000000  00000-0  00000-0 0  9995\n"
+    "2 99043   0.0300  90.0000 0002000   0.0000 180.0000  1.00271000  1002\n";
+
+class MakeOrbitCapture : public MakeCapture {
+ protected:
+  void SetUp() override {
+    MakeCapture::SetUp();
+    write("kwel.tle", kKwelElements);
+    write("geo.tle", kGeostationaryElements);
+    // Both sets, KWEL's first line with a wrong checksum: read with a warning.
+    std::string both = std::string(kGeostationaryElements) + kKwelElements;
+    both[both.find("9990\n")] = '7';
+    write("both.tle", both);
+    write("junk.tle", "KWEL\n1 99042U 26900A   26289.5x000000\n2 99042\n");
+  }
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+};
+
+TEST_F(MakeOrbitCapture, RejectsBadElementsStationsAndTimes) {
+  const std::string out = path("c.kss");
+  const std::string kwel = " --tle " + path("kwel.tle");
+  const struct {
+    std::string arguments;
+    const char* message;
+    bool usage;  // a mistake in the command line, not in what it names
+  } cases[] = {
+      {"--preset one-pass --out " + out + kwel, "--tle needs --station", true},
+      {"--preset one-pass --station JO62qm --out " + out, "go with --tle", true},
+      {"--preset one-pass --start 2026-10-17T00:00:00Z --out " + out, "go with --tle", true},
+      {"--preset one-pass --satellite KWEL --out " + out, "go with --tle", true},
+      {"--preset stress --station JO62qm --out " + out + kwel, "not go with the stress preset",
+       true},
+      {"--preset one-pass --station 91,13 --out " + out + kwel,
+       "--station: latitude 91 is beyond -90..90 degrees", true},
+      {"--preset one-pass --station 52,-181 --out " + out + kwel,
+       "--station: longitude -181 is beyond -180..180 degrees", true},
+      {"--preset one-pass --station ZZ99 --out " + out + kwel, "--station: ", true},
+      {"--preset one-pass --station JO62qm --start 2026-10-17 --out " + out + kwel,
+       "--start needs a time such as 2026-10-17T06:00:00Z, not '2026-10-17'", true},
+      {"--preset one-pass --station JO62qm --out " + out + " --tle", "--tle needs a value", true},
+      {"--preset one-pass --station JO62qm --out " + out + " --tle " + path("missing.tle"),
+       "missing.tle: ", false},
+      {"--preset one-pass --station JO62qm --out " + out + " --tle " + path("junk.tle"),
+       "junk.tle: ", false},
+      {"--preset one-pass --station JO62qm --satellite SPUTNIK --out " + out + kwel,
+       "no element set named or numbered 'SPUTNIK'", false},
+      {"--preset one-day --station 0,-160 --out " + out + " --tle " + path("geo.tle"),
+       "GEO makes no pass over the station within 24 hours from 2014-01-19 00:00:00.000 UTC",
+       false},
+      {"--preset sdr-pass --station 0,-160 --out " + out + " --tle " + path("geo.tle"),
+       "that climbs to 10 degrees within 24 hours from 2026-10-17 00:00:00.000 UTC", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ProcessRun r = run(c.arguments);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Usage: kwel-make-capture") != std::string::npos, c.usage) << r.err;
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+TEST_F(MakeOrbitCapture, WritesTheCaptureOfTheElementsOverTheStation) {
+  const struct {
+    std::string arguments;
+    const char* elementFile;
+    const char* station;
+    CapturePreset preset;
+    std::optional<std::int64_t> startMs;
+    bool warned;
+  } cases[] = {
+      {"--preset sdr-pass --tle " + path("kwel.tle") + " --station JO62qm", "kwel.tle", "JO62qm",
+       CapturePreset::SdrPass, std::nullopt, false},
+      {"--preset=one-day --tle=" + path("kwel.tle") +
+           " --satellite=99042 --station=52.5,13.4,40 --start=2026-10-17T06:00:00Z",
+       "kwel.tle", "52.5,13.4,40", CapturePreset::OneDay, 1792216800000, false},
+      {"--preset one-pass --tle " + path("both.tle") +
+           " --satellite kwel --station jo62QM --start 2026-10-17T09:30:00.5Z",
+       "both.tle", "JO62qm", CapturePreset::OnePass, 1792229400500, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const fs::path out = dir_ / "capture.kss";
+    const ProcessRun r = run(c.arguments + " --out " + out.string());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find("warning: line 5: wrong checksum") != std::string::npos, c.warned)
+        << r.err;
+
+    generator::ElementSkyLoading loading =
+        generator::loadElementSky(path(c.elementFile), "KWEL", *readStation(c.station).station);
+    ASSERT_TRUE(loading.sky) << loading.error;
+    CaptureOptions options;
+    options.preset = c.preset;
+    options.sky = loading.sky.get();
+    options.startMs = c.startMs;
+    const GeneratedCapture expected = generateCapture(options);
+    ASSERT_GT(expected.beacons.size(), 20u);
+    const std::string written = readText(out);
+    EXPECT_TRUE(std::vector<std::uint8_t>(written.begin(), written.end()) == expected.bytes);
+    EXPECT_NE(r.out.find(std::to_string(expected.summary.beacons) + " beacons"), std::string::npos)
+        << r.out;
+  }
+}
+
 TEST_F(MakeCapture, HelpGoesToStandardOutput) {
   const ProcessRun r = run("--help");
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_NE(r.out.find("--preset one-pass|one-day|stress"), std::string::npos);
+  EXPECT_NE(r.out.find("--preset one-pass|one-day|stress|sdr-pass"), std::string::npos);
+  EXPECT_NE(r.out.find("--tle PATH"), std::string::npos);
   EXPECT_TRUE(r.err.empty());
 }
 

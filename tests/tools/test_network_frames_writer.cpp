@@ -69,7 +69,8 @@ std::span<const std::uint8_t> bytesOf(const std::string& text) {
 
 TEST(NetworkFramesWriter, GivesTheRecordsOfTheCaptureItWasMadeFrom) {
   for (const generator::CapturePreset preset :
-       {generator::CapturePreset::OnePass, generator::CapturePreset::OneDay}) {
+       {generator::CapturePreset::OnePass, generator::CapturePreset::OneDay,
+        generator::CapturePreset::SdrPass}) {
     ThreeWaySink sink;
     generator::CaptureOptions options;
     options.preset = preset;
