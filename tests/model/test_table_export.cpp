@@ -108,8 +108,7 @@ void expectSameValues(const RecordStore& store, const QList<QJsonArray>& rows) {
     for (qsizetype c = 2; c < columns.size(); ++c) {
       if (columns[c] == QStringLiteral("station_values")) {
         const char* const origins[] = {"", "station", "orbit"};
-        EXPECT_EQ(row[c].toString().toStdString(),
-                  origins[static_cast<int>(record.stationOrigin)]);
+        EXPECT_EQ(row[c].toString().toStdString(), origins[static_cast<int>(record.stationOrigin)]);
         continue;
       }
       const auto found =
