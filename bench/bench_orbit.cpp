@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The orbit's geometry on a circular low orbit (no propagator): look angles
-// for 10,000 times, and a week of passes over one station.
+// for 10,000 times, and a week of passes over one station; then the same
+// with the propagator, as beacons and the pass list get them.
 #include <benchmark/benchmark.h>
 
 #include <optional>
+#include <variant>
 
 #include "circular_orbit.h"
 #include "orbit/earth_frames.h"
+#include "orbit/element_reader.h"
+#include "orbit/orbit_context.h"
 #include "orbit/passes.h"
 #include "orbit/sun.h"
 
@@ -59,6 +63,42 @@ void sunlit10k(benchmark::State& state) {
   }
 }
 BENCHMARK(sunlit10k)->Unit(benchmark::kMillisecond);
+
+// A low orbit from a real-looking element set, propagated by SGP4.
+kwel::OrbitContext issContext() {
+  const kwel::ElementReading reading = kwel::readElementText(
+      "ISS (ZARYA)\n"
+      "1 25544U 98067A   24122.50000000  .00016717  00000-0  30092-3 0  9995\n"
+      "2 25544  51.6393 185.2133 0004514  68.4567  58.6301 15.50100107451230\n");
+  return std::get<kwel::OrbitContext>(kwel::OrbitContext::create(reading.elements.at(0), kStation));
+}
+constexpr std::int64_t kIssEpochMs = 1714564800000;
+
+// What a beacon without station frames gets: azimuth, elevation and
+// illumination at its reception time, one beacon every 8 s.
+void beaconLookAngles10kSgp4(benchmark::State& state) {
+  const kwel::OrbitContext context = issContext();
+  for (auto _ : state) {
+    double sum = 0;
+    for (std::int64_t i = 0; i < 10000; ++i) {
+      const kwel::SkyAnswer answer = context.at(kIssEpochMs + i * 8000);
+      sum += answer.position.elevationDeg + answer.position.illuminationPct;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(beaconLookAngles10kSgp4)->Unit(benchmark::kMillisecond);
+
+void passesOfAWeekSgp4(benchmark::State& state) {
+  const kwel::OrbitContext context = issContext();
+  std::size_t passes = 0;
+  for (auto _ : state) {
+    passes = context.passes({kIssEpochMs, 7 * 24, 0}).size();
+    benchmark::DoNotOptimize(passes);
+  }
+  state.counters["passes"] = static_cast<double>(passes);
+}
+BENCHMARK(passesOfAWeekSgp4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <variant>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include "cli/checked_output.h"
 #include "cli/console.h"
 #include "cli/live_printer.h"
+#include "cli/orbit_run.h"
 #include "cli/outlets.h"
 #include "cli/output_plan.h"
 #include "model/csv_export.h"
@@ -34,6 +36,8 @@ constexpr int kLiveGraceMs = 500;
 }  // namespace
 
 int runLive(const Options& options) {
+  const std::variant<std::optional<OrbitContext>, int> orbit = readOrbitOptions(options.orbit);
+  if (const int* orbitExit = std::get_if<int>(&orbit)) return *orbitExit;
   const QString csvPath = csvOutput(options).value_or(QString());
   if (!csvPath.isEmpty() && csvPath != kStandardOutput && isNonEmptyFile(csvPath))
     return usageError(QStringLiteral("%1 already holds data; a live CSV is written as beacons "
@@ -78,6 +82,7 @@ int runLive(const Options& options) {
   LiveSession session(*options.live, store, printer);
   session.setLocale(QLocale::c());  // plain numbers: scripts read these lines too
   session.setReconnect(options.reconnect);
+  session.setOrbit(std::get<std::optional<OrbitContext>>(orbit));
   if (options.savePath) session.setRecordingPath(*options.savePath);
   bool recordingFailed = false;
   QObject::connect(&session, &LiveSession::linkChanged, &session,
@@ -96,6 +101,9 @@ int runLive(const Options& options) {
   interruptWatch.start(50);
   QTimer::singleShot(0, &session, &LiveSession::start);
   QCoreApplication::exec();
+  if (const OrbitBeaconFill* fill = session.orbitFill())
+    for (const QString& problem : orbitBeaconProblems(fill->summary(), QLocale::c()))
+      printError(problem);
   bool influxFailed = false;
   if (influx)
     influxFailed = !reportInflux(*options.outlets.influxUrl, finishInflux(*influx, kLiveGraceMs),

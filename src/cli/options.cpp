@@ -6,6 +6,9 @@
 #include <QCommandLineParser>
 
 #include "cli/console.h"
+#include "decode/utc_time.h"
+#include "model/orbit_choice.h"
+#include "orbit/passes.h"
 #include "sinks/influx_sender.h"
 #include "sinks/url_secrets.h"
 
@@ -23,7 +26,8 @@ namespace {
 const QString kDescription = QStringLiteral(
     "Decodes KWEL telemetry from capture files (.kss), or from frames of the ground-station\n"
     "network (text lines or JSON, told apart by content), as one load. Without an output\n"
-    "option it writes the CSV of all beacons beside the last capture, as the viewer does.");
+    "option it writes the CSV of all beacons beside the last capture, as the viewer does.\n"
+    "With --passes it lists the passes of a satellite over a station instead.");
 
 class OptionTable {
  public:
@@ -32,7 +36,8 @@ class OptionTable {
       : parser_(parser), help_(parser.addHelpOption()), version_(parser.addVersionOption()) {
     parser.setApplicationDescription(kDescription);
     parser.addOptions({csv_, messages_, tlm_, record_, live_, serial_, save_, reconnect_, pcap_,
-                       influx_, influxUrl_, table_});
+                       influx_, influxUrl_, table_, tle_, satellite_, station_, passes_, from_,
+                       hours_, minElevation_});
     parser.addPositionalArgument(
         QStringLiteral("CAPTURE"),
         QStringLiteral("Captures or network frame files, decoded in the order given."),
@@ -45,6 +50,8 @@ class OptionTable {
   // The usage error, if any.
   std::optional<QString> readLive(Options& options) const;
   std::optional<QString> readOutlets(OutletOptions& outlets) const;
+  std::optional<QString> readOrbit(Options& options) const;
+  std::optional<QString> readPassSearch(OrbitOptions& orbit) const;
 
   QCommandLineParser& parser_;
   const QCommandLineOption help_;
@@ -105,6 +112,40 @@ class OptionTable {
       QStringLiteral("Write all beacons to PATH as a table for spreadsheets and data tools "
                      "(comma-separated, UTF-8, ISO 8601 times; - for standard output)."),
       QStringLiteral("PATH")};
+  const QCommandLineOption tle_{
+      QStringLiteral("tle"),
+      QStringLiteral("Orbital elements, as TLE or OMM JSON (told apart by content). With "
+                     "--station, beacons that no station frame gave Az, El and Illum get them "
+                     "computed for their reception time."),
+      QStringLiteral("PATH")};
+  const QCommandLineOption satellite_{
+      QStringLiteral("satellite"),
+      QStringLiteral("The element set of --tle to use, by name or catalogue number "
+                     "(default the file's first)."),
+      QStringLiteral("NAME|NUMBER")};
+  const QCommandLineOption station_{
+      QStringLiteral("station"),
+      QStringLiteral("The ground station for --tle: latitude and longitude in degrees (north "
+                     "and east positive) and the altitude in metres, or a Maidenhead locator "
+                     "of 4, 6 or 8 characters."),
+      QStringLiteral("LAT,LON[,ALT_M]|LOCATOR")};
+  const QCommandLineOption passes_{
+      QStringLiteral("passes"),
+      QStringLiteral("Instead of decoding, print the passes of --tle over --station, one a "
+                     "line, tab-separated: AOS, its azimuth, the time of the highest "
+                     "elevation, that elevation, LOS, its azimuth (UTC times, degrees).")};
+  const QCommandLineOption from_{
+      QStringLiteral("from"),
+      QStringLiteral("With --passes: the start of the search (default now)."),
+      QStringLiteral("YYYY-MM-DDTHH:MM:SSZ")};
+  const QCommandLineOption hours_{
+      QStringLiteral("hours"),
+      QStringLiteral("With --passes: the hours searched for AOS (default 72)."),
+      QStringLiteral("N")};
+  const QCommandLineOption minElevation_{
+      QStringLiteral("min-elevation"),
+      QStringLiteral("With --passes: the elevation a pass begins and ends at (default 0)."),
+      QStringLiteral("DEG")};
 };
 
 std::variant<Options, int> OptionTable::read(const QCoreApplication& app,
@@ -123,6 +164,8 @@ std::variant<Options, int> OptionTable::read(const QCoreApplication& app,
   Options options;
   options.captures = parser.positionalArguments();
   if (const std::optional<QString> error = readLive(options)) return usageError(*error);
+  if (const std::optional<QString> error = readOrbit(options)) return usageError(*error);
+  if (options.orbit.passes) return options;
   if (options.captures.isEmpty() && !options.live)
     return usageError(QStringLiteral("no capture file given"));
   if (parser.isSet(csv_)) options.csvPath = parser.value(csv_);
@@ -179,6 +222,66 @@ std::optional<QString> OptionTable::readOutlets(OutletOptions& outlets) const {
       return QStringLiteral("--influx-url '%1': %2")
           .arg(urlWithoutSecrets(parser.value(influxUrl_)), problem);
     outlets.influxUrl = url;
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> OptionTable::readOrbit(Options& options) const {
+  const QCommandLineParser& parser = parser_;
+  OrbitOptions& orbit = options.orbit;
+  if (parser.isSet(tle_)) orbit.elementPath = parser.value(tle_);
+  if (parser.isSet(satellite_)) {
+    if (!orbit.elementPath) return QStringLiteral("--satellite goes with --tle");
+    orbit.satellite = parser.value(satellite_);
+  }
+  if (parser.isSet(station_) != orbit.elementPath.has_value())
+    return QStringLiteral("--tle and --station go together");
+  if (parser.isSet(station_)) {
+    orbit.stationText = parser.value(station_);
+    QString error;
+    if (!readStationText(orbit.stationText, &error)) return QStringLiteral("--") + error;
+  }
+  orbit.passes = parser.isSet(passes_);
+  if (!orbit.passes) {
+    for (const QCommandLineOption* option : {&from_, &hours_, &minElevation_})
+      if (parser.isSet(*option))
+        return QStringLiteral("--%1 goes with --passes").arg(option->names().constFirst());
+    return std::nullopt;
+  }
+  if (!orbit.elementPath) return QStringLiteral("--passes needs --tle and --station");
+  if (options.live) return QStringLiteral("--passes reads no live source");
+  if (!options.captures.isEmpty()) return QStringLiteral("--passes reads no capture files");
+  for (const QCommandLineOption* option :
+       {&csv_, &messages_, &tlm_, &record_, &pcap_, &influx_, &influxUrl_, &table_})
+    if (parser.isSet(*option))
+      return QStringLiteral("--%1 decodes captures and cannot go with --passes")
+          .arg(option->names().constFirst());
+  return readPassSearch(orbit);
+}
+
+std::optional<QString> OptionTable::readPassSearch(OrbitOptions& orbit) const {
+  const QCommandLineParser& parser = parser_;
+  if (parser.isSet(from_)) {
+    const QString text = parser.value(from_);
+    const QByteArray bytes = text.toLatin1();
+    orbit.fromMs = isoTimeMs({bytes.constData(), static_cast<std::size_t>(bytes.size())});
+    if (!orbit.fromMs)
+      return QStringLiteral("--from needs a UTC time as YYYY-MM-DDTHH:MM:SSZ, not '%1'").arg(text);
+  }
+  if (parser.isSet(hours_)) {
+    bool ok = false;
+    orbit.hours = parser.value(hours_).toDouble(&ok);
+    if (!ok || !(orbit.hours > 0 && orbit.hours <= kLongestPassSearchHours))
+      return QStringLiteral("--hours needs a number of hours above 0, up to %1, not '%2'")
+          .arg(kLongestPassSearchHours)
+          .arg(parser.value(hours_));
+  }
+  if (parser.isSet(minElevation_)) {
+    bool ok = false;
+    orbit.minElevationDeg = parser.value(minElevation_).toDouble(&ok);
+    if (!ok || !(orbit.minElevationDeg >= -90 && orbit.minElevationDeg <= 90))
+      return QStringLiteral("--min-elevation needs degrees from -90 to 90, not '%1'")
+          .arg(parser.value(minElevation_));
   }
   return std::nullopt;
 }

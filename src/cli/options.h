@@ -3,6 +3,7 @@
 // table of its options.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <variant>
 
@@ -28,6 +29,20 @@ struct OutletOptions {
   QStringList paths() const;
 };
 
+// The orbit: elements and a station give beacons without station frames
+// their look angles, and --passes lists the passes.
+struct OrbitOptions {
+  std::optional<QString> elementPath;
+  QString satellite;  // empty: the file's first set
+  QString stationText;
+  bool passes = false;
+  std::optional<std::int64_t> fromMs;  // none: now
+  double hours = 72;
+  double minElevationDeg = 0;
+
+  bool any() const { return elementPath.has_value(); }
+};
+
 struct Options {
   QStringList captures;
   std::optional<QString> csvPath;
@@ -38,6 +53,7 @@ struct Options {
   std::optional<QString> savePath;
   bool reconnect = false;
   OutletOptions outlets;
+  OrbitOptions orbit;
 };
 
 // Either the options, or the exit code when there is nothing more to do

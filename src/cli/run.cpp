@@ -15,6 +15,7 @@
 #include "cli/live_run.h"
 #include "cli/message_printer.h"
 #include "cli/options.h"
+#include "cli/orbit_run.h"
 #include "cli/outlets.h"
 #include "cli/output_plan.h"
 #include "model/csv_export.h"
@@ -31,8 +32,12 @@ int runCaptures(const Options& options) {
   const bool writeCsv = csvFile.has_value();
   const QString csvPath = csvFile.value_or(QString());
 
+  const std::variant<std::optional<OrbitContext>, int> orbit = readOrbitOptions(options.orbit);
+  if (const int* orbitExit = std::get_if<int>(&orbit)) return *orbitExit;
+
   int exitCode = kExitOk;
   LoadSession session;
+  session.setOrbit(std::get<std::optional<OrbitContext>>(orbit));
   session.replaceSelection(options.captures);
   MessagePrinter printer(options.messages);
   OutletRecordings recordings;
@@ -127,6 +132,7 @@ int run(const QCoreApplication& app, const QStringList& arguments) {
   const std::variant<Options, int> parsed = parseArguments(app, arguments);
   if (const int* exitCode = std::get_if<int>(&parsed)) return *exitCode;
   const Options& options = std::get<Options>(parsed);
+  if (options.orbit.passes) return runPasses(options);
   if (const std::optional<QString> clash = outputClash(plannedOutputs(options), options.captures))
     return usageError(*clash);
   if (options.live) return runLive(options);

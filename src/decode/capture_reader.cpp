@@ -27,6 +27,7 @@ class LoadState {
   // The stamp text lasts across the files of this load; the angles and the
   // illumination start at 0 with each file.
   StationValues station;
+  StationValueSource* computed = nullptr;
   LoadCounts counts;
   std::array<std::uint8_t, kReadBlockSize> block{};
 };
@@ -97,7 +98,7 @@ class FileSource {
 void classify(const FrameBuffer& frame, bool atEndOfFile, LoadState& state, RecordStore& store,
               DecodeListener& listener) {
   ++state.counts.frames;
-  switch (classifyFrame(frame, atEndOfFile, state.station, store, listener)) {
+  switch (classifyFrame(frame, atEndOfFile, state.station, store, listener, state.computed)) {
     case FrameKind::Beacon: ++state.counts.beacons; break;
     case FrameKind::BadTimeStamp: ++state.counts.badTimeStamps; break;
     default: break;
@@ -276,6 +277,7 @@ void startFile(LoadState& state) {
   state.station.az = 0;
   state.station.el = 0;
   state.station.illum = 0;
+  state.station.fromStationFrame = false;
 }
 
 }  // namespace
@@ -310,6 +312,10 @@ FileReadResult CaptureLoad::decodeCaptureBytes(std::span<const std::uint8_t> byt
   FileReadResult result = readFile(source, *state_, store_, listener_);
   listener_.onFileFinished();
   return result;
+}
+
+void CaptureLoad::setStationValueSource(StationValueSource* source) {
+  state_->computed = source;
 }
 
 void CaptureLoad::startStream() {

@@ -15,6 +15,7 @@
 #include "decode/input_file.h"
 #include "decode/input_kind.h"
 #include "decode/record_store.h"
+#include "decode/station_value_source.h"
 
 namespace kwel {
 
@@ -58,6 +59,10 @@ class CaptureLoad {
   ~CaptureLoad();
   CaptureLoad(const CaptureLoad&) = delete;
   CaptureLoad& operator=(const CaptureLoad&) = delete;
+
+  // Asked for the station values of beacons no station frame gave any
+  // (nullptr: none). It must outlive the load or be taken back.
+  void setStationValueSource(StationValueSource* source);
 
   // Sends onFileStarted, reads the file, sends onFileFinished (also when the
   // file cannot be opened or is refused). What the file is comes from its

@@ -54,6 +54,7 @@ void decodeBeacon(const FrameBuffer& frame, const StationValues& station, Teleme
       default: record.values[slot] = convert(def.conversion, readRaw(frame, def)); break;
     }
   }
+  record.stationOrigin = station.fromStationFrame ? StationOrigin::Station : StationOrigin::None;
 }
 
 }  // namespace kwel

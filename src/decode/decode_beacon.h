@@ -15,10 +15,14 @@ struct StationValues {
   double az = 0;
   double el = 0;
   double illum = 0;
+  // A station frame of this file gave the values (a stamp without any
+  // leaves them as they were).
+  bool fromStationFrame = false;
 };
 
 // Writes values 0..102 (not the call rows 62, 65, 68, whose texts go to
-// call1..call3) and the call texts; the station rows 100..102 from station.
+// call1..call3) and the call texts; the station rows 100..102 and their
+// origin from station.
 void decodeBeacon(const FrameBuffer& frame, const StationValues& station, TelemetryRecord& record);
 
 }  // namespace kwel

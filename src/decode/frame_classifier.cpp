@@ -67,6 +67,7 @@ FrameKind takeStationStamp(const FrameBuffer& frame, StationValues& station,
       station.stampText.assign(piece);
     } else {
       *values[part - 1] = stampNumber(piece);
+      station.fromStationFrame = true;
     }
     if (semicolon == std::string_view::npos) break;
     start = semicolon + 1;
@@ -117,13 +118,16 @@ void sendLinkSummary(const FrameBuffer& frame, DecodeListener& listener) {
 }
 
 void acceptBeacon(const FrameBuffer& frame, const StationValues& station, RecordStore& store,
-                  DecodeListener& listener) {
+                  DecodeListener& listener, StationValueSource* computed) {
   if (TelemetryRecord* record = store.appendRecord()) {
     const int stored = frame.storedLength();
     std::copy_n(frame.bytes.begin(), stored, record->frame.begin());
     record->frameSize = static_cast<std::uint16_t>(stored);
     record->utcStamp = station.stampText;
     decodeBeacon(frame, station, *record);
+    if (computed != nullptr && record->stationOrigin == StationOrigin::None &&
+        computed->fillStationValues(stampTimeMs(station.stampText), *record))
+      record->stationOrigin = StationOrigin::Orbit;
   }
   sendLinkSummary(frame, listener);
 }
@@ -195,7 +199,8 @@ bool formatReceptionTime(std::uint64_t unixMs, std::string& out) {
 }
 
 FrameKind classifyFrame(const FrameBuffer& frame, bool atEndOfFile, StationValues& station,
-                        RecordStore& store, DecodeListener& listener) {
+                        RecordStore& store, DecodeListener& listener,
+                        StationValueSource* computed) {
   if (frame.at(1) == kStationCommand) return takeStationStamp(frame, station, listener);
   if (atEndOfFile) return FrameKind::Other;
   listener.onRadioFrame(frame, station.stampText);
@@ -210,7 +215,7 @@ FrameKind classifyFrame(const FrameBuffer& frame, bool atEndOfFile, StationValue
   if (sourceCall(frame).find(kSatelliteCall) == std::string::npos) return FrameKind::Other;
   if (text) sendTextMessage(frame, station.stampText, listener);
   if (!beacon) return FrameKind::TextMessage;
-  acceptBeacon(frame, station, store, listener);
+  acceptBeacon(frame, station, store, listener, computed);
   return FrameKind::Beacon;
 }
 

@@ -11,6 +11,7 @@
 #include "decode/decode_listener.h"
 #include "decode/frame_buffer.h"
 #include "decode/record_store.h"
+#include "decode/station_value_source.h"
 
 namespace kwel {
 
@@ -27,8 +28,11 @@ enum class FrameKind : std::uint8_t {
 // The ground station's values that stamp each new record.
 // atEndOfFile: the frame was cut off by the end of its file, so it can only
 // be a station stamp. Beacons beyond the store's capacity are counted there.
+// computed, when given, is asked for the station values of a beacon no
+// station frame of its file gave any.
 FrameKind classifyFrame(const FrameBuffer& frame, bool atEndOfFile, StationValues& station,
-                        RecordStore& store, DecodeListener& listener);
+                        RecordStore& store, DecodeListener& listener,
+                        StationValueSource* computed = nullptr);
 
 // The stamp text of a reception time in milliseconds since 1970-01-01 UTC,
 // "YYYY-MM-DD HH:MM:SS.mmm UTC", into out (no allocation when out has room

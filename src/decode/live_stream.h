@@ -36,6 +36,8 @@ class LiveStream {
   // The sink may change (or become nullptr) between calls.
   void setSink(StreamSink* sink) { sink_ = sink; }
   bool hasSink() const { return sink_ != nullptr; }
+  // As CaptureLoad's: station values for beacons no station frame gave any.
+  void setStationValueSource(StationValueSource* source) { load_.setStationValueSource(source); }
 
   // Sends onFileStarted: the session begins.
   void start();

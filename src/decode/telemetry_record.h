@@ -11,6 +11,11 @@
 
 namespace kwel {
 
+// Where a record's station values (rows 100..102) came from: a station frame
+// of its file, the orbit worked out for its reception time, or neither (then
+// they are 0).
+enum class StationOrigin : std::uint8_t { None, Station, Orbit };
+
 // Texts hold the frame's bytes one per character (Latin-1); the call texts are
 // always printable ASCII or '.'.
 struct TelemetryRecord {
@@ -23,6 +28,7 @@ struct TelemetryRecord {
   // included; the hex dump is made from it when someone asks for it.
   std::array<std::uint8_t, kFrameCapacity> frame{};
   std::uint16_t frameSize = 0;
+  StationOrigin stationOrigin = StationOrigin::None;
 };
 
 // "C0 " then every stored frame position as two upper-case hex digits and a

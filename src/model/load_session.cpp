@@ -47,11 +47,23 @@ void LoadSession::replaceSelection(const QStringList& paths) {
   if (!paths.isEmpty()) selection_ = paths;
 }
 
+void LoadSession::setOrbit(const std::optional<OrbitContext>& context) {
+  if (context) {
+    orbitFill_.emplace(*context);
+  } else {
+    orbitFill_.reset();
+  }
+}
+
 const LoadOutcome& LoadSession::load(DecodeListener& listener, const FileStarting& fileStarting,
                                      FileKinds kinds) {
   outcome_ = {};
   store_.resetRecords();
   CaptureLoad load(store_, listener);
+  if (orbitFill_) {
+    orbitFill_->resetSummary();
+    load.setStationValueSource(&*orbitFill_);
+  }
   // A copy: the list may be replaced while the files are read.
   const QStringList paths = selection_;
   for (const QString& path : paths) {
@@ -102,6 +114,7 @@ QStringList LoadSession::problemTexts(const QLocale& locale) const {
   if (overlong > 0)
     texts.append(QStringLiteral("%1 %2 dropped")
                      .arg(overlongFramesText(overlong, locale), wasOrWere(overlong)));
+  if (orbitFill_) texts.append(orbitBeaconProblems(orbitFill_->summary(), locale));
   return texts;
 }
 

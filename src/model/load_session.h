@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QList>
 #include <QLocale>
@@ -17,6 +18,7 @@
 #include "decode/record_store.h"
 #include "model/file_names.h"
 #include "model/file_notes.h"
+#include "model/orbit_beacons.h"
 
 namespace kwel {
 
@@ -59,6 +61,16 @@ class LoadSession {
   // A confirmed choice replaces the list; an empty one leaves it as it is.
   void replaceSelection(const QStringList& paths);
   const QStringList& selection() const { return selection_; }
+  // Elements and a station for the next loads: beacons without station
+  // frame values get theirs from the orbit. None: they stay as read. Not
+  // while a load runs.
+  void setOrbit(const std::optional<OrbitContext>& context);
+  const OrbitContext* orbit() const { return orbitFill_ ? &orbitFill_->context() : nullptr; }
+  // What the orbit did in the last load; nullptr without an orbit.
+  const OrbitBeaconSummary* orbitSummary() const {
+    return orbitFill_ ? &orbitFill_->summary() : nullptr;
+  }
+
   // The file most recently handed to the reader; empty until the first load.
   const QString& currentInputPath() const { return currentInputPath_; }
 
@@ -69,7 +81,8 @@ class LoadSession {
                           FileKinds kinds = FileKinds::Any);
   const LoadOutcome& outcome() const { return outcome_; }
   // The last load's problems, one text each: unreadable files in their
-  // order, the notes of files read, then the beacons left out.
+  // order, the notes of files read, the beacons left out, then what the
+  // orbit met (orbitBeaconProblems).
   QStringList problemTexts(const QLocale& locale) const;
   // The files of the last load's selection that were read, in its order
   // (after a load that was not stopped).
@@ -80,6 +93,7 @@ class LoadSession {
   QStringList selection_;
   QString currentInputPath_;
   LoadOutcome outcome_;
+  std::optional<OrbitBeaconFill> orbitFill_;
 };
 
 }  // namespace kwel

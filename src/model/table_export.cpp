@@ -59,15 +59,32 @@ char* putValue(char* out, const ParameterDef& def, double value) {
   return std::isfinite(value) ? putShortest(out, value) : out;
 }
 
-// More than any line can take: 105 fields at their longest, quoted calls.
+// More than any line can take: 106 fields at their longest, quoted calls.
 constexpr qsizetype kLongestLine = 4096;
+
+std::string_view originText(StationOrigin origin) {
+  switch (origin) {
+    case StationOrigin::Station: return "station";
+    case StationOrigin::Orbit: return "orbit";
+    case StationOrigin::None: break;
+  }
+  return {};
+}
+
+// After the station values' columns, which kColumnOrder puts first.
+constexpr std::size_t kOriginColumnAfter = 3;
 
 char* putRecord(char* out, int number, const TelemetryRecord& record) {
   out = putInteger(out, number);
   *out++ = ',';
   if (const std::optional<std::int64_t> ms = stampTimeMs(record.utcStamp); ms && writableTime(*ms))
     out += writeIsoMillis(*ms, out);
-  for (const int row : kColumnOrder) {
+  for (std::size_t column = 0; column < kColumnOrder.size(); ++column) {
+    if (column == kOriginColumnAfter) {
+      *out++ = ',';
+      out = put(out, originText(record.stationOrigin));
+    }
+    const int row = kColumnOrder[column];
     *out++ = ',';
     const ParameterDef& def = kParameterTable[static_cast<std::size_t>(row)];
     switch (def.textField) {
@@ -87,7 +104,9 @@ char* putRecord(char* out, int number, const TelemetryRecord& record) {
 
 QStringList tableColumns() {
   QStringList columns{QStringLiteral("beacon"), QStringLiteral("received_utc")};
-  for (const int row : kColumnOrder) {
+  for (std::size_t column = 0; column < kColumnOrder.size(); ++column) {
+    if (column == kOriginColumnAfter) columns.append(QStringLiteral("station_values"));
+    const int row = kColumnOrder[column];
     const std::string_view name = kParameterColumns[static_cast<std::size_t>(row)];
     columns.append(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
   }

@@ -4,7 +4,10 @@
 // names, then one line per beacon:
 //
 //   beacon, received_utc, azimuth_deg, elevation_deg, illumination_pct,
-//   then parameters 0..99 under their kParameterColumns names
+//   station_values, then parameters 0..99 under their kParameterColumns names
+//
+// station_values says where the three before it came from: "station" (a
+// station frame), "orbit" (computed from orbital elements) or empty (none).
 //
 // Numbers with "." and every digit they need to read back exactly; the
 // reception time and the last-heard dates in ISO 8601 UTC

@@ -72,6 +72,10 @@ double Sgp4Propagator::minutesSinceEpoch(std::int64_t unixMs) const {
          epochMinutesIntoDay_;
 }
 
+std::int64_t Sgp4Propagator::epochUnixMs() const {
+  return epochDayUnixMs_ + std::llround(epochMinutesIntoDay_ * 60000.0);
+}
+
 Sgp4Error Sgp4Propagator::initialise(const OrbitalElements& elements) {
   if (!allFinite(elements)) return Sgp4Error::NotFinite;
   if (elements.eccentricity < 0.0 || elements.eccentricity >= 1.0) {

@@ -50,6 +50,8 @@ class Sgp4Propagator {
   // The state at a UTC time in milliseconds since 1970.
   Sgp4Result atUnixMs(std::int64_t unixMs) const { return at(minutesSinceEpoch(unixMs)); }
   double minutesSinceEpoch(std::int64_t unixMs) const;
+  // The elements' epoch, UTC milliseconds since 1970, rounded.
+  std::int64_t epochUnixMs() const;
 
  private:
   Sgp4Propagator() = default;

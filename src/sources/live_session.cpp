@@ -117,6 +117,15 @@ LiveSession::~LiveSession() {
   if (isRunning()) stop();
 }
 
+void LiveSession::setOrbit(const std::optional<OrbitContext>& context) {
+  if (state_ != State::Idle) return;
+  stream_.setStationValueSource(nullptr);
+  orbitFill_.reset();
+  if (!context) return;
+  orbitFill_.emplace(*context);
+  stream_.setStationValueSource(&*orbitFill_);
+}
+
 void LiveSession::setRecordingPath(const QString& path) {
   recordingPath_ = path;
 }
@@ -329,6 +338,9 @@ QString LiveSession::problemsText() const {
   if (stream_.framesCut() > 0)
     text += QStringLiteral("; %1 off at a connection's end")
                 .arg(countedText(stream_.framesCut(), u"frame cut", u"frames cut", locale_));
+  if (orbitFill_)
+    for (const QString& problem : orbitBeaconProblems(orbitFill_->summary(), locale_))
+      text += QStringLiteral("; ") + problem;
   return text;
 }
 

@@ -19,6 +19,7 @@
 #include "decode/decode_listener.h"
 #include "decode/live_stream.h"
 #include "decode/record_store.h"
+#include "model/orbit_beacons.h"
 #include "sources/capture_recording.h"
 #include "sources/tcp_end_probe.h"
 
@@ -83,6 +84,11 @@ class LiveSession : public QObject {
   void setClock(Clock clock) { clock_ = std::move(clock); }
   void setLocale(const QLocale& locale) { locale_ = locale; }
   void setQuietSeconds(int seconds) { quietSeconds_ = seconds; }
+  // Before start(): beacons without station frame values get theirs from
+  // the orbit, and the status tells what that met (orbitBeaconProblems).
+  void setOrbit(const std::optional<OrbitContext>& context);
+  // The orbit's source of values and its summary; nullptr without an orbit.
+  const OrbitBeaconFill* orbitFill() const { return orbitFill_ ? &*orbitFill_ : nullptr; }
 
   void start();
   // Ends the session: what has arrived is decoded, a frame left open is
@@ -136,6 +142,7 @@ class LiveSession : public QObject {
   QString problemsText() const;
 
   LiveSource source_;
+  std::optional<OrbitBeaconFill> orbitFill_;
   LiveStream stream_;
   std::unique_ptr<CaptureRecording> recording_;
   QString recordingPath_;

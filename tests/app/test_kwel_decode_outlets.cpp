@@ -361,12 +361,15 @@ TEST(KwelDecodeOutlets, NetworkTextGivesTheBeaconsOfItsCapture) {
   ASSERT_EQ(lines.size(), captured.size());
   ASSERT_EQ(json.size(), captured.size());
   for (qsizetype n = 1; n < captured.size(); ++n) {
-    // beacon, received_utc, the three station values, then the parameters.
-    EXPECT_EQ(lines[n].mid(5), captured[n].mid(5)) << n;
-    EXPECT_EQ(json[n].mid(5), captured[n].mid(5)) << n;
+    // beacon, received_utc, the three station values and their origin, then
+    // the parameters. Network frames come without station values.
+    EXPECT_EQ(lines[n].mid(6), captured[n].mid(6)) << n;
+    EXPECT_EQ(json[n].mid(6), captured[n].mid(6)) << n;
     EXPECT_EQ(json[n][1], captured[n][1]) << n;
     EXPECT_EQ(lines[n][1], captured[n][1].left(19) + ".000Z") << n;
-    EXPECT_EQ(json[n].mid(2, 3), (QList<QByteArray>{"0", "0", "0"})) << n;
+    EXPECT_EQ(json[n].mid(2, 4), (QList<QByteArray>{"0", "0", "0", ""})) << n;
+    EXPECT_EQ(lines[n][5], "") << n;
+    EXPECT_EQ(captured[n][5], "station") << n;
   }
 }
 

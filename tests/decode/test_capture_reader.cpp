@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading whole captures: framing as files come, station values across the
-// files of a load, the store's limit, stopping, and files that fail.
+// files of a load and where they came from, the store's limit, stopping, and
+// files that fail.
 #include "decode/capture_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <random>
 
 #include "fifo_watch.h"
@@ -165,6 +167,111 @@ TEST_F(CaptureReaderTest, FramesBeyond64KiBAreDroppedAndCounted) {
   // The last one, cut off by the end, is dropped as well.
   decode(concat({kissFrame(beaconWith(1)), {kFend}, Bytes(kMaxFrameBytes + 1, 0x41)}));
   EXPECT_EQ(load.counts().overlongFrames, 4);
+}
+
+// Computed station values as a test sees them: each question noted, the
+// rows set to 1, 2, 3, and no answer for the time it cannot do.
+class NotingValueSource : public StationValueSource {
+ public:
+  static constexpr std::int64_t kUnanswered = 1'390'000'000'000;
+  std::vector<std::optional<std::int64_t>> asked;
+
+  bool fillStationValues(std::optional<std::int64_t> receptionMs,
+                         TelemetryRecord& record) override {
+    asked.push_back(receptionMs);
+    if (!receptionMs || *receptionMs == kUnanswered) return false;
+    record.values[100] = 1;
+    record.values[101] = 2;
+    record.values[102] = 3;
+    return true;
+  }
+};
+
+TEST(StationOrigin, OnlyBeaconsNoStationFrameOfTheirFileGaveValuesAreComputed) {
+  using Origins = std::vector<StationOrigin>;
+  using Times = std::vector<std::optional<std::int64_t>>;
+  constexpr std::int64_t kTime = 1'390'134'896'789;  // 2014-01-19 12:34:56.789 UTC
+  const Bytes sdrStamp = kissFrame(test::timeStampContent(kTime));
+  const Bytes beacon = kissFrame(beaconWith(1));
+  struct OriginCase {
+    const char* name;
+    std::vector<Bytes> files;
+    Origins origins;
+    Times asked;
+  };
+  const OriginCase cases[] = {
+      {"station frame with values",
+       {concat({stamp("2014-01-19 12:34:56 UTC;10;20;30"), beacon})},
+       {StationOrigin::Station},
+       {}},
+      {"station frame with empty values",
+       {concat({stamp("2014-01-19 12:34:56 UTC;;;"), beacon})},
+       {StationOrigin::Station},
+       {}},
+      {"SDR time stamp", {concat({sdrStamp, beacon})}, {StationOrigin::Orbit}, {kTime}},
+      // As a live session adds it for a source without stamps.
+      {"arrival stamp without values",
+       {concat({stamp("2014-01-19 12:34:56.789 UTC"), beacon})},
+       {StationOrigin::Orbit},
+       {kTime}},
+      {"values, then a time stamp",
+       {concat({stamp("x UTC;10;20;30"), sdrStamp, beacon})},
+       {StationOrigin::Station},
+       {}},
+      {"no stamp at all", {beacon}, {StationOrigin::None}, {std::nullopt}},
+      {"a stamp without a time",
+       {concat({stamp("noon UTC"), beacon})},
+       {StationOrigin::None},
+       {std::nullopt}},
+      {"no answer for that time",
+       {concat({kissFrame(test::timeStampContent(NotingValueSource::kUnanswered)), beacon})},
+       {StationOrigin::None},
+       {NotingValueSource::kUnanswered}},
+      {"the next file starts without station values",
+       {concat({stamp("2014-01-19 12:34:56.789 UTC;10;20;30"), beacon}), beacon},
+       {StationOrigin::Station, StationOrigin::Orbit},
+       {kTime}},
+  };
+  for (const OriginCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordStore store;
+    test::RecordingListener listener;
+    NotingValueSource source;
+    CaptureLoad load(store, listener);
+    load.setStationValueSource(&source);
+    for (const Bytes& file : c.files) load.decodeCaptureBytes(file);
+    ASSERT_EQ(store.recordCount(), static_cast<int>(c.origins.size()));
+    for (int n = 1; n <= store.recordCount(); ++n) {
+      const TelemetryRecord& record = *store.recordAt(n);
+      EXPECT_EQ(record.stationOrigin, c.origins[static_cast<std::size_t>(n - 1)]) << n;
+      if (record.stationOrigin == StationOrigin::Orbit) {
+        EXPECT_EQ(record.values[101], 2);
+      } else if (record.stationOrigin == StationOrigin::None) {
+        EXPECT_EQ(record.values[101], 0);
+      }
+    }
+    EXPECT_EQ(source.asked, c.asked);
+
+    // Without a source nothing is asked and nothing computed.
+    RecordStore plain;
+    CaptureLoad without(plain, listener);
+    for (const Bytes& file : c.files) without.decodeCaptureBytes(file);
+    for (int n = 1; n <= plain.recordCount(); ++n)
+      EXPECT_NE(plain.recordAt(n)->stationOrigin, StationOrigin::Orbit);
+  }
+}
+
+TEST(StationOrigin, NetworkFramesAreAskedForAtTheirLinesTime) {
+  RecordStore store;
+  test::RecordingListener listener;
+  NotingValueSource source;
+  CaptureLoad load(store, listener);
+  load.setStationValueSource(&source);
+  const std::string text = test::networkLine("2014-01-19 12:34:56", beaconWith(1));
+  load.decodeCaptureBytes(Bytes(text.begin(), text.end()));
+  ASSERT_EQ(store.recordCount(), 1);
+  EXPECT_EQ(store.recordAt(1)->stationOrigin, StationOrigin::Orbit);
+  EXPECT_EQ(source.asked, (std::vector<std::optional<std::int64_t>>{1'390'134'896'000}));
 }
 
 // Notes what the listener hears, and the records, to compare two loads.

@@ -2,7 +2,8 @@
 // The table file read back by Python's csv module in strict mode: the same
 // numbers to the last bit, the same times, the same callsigns, for the day
 // sample and for records made to be awkward (quotes and commas in calls,
-// dates no ISO year can hold, no reception time).
+// dates no ISO year can hold, no reception time) with where their station
+// values came from.
 #include "model/table_export.h"
 
 #include <QFile>
@@ -33,7 +34,7 @@ with open(sys.argv[1], newline='', encoding='utf-8') as f:
 header = rows[0]
 print(json.dumps(header))
 dates = {'received_utc', 'call1_last_rx', 'call2_last_rx', 'call3_last_rx'}
-texts = {'call1', 'call2', 'call3'}
+texts = {'call1', 'call2', 'call3', 'station_values'}
 def ms(text):
     if text == '':
         return None
@@ -105,6 +106,11 @@ void expectSameValues(const RecordStore& store, const QList<QJsonArray>& rows) {
       EXPECT_TRUE(row[1].isNull());
     }
     for (qsizetype c = 2; c < columns.size(); ++c) {
+      if (columns[c] == QStringLiteral("station_values")) {
+        const char* const origins[] = {"", "station", "orbit"};
+        EXPECT_EQ(row[c].toString().toStdString(), origins[static_cast<int>(record.stationOrigin)]);
+        continue;
+      }
       const auto found =
           std::find(kParameterColumns.begin(), kParameterColumns.end(), columns[c].toStdString());
       ASSERT_NE(found, kParameterColumns.end());
@@ -136,7 +142,10 @@ TEST(TableExport, TheDaySampleReadsBackToTheSameValues) {
   ASSERT_GT(store.recordCount(), 200);
   const QByteArray table = tableText(store);
   EXPECT_TRUE(table.startsWith(
-      "beacon,received_utc,azimuth_deg,elevation_deg,illumination_pct,daughter_a_tmp_c,"));
+      "beacon,received_utc,azimuth_deg,elevation_deg,illumination_pct,station_values,"
+      "daughter_a_tmp_c,"));
+  // Every beacon of the sample follows a station frame.
+  EXPECT_EQ(table.count(",station,"), store.recordCount());
   EXPECT_TRUE(table.contains(",minus_z_solar_volt_v,"));
   EXPECT_TRUE(table.endsWith("\r\n"));
   EXPECT_EQ(table.count("\r\n"), store.recordCount() + 1);
@@ -161,6 +170,7 @@ TEST(TableExport, AwkwardRecordsReadBackToTheSameValues) {
   plain.values[100] = 123.4;
   plain.values[101] = -0.0;
   plain.values[102] = 1e300;
+  plain.stationOrigin = StationOrigin::Orbit;
   TelemetryRecord& unknown = *store.appendRecord();
   unknown.utcStamp = "a stamp that is no time";
   unknown.call1 = "\"\"\"\"\"\"\"";
@@ -169,13 +179,13 @@ TEST(TableExport, AwkwardRecordsReadBackToTheSameValues) {
 
   const QByteArray table = tableText(store);
   const QList<QByteArray> lines = table.split('\n');
-  EXPECT_TRUE(lines[1].startsWith("1,2014-01-19T10:54:15.123Z,123.4,-0,1e+300,-75,"));
+  EXPECT_TRUE(lines[1].startsWith("1,2014-01-19T10:54:15.123Z,123.4,-0,1e+300,orbit,-75,"));
   // Call, RSSI and last-heard date of each station in turn; the last date
   // is beyond what a four-digit year can write.
   EXPECT_TRUE(lines[1].contains(
       R"(,QZ4M,0,2014-01-19T10:54:00Z,"A,B""C",0,1970-01-01T00:00:00Z,.......,0,,)"))
       << lines[1].toStdString();
-  EXPECT_TRUE(lines[2].startsWith("2,,0,0,0,"));
+  EXPECT_TRUE(lines[2].startsWith("2,,0,0,0,,0,"));  // no origin: empty
   expectSameValues(store, readBack(table));
 }
 
@@ -204,7 +214,7 @@ TEST(TableExport, CallsignsThatLookLikeFormulasAreNotRun) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].call);
     const QByteArray& line = lines[static_cast<qsizetype>(i) + 1];
-    EXPECT_TRUE(line.startsWith(QByteArray::number(static_cast<int>(i) + 1) + ",,0,-12,0,-3.5,"))
+    EXPECT_TRUE(line.startsWith(QByteArray::number(static_cast<int>(i) + 1) + ",,0,-12,0,,-3.5,"))
         << line.toStdString();
     EXPECT_TRUE(line.contains(QByteArray(",") + cases[i].cell + ",0,")) << line.toStdString();
   }
@@ -222,7 +232,7 @@ TEST(TableExport, ColumnNamesEndInTheirUnits) {
     EXPECT_TRUE(kParameterColumns[static_cast<std::size_t>(def.index)].ends_with(suffix->second))
         << def.name;
   }
-  EXPECT_EQ(tableColumns().size(), 2 + kParameterCount);
+  EXPECT_EQ(tableColumns().size(), 3 + kParameterCount);
   EXPECT_EQ(tableColumns().removeDuplicates(), 0);
 }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <variant>
 
 #include <QFile>
 #include <QSignalSpy>
@@ -22,6 +23,7 @@
 #include "decode/frame_buffer.h"
 #include "hostile_peer.h"
 #include "live_server.h"
+#include "orbit/element_reader.h"
 
 namespace kwel {
 namespace {
@@ -127,6 +129,46 @@ TEST_F(LiveSessionTest, ALostConnectionIsTakenUpAgainAndNothingIsLost) {
   EXPECT_EQ(session.stream().framesCut(), 1);
   // Reopened, the recording gives exactly the records seen live.
   test::expectSameRecords(test::recordsOfFile(fileBytes(recording)), test::recordsOf(store));
+}
+
+// A TNC sends no station frames: the arrival stamps' times and the orbit
+// give each beacon its values, and the status tells what they say.
+TEST_F(LiveSessionTest, WithAnOrbitArrivalTimesGiveTheBeaconsTheirLookAngles) {
+  const ElementReading reading = readElementText(
+      "ISS (ZARYA)\n"
+      "1 25544U 98067A   24122.50000000  .00016717  00000-0  30092-3 0  9995\n"
+      "2 25544  51.6393 185.2133 0004514  68.4567  58.6301 15.50100107451230\n");
+  ASSERT_TRUE(reading.ok());
+  const OrbitContext context =
+      std::get<OrbitContext>(OrbitContext::create(reading.elements.at(0), {52.52, 13.40, 35}));
+  constexpr qint64 kArrivalMs = 1714564800000;  // the epoch: below the horizon there
+  const SkyAnswer expected = context.at(kArrivalMs);
+  ASSERT_LT(expected.position.elevationDeg, 0);
+
+  const Bytes frames = test::onePassRadioFrames();
+  test::LiveServer server;
+  LiveSession session(loopback(server.port()), store, quiet);
+  session.setClock([] { return kArrivalMs; });
+  session.setOrbit(context);
+  session.start();
+  ASSERT_TRUE(waitUntil([&] { return server.hasClient(); }));
+  server.send(frames, 700);
+  const int beacons = static_cast<int>(test::recordsOfFile(frames).size());
+  ASSERT_TRUE(waitUntil([&] { return store.recordCount() == beacons; }));
+  for (int n = 1; n <= store.recordCount(); ++n) {
+    const TelemetryRecord& record = *store.recordAt(n);
+    EXPECT_EQ(record.stationOrigin, StationOrigin::Orbit) << n;
+    EXPECT_EQ(record.values[100], expected.position.azimuthDeg) << n;
+    EXPECT_EQ(record.values[101], expected.position.elevationDeg) << n;
+  }
+  ASSERT_NE(session.orbitFill(), nullptr);
+  EXPECT_EQ(session.orbitFill()->summary().computed, beacons);
+  EXPECT_TRUE(session.statusText().endsWith(
+      QStringLiteral("; %1 beacons were heard while the elements put the satellite below the "
+                     "horizon: old elements, or the wrong station?")
+          .arg(beacons)))
+      << session.statusText().toStdString();
+  session.stop();
 }
 
 TEST_F(LiveSessionTest, ASilentSourceIsWaitedForAndSaidSo) {

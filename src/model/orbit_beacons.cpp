@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Station values from the orbit, and what they say about the elements.
+#include "model/orbit_beacons.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "decode/utc_time.h"
+#include "model/counted_text.h"
+#include "model/orbit_choice.h"
+
+namespace kwel {
+namespace {
+
+constexpr double kMsPerDay = 24.0 * 3600 * 1000;
+constexpr std::int64_t kLoadPassMarginMs = 3600 * 1000;
+
+void setStationValues(TelemetryRecord& record, const SkyPosition& position) {
+  record.values[100] = position.azimuthDeg;
+  record.values[101] = position.elevationDeg;
+  record.values[102] = position.illuminationPct;
+}
+
+}  // namespace
+
+int OrbitBeaconSummary::failedCount() const {
+  int count = 0;
+  for (const auto& [error, beacons] : failed) count += beacons;
+  return count;
+}
+
+bool OrbitBeaconFill::fillStationValues(std::optional<std::int64_t> receptionMs,
+                                        TelemetryRecord& record) {
+  if (!receptionMs) {
+    ++summary_.withoutTime;
+    return false;
+  }
+  const SkyAnswer answer = context_.at(*receptionMs);
+  if (!answer.ok()) {
+    const auto known = std::find_if(summary_.failed.begin(), summary_.failed.end(),
+                                    [&](const auto& entry) { return entry.first == answer.error; });
+    if (known != summary_.failed.end()) {
+      ++known->second;
+    } else {
+      summary_.failed.emplace_back(answer.error, 1);
+    }
+    return false;
+  }
+  setStationValues(record, answer.position);
+  ++summary_.computed;
+  if (answer.position.elevationDeg < 0) ++summary_.belowHorizon;
+  const std::int64_t fromEpoch = std::llabs(*receptionMs - context_.epochUnixMs());
+  if (fromEpoch > kElementsAgeWarningMs) {
+    ++summary_.farFromEpoch;
+    summary_.farthestFromEpochMs = std::max(summary_.farthestFromEpochMs, fromEpoch);
+  }
+  return true;
+}
+
+QStringList orbitBeaconProblems(const OrbitBeaconSummary& summary, const QLocale& locale) {
+  QStringList texts;
+  for (const auto& [error, count] : summary.failed)
+    texts.append(QStringLiteral("%1 kept %2 station values: the elements give no orbit at %3 "
+                                "time (%4)")
+                     .arg(countedText(count, u"beacon", u"beacons", locale),
+                          count == 1 ? QStringLiteral("its") : QStringLiteral("their"),
+                          count == 1 ? QStringLiteral("its") : QStringLiteral("their"),
+                          QString::fromLatin1(sgp4ErrorText(error))));
+  if (summary.withoutTime > 0)
+    texts.append(
+        QStringLiteral("%1 without a reception time kept %2 station values")
+            .arg(countedText(summary.withoutTime, u"beacon", u"beacons", locale),
+                 summary.withoutTime == 1 ? QStringLiteral("its") : QStringLiteral("their")));
+  if (summary.belowHorizon > 0)
+    texts.append(
+        QStringLiteral("%1 heard while the elements put the satellite below the "
+                       "horizon: old elements, or the wrong station?")
+            .arg(countedText(summary.belowHorizon, u"beacon was", u"beacons were", locale)));
+  if (summary.farFromEpoch > 0)
+    texts.append(
+        QStringLiteral("%1 received more than 14 days from the elements' epoch (up to %2 "
+                       "days): old elements?")
+            .arg(countedText(summary.farFromEpoch, u"beacon was", u"beacons were", locale),
+                 locale.toString(
+                     std::floor(static_cast<double>(summary.farthestFromEpochMs) / kMsPerDay), 'f',
+                     0)));
+  return texts;
+}
+
+QString orbitBeaconDoneText(const OrbitBeaconSummary& summary, const OrbitContext& context,
+                            const QLocale& locale) {
+  if (summary.computed == 0) return {};
+  const std::string& name = context.elements().name;
+  const QString satellite =
+      name.empty() ? QStringLiteral("catalogue number %1").arg(context.elements().catalogueNumber)
+                   : QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  return QStringLiteral("Az, El and Illum of %1 computed from the elements of %2, epoch %3")
+      .arg(countedText(summary.computed, u"beacon", u"beacons", locale), satellite,
+           epochText(context));
+}
+
+std::vector<LoadPass> passesOfLoad(const OrbitContext& context, const RecordStore& store,
+                                   double minElevationDeg) {
+  std::vector<std::int64_t> times;
+  times.reserve(static_cast<std::size_t>(store.recordCount()));
+  for (int n = 1; n <= store.recordCount(); ++n)
+    if (const std::optional<std::int64_t> ms = stampTimeMs(store.recordAt(n)->utcStamp))
+      times.push_back(*ms);
+  if (times.empty()) return {};
+  std::sort(times.begin(), times.end());
+
+  PassSearch search;
+  search.startMs = times.front() - kLoadPassMarginMs;
+  const double spanMs = static_cast<double>(times.back() - times.front() + 2 * kLoadPassMarginMs);
+  search.spanHours = std::min(spanMs / 3600000.0, kLongestPassSearchHours);
+  search.minElevationDeg = minElevationDeg;
+  std::vector<LoadPass> passes;
+  for (const Pass& pass : context.passes(search)) {
+    const auto first = std::lower_bound(times.begin(), times.end(), pass.aosMs);
+    const auto last = std::upper_bound(times.begin(), times.end(), pass.losMs);
+    passes.push_back({pass, static_cast<int>(last - first)});
+  }
+  return passes;
+}
+
+}  // namespace kwel

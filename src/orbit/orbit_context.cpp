@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One satellite seen from one station.
+#include "orbit/orbit_context.h"
+
+#include "orbit/sun.h"
+
+namespace kwel {
+
+std::variant<OrbitContext, Sgp4Error> OrbitContext::create(const OrbitalElements& elements,
+                                                           const Station& station) {
+  std::variant<Sgp4Propagator, Sgp4Error> made = Sgp4Propagator::create(elements);
+  if (const Sgp4Error* error = std::get_if<Sgp4Error>(&made)) return *error;
+  return OrbitContext(elements, std::get<Sgp4Propagator>(made), station);
+}
+
+SkyAnswer OrbitContext::at(std::int64_t unixMs) const {
+  const Sgp4Result result = propagator_.atUnixMs(unixMs);
+  if (!result.ok()) return {{}, result.error};
+  const LookAngles look = frame_.lookAt(result.state, unixMs);
+  const double sunlit = sunlitPercent(result.state.positionKm, sunPositionTemeKm(unixMs));
+  return {{look.azimuthDeg, look.elevationDeg, sunlit, look.rangeKm}, Sgp4Error::None};
+}
+
+SatelliteTrack OrbitContext::track() const {
+  return [propagator = propagator_](std::int64_t unixMs) -> std::optional<TemeState> {
+    const Sgp4Result result = propagator.atUnixMs(unixMs);
+    if (!result.ok()) return std::nullopt;
+    return result.state;
+  };
+}
+
+std::vector<Pass> OrbitContext::passes(const PassSearch& search) const {
+  return findPasses(track(), station(), search);
+}
+
+std::optional<Pass> OrbitContext::currentOrNextPass(std::int64_t nowMs, double minElevationDeg,
+                                                    double lookAheadHours) const {
+  return kwel::currentOrNextPass(track(), station(), nowMs, minElevationDeg, lookAheadHours);
+}
+
+}  // namespace kwel
