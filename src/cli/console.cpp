@@ -18,6 +18,16 @@ namespace {
 // nothing is written.
 volatile std::sig_atomic_t caughtSignal = 0;
 
+#ifndef _WIN32
+sigset_t interruptSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  return signals;
+}
+#endif
+
 }  // namespace
 
 void printTo(std::FILE* stream, const QString& text) {
@@ -45,9 +55,27 @@ void catchInterrupts() {
   action.sa_flags = 0;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  releaseInterrupts();
 #else
   std::signal(SIGINT, [](int signal) { caughtSignal = signal; });
   std::signal(SIGTERM, [](int signal) { caughtSignal = signal; });
+#endif
+}
+
+void holdInterrupts() {
+#ifndef _WIN32
+  const sigset_t signals = interruptSignals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  // Caught before it was held: sent again to this thread, the one that
+  // execs, it waits with the others.
+  if (caughtSignal != 0) raise(caughtSignal);
+#endif
+}
+
+void releaseInterrupts() {
+#ifndef _WIN32
+  const sigset_t signals = interruptSignals();
+  pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
 #endif
 }
 

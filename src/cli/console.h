@@ -24,7 +24,13 @@ int usageError(const QString& text);
 
 // SIGINT and SIGTERM set a flag that the load, the live session and the
 // writers read: a signal can only reach the program through such a flag.
+// Also lets through signals that holdInterrupts() held back.
 void catchInterrupts();
+// Holds SIGINT and SIGTERM back, one already caught included, until the next
+// catchInterrupts(): before an exec, so that they wait for the new
+// program's handlers. releaseInterrupts() undoes it when the exec failed.
+void holdInterrupts();
+void releaseInterrupts();
 bool interrupted();
 // The signal that interrupted the run, 0 before one came.
 int interruptSignal();

@@ -15,9 +15,9 @@
 
 #include "cli/checked_output.h"
 #include "cli/console.h"
+#include "cli/influx_outlet.h"
 #include "cli/live_printer.h"
 #include "cli/orbit_run.h"
-#include "cli/outlets.h"
 #include "cli/output_plan.h"
 #include "model/csv_export.h"
 #include "model/display_formats.h"

@@ -9,7 +9,7 @@
 #include "decode/utc_time.h"
 #include "model/orbit_choice.h"
 #include "orbit/passes.h"
-#include "sinks/influx_sender.h"
+#include "sinks/influx_url.h"
 #include "sinks/url_secrets.h"
 
 namespace kwel {

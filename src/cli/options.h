@@ -12,7 +12,7 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "sources/live_session.h"
+#include "model/live_source.h"
 
 namespace kwel {
 
@@ -54,6 +54,9 @@ struct Options {
   bool reconnect = false;
   OutletOptions outlets;
   OrbitOptions orbit;
+
+  // A live source or an InfluxDB server: work for kwel-decode-network.
+  bool needsNetwork() const { return live || outlets.influxUrl; }
 };
 
 // Either the options, or the exit code when there is nothing more to do

@@ -1,73 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The outlets and what InfluxDB made of the points.
+// The outlets, each written on its own.
 #include "cli/outlets.h"
 
-#include <QDeadlineTimer>
-#include <QTimer>
-
-#include "cli/console.h"
 #include "model/line_protocol.h"
 #include "model/table_export.h"
 
 namespace kwel {
-namespace {
-
-bool sendToInflux(const QUrl& url, const QByteArray& points, int count, bool anyCaptureRead) {
-  if (!anyCaptureRead) {
-    printError(QStringLiteral("nothing was sent to InfluxDB at %1: no capture could be read")
-                   .arg(influxServerName(url)));
-    return false;
-  }
-  InfluxSender sender(url);
-  sender.add(points);
-  return reportInflux(url, finishInflux(sender, 0), count);
-}
-
-}  // namespace
-
-bool reportInflux(const QUrl& url, const SendOutcome& sent, std::int64_t count) {
-  if (sent.leftOut > 0)
-    printError(sent.leftOut == 1
-                   ? QStringLiteral("1 point with a time influxd cannot store was left out")
-                   : QStringLiteral("%1 points with times influxd cannot store were left out")
-                         .arg(sent.leftOut));
-  if (sent.dropped > 0)
-    printError(QStringLiteral("InfluxDB at %1 did not store %2 of the points it was sent: %3")
-                   .arg(influxServerName(url))
-                   .arg(sent.dropped)
-                   .arg(sent.dropNote));
-  if (sent.interrupted) {
-    printError(
-        QStringLiteral("interrupted; %1 of %2 points were sent").arg(sent.acknowledged).arg(count));
-    return false;
-  }
-  if (!sent.error.isEmpty()) {
-    printError(QStringLiteral("%1; %2 of %3 points were sent before")
-                   .arg(sent.error)
-                   .arg(sent.acknowledged)
-                   .arg(count));
-    return false;
-  }
-  printTo(stderr, QStringLiteral("%1 points sent to InfluxDB at %2\n")
-                      .arg(sent.acknowledged)
-                      .arg(influxServerName(url)));
-  return sent.leftOut == 0 && sent.dropped == 0;
-}
-
-SendOutcome finishInflux(InfluxSender& sender, int graceMs) {
-  const QDeadlineTimer grace(interrupted() ? graceMs : 0);
-  QTimer interruptWatch;
-  QObject::connect(&interruptWatch, &QTimer::timeout, &sender, [&] {
-    if (interrupted() && grace.hasExpired()) sender.abort();
-  });
-  interruptWatch.start(50);
-  return finishSending(sender);
-}
 
 bool writeOutlets(const OutletOptions& outlets, const RecordStore& store,
                   OutletRecordings& recordings, bool anyCaptureRead,
                   const std::function<bool(const QString&)>& mayWrite,
-                  const std::function<bool(const QString&, const QByteArray&)>& write) {
+                  const std::function<bool(const QString&, const QByteArray&)>& write,
+                  const NetworkParts* network) {
   bool ok = true;
   if (outlets.pcapPath && mayWrite(*outlets.pcapPath)) ok = recordings.pcap->finish() && ok;
   if (outlets.tablePath && mayWrite(*outlets.tablePath))
@@ -77,7 +21,7 @@ bool writeOutlets(const OutletOptions& outlets, const RecordStore& store,
   if (outlets.influxPath && mayWrite(*outlets.influxPath))
     ok = write(*outlets.influxPath, points) && ok;
   if (outlets.influxUrl)
-    ok = sendToInflux(*outlets.influxUrl, points, store.recordCount(), anyCaptureRead) && ok;
+    ok = network->sendInflux(*outlets.influxUrl, points, store.recordCount(), anyCaptureRead) && ok;
   return ok;
 }
 

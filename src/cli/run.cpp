@@ -7,19 +7,24 @@
 #include <optional>
 #include <variant>
 
+#include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
+#include <QStringList>
 
 #include "cli/checked_output.h"
 #include "cli/console.h"
-#include "cli/live_run.h"
 #include "cli/message_printer.h"
+#include "cli/network_hand_off.h"
 #include "cli/options.h"
 #include "cli/orbit_run.h"
 #include "cli/outlets.h"
 #include "cli/output_plan.h"
+#include "kwel/version.h"
 #include "model/csv_export.h"
 #include "model/display_formats.h"
+#include "model/file_names.h"
 #include "model/load_session.h"
 #include "model/parameter_panel.h"
 #include "model/tlm_export.h"
@@ -27,7 +32,7 @@
 namespace kwel {
 namespace {
 
-int runCaptures(const Options& options) {
+int runCaptures(const Options& options, const NetworkParts* network) {
   const std::optional<QString> csvFile = csvOutput(options);
   const bool writeCsv = csvFile.has_value();
   const QString csvPath = csvFile.value_or(QString());
@@ -115,7 +120,7 @@ int runCaptures(const Options& options) {
   }
   if (!writeOutlets(
           options.outlets, store, recordings, outcome.filesRead > 0,
-          [&](const QString& path) { return mayWrite(path, false); }, write))
+          [&](const QString& path) { return mayWrite(path, false); }, write, network))
     exitCode = kExitFailure;
   if (interrupted()) {
     anyWritten = anyWritten || (recordings.pcap && recordings.pcap->written());
@@ -126,17 +131,31 @@ int runCaptures(const Options& options) {
   return exitCode;
 }
 
-}  // namespace
-
-int run(const QCoreApplication& app, const QStringList& arguments) {
+int run(const QCoreApplication& app, const QStringList& arguments, char** argv,
+        const NetworkParts* network) {
   const std::variant<Options, int> parsed = parseArguments(app, arguments);
   if (const int* exitCode = std::get_if<int>(&parsed)) return *exitCode;
   const Options& options = std::get<Options>(parsed);
+  if (options.needsNetwork() && network == nullptr) return handOffToNetworkProgram(argv);
   if (options.orbit.passes) return runPasses(options);
   if (const std::optional<QString> clash = outputClash(plannedOutputs(options), options.captures))
     return usageError(*clash);
-  if (options.live) return runLive(options);
-  return runCaptures(options);
+  if (options.live) return network->runLive(options);
+  return runCaptures(options, network);
+}
+
+}  // namespace
+
+int runDecoder(int argc, char** argv, const NetworkParts* network) {
+  QCoreApplication app(argc, argv);
+  // Both programs are kwel-decode to the people and scripts reading them.
+  QCoreApplication::setApplicationName(QStringLiteral("kwel-decode"));
+  QCoreApplication::setApplicationVersion(QLatin1StringView(kwel::build::kVersion));
+  // From argv, not app.arguments(): file names keep bytes that are not UTF-8.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments.append(decodeFileName(QByteArray(argv[i])));
+  catchInterrupts();
+  return run(app, arguments, argv, network);
 }
 
 }  // namespace kwel

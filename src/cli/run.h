@@ -3,12 +3,13 @@
 // then a load from capture files or a live session.
 #pragma once
 
-#include <QCoreApplication>
-#include <QStringList>
+#include "cli/network_parts.h"
 
 namespace kwel {
 
-// The exit code. arguments as given, the program's name first.
-int run(const QCoreApplication& app, const QStringList& arguments);
+// The whole of kwel-decode's main(); the exit code. Without network (in
+// kwel-decode itself), a run that needs it is handed, with argv, to
+// kwel-decode-network before anything is read or written.
+int runDecoder(int argc, char** argv, const NetworkParts* network);
 
 }  // namespace kwel

@@ -17,7 +17,6 @@ namespace kwel {
 namespace {
 
 constexpr qsizetype kExcerptCharacters = 500;
-const QString kPrecision = QStringLiteral("precision");
 
 // The end of the n-th line after from (or of the text).
 qsizetype afterLines(const QByteArray& text, qsizetype from, std::int64_t count) {
@@ -67,8 +66,8 @@ QString sizeText(qint64 bytes) {
 InfluxSender::InfluxSender(const QUrl& writeUrl, QObject* parent)
     : QObject(parent), url_(writeUrl) {
   QUrlQuery query(url_);
-  if (!query.hasQueryItem(kPrecision)) {
-    query.addQueryItem(kPrecision, QStringLiteral("ms"));
+  if (!query.hasQueryItem(kInfluxPrecision)) {
+    query.addQueryItem(kInfluxPrecision, QStringLiteral("ms"));
     url_.setQuery(query);
   }
   flushTimer_.setSingleShot(true);
@@ -245,12 +244,6 @@ void InfluxSender::stop() {
   Q_EMIT finished();
 }
 
-QString influxServerName(const QUrl& writeUrl) {
-  return writeUrl
-      .adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
-      .toString();
-}
-
 QString answerExcerpt(const QByteArray& answer, bool cut, qint64 knownLength) {
   const QString text = QString::fromUtf8(answer).trimmed();
   QString shown;
@@ -286,24 +279,6 @@ SendOutcome sendInfluxPoints(const QUrl& writeUrl, const QByteArray& lines) {
   InfluxSender sender(writeUrl);
   sender.add(lines);
   return finishSending(sender);
-}
-
-QString influxUrlProblem(const QUrl& url) {
-  if (!url.isValid()) {
-    // Qt's words go on with the whole URL, password included.
-    const QString problem = url.errorString().section(QStringLiteral("; source was"), 0, 0);
-    return problem.isEmpty() ? QStringLiteral("not a URL") : problem;
-  }
-  if (url.scheme() != u"http" && url.scheme() != u"https")
-    return QStringLiteral("an http:// or https:// URL is needed");
-  if (url.host().isEmpty()) return QStringLiteral("the URL names no server");
-  const QUrlQuery query(url);
-  if (query.hasQueryItem(kPrecision) && query.queryItemValue(kPrecision) != u"ms")
-    return QStringLiteral(
-               "the points carry times in milliseconds: precision=ms, or no "
-               "precision at all, not precision=%1")
-        .arg(query.queryItemValue(kPrecision));
-  return {};
 }
 
 }  // namespace kwel

@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include "sinks/http_post.h"
+#include "sinks/influx_url.h"
 
 namespace kwel {
 
@@ -102,10 +103,6 @@ class InfluxSender : public QObject {
   SendOutcome outcome_;
 };
 
-// Where the points go, without user, path or query (which may hold a
-// password): "http://127.0.0.1:8086".
-QString influxServerName(const QUrl& writeUrl);
-
 // The first 500 characters of an answer, control bytes as \xNN, and its
 // length when that is not all of it: "... (52,428,800 bytes)"; knownLength
 // is the announced length, or -1.
@@ -116,8 +113,5 @@ SendOutcome finishSending(InfluxSender& sender);
 
 // Sends the points and waits for the last answer.
 SendOutcome sendInfluxPoints(const QUrl& writeUrl, const QByteArray& lines);
-
-// A usage error for a URL that cannot be a write endpoint, or nothing.
-QString influxUrlProblem(const QUrl& url);
 
 }  // namespace kwel

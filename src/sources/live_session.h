@@ -19,6 +19,7 @@
 #include "decode/decode_listener.h"
 #include "decode/live_stream.h"
 #include "decode/record_store.h"
+#include "model/live_source.h"
 #include "model/orbit_beacons.h"
 #include "sources/capture_recording.h"
 #include "sources/tcp_end_probe.h"
@@ -26,25 +27,6 @@
 class QIODevice;
 
 namespace kwel {
-
-struct LiveSource {
-  enum class Kind : std::uint8_t { Tcp, Serial };
-  static constexpr qint32 kDefaultBaudRate = 9600;
-
-  Kind kind = Kind::Tcp;
-  QString host;
-  quint16 port = 0;
-  QString device;
-  qint32 baudRate = kDefaultBaudRate;
-
-  // "127.0.0.1:8001", "[::1]:8001" or the device, e.g. "/dev/ttyUSB0".
-  QString name() const;
-};
-
-// "HOST:PORT"; nothing, with the reason in error, when it is not one.
-std::optional<LiveSource> parseTcpSource(const QString& text, QString* error);
-// "DEVICE" or "DEVICE:BAUD".
-std::optional<LiveSource> parseSerialSource(const QString& text, QString* error);
 
 class LiveSession : public QObject {
   Q_OBJECT

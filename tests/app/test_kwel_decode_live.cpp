@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kwel-decode --live as a process against a loopback server: the CSV lines
 // and messages as beacons arrive, the same as reading the capture, the
-// recording, Ctrl+C, a refused connection and the arguments it refuses.
+// recording, Ctrl+C, a refused connection, the arguments it refuses, and
+// the hand-off to kwel-decode-network where it is installed, or its lack.
 #include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
@@ -9,6 +10,7 @@
 
 #include <csignal>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -24,7 +26,14 @@ using test::Bytes;
 using test::waitUntil;
 
 const QString kDecoder = QStringLiteral(KWEL_BINARY_DIR "/src/app/kwel-decode");
+const QString kNetworkProgram = QStringLiteral(KWEL_BINARY_DIR "/src/app/kwel-decode-network");
 const QString kOnePass = QStringLiteral(KWEL_SAMPLES_DIR "/one-pass.kss");
+
+// A loopback port that nothing listens on.
+quint16 closedPort() {
+  test::LiveServer server;
+  return server.port();
+}
 
 QByteArray fileContents(const QString& path) {
   QFile file(path);
@@ -209,19 +218,12 @@ TEST_F(KwelDecodeLive, ASerialTncThroughAPseudoTerminal) {
 }
 
 TEST_F(KwelDecodeLive, ARefusedConnectionExitsWithOne) {
-  quint16 closedPort = 0;
-  {
-    test::LiveServer server;
-    closedPort = server.port();
-  }
-  process.start(kDecoder,
-                {QStringLiteral("--live"), QStringLiteral("127.0.0.1:%1").arg(closedPort)});
+  const quint16 port = closedPort();
+  process.start(kDecoder, {QStringLiteral("--live"), QStringLiteral("127.0.0.1:%1").arg(port)});
   ASSERT_TRUE(finished());
   EXPECT_EQ(process.exitCode(), 1);
   EXPECT_TRUE(process.readAllStandardError().contains(
-      QStringLiteral("Could not connect to 127.0.0.1:%1: Connection refused")
-          .arg(closedPort)
-          .toUtf8()));
+      QStringLiteral("Could not connect to 127.0.0.1:%1: Connection refused").arg(port).toUtf8()));
 }
 
 TEST_F(KwelDecodeLive, ArgumentsThatDoNotGoTogether) {
@@ -264,6 +266,68 @@ TEST_F(KwelDecodeLive, ArgumentsThatDoNotGoTogether) {
   }
   EXPECT_EQ(fileContents(existing), "kept\r\n");
   EXPECT_FALSE(QFile::exists(file("x.kss")));
+}
+
+// kwel-decode copied into an installation's bin folder, with
+// kwel-decode-network in its libexec folder, not executable, or missing.
+TEST_F(KwelDecodeLive, FindsItsNetworkProgramInstalledOrSaysWhichIsMissing) {
+  enum class Helper : std::uint8_t { Installed, NotExecutable, Missing };
+  struct Case {
+    Helper helper;
+    const char* said;  // "%1": the port
+  };
+  const Case cases[] = {
+      {Helper::Installed, "Could not connect to 127.0.0.1:%1: Connection refused"},
+      {Helper::NotExecutable, "could not be started: Permission denied"},
+      {Helper::Missing, "could not be started: No such file or directory"},
+  };
+  const quint16 port = closedPort();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.helper));
+    QTemporaryDir root;
+    const QString decoder = root.filePath(QStringLiteral("bin/kwel-decode"));
+    const QString helper = root.filePath(QStringLiteral("libexec/kwel-viewer/kwel-decode-network"));
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("bin")));
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("libexec/kwel-viewer")));
+    ASSERT_TRUE(QFile::copy(kDecoder, decoder));
+    if (c.helper != Helper::Missing) {
+      ASSERT_TRUE(QFile::copy(kNetworkProgram, helper));
+    }
+    if (c.helper == Helper::NotExecutable) {
+      ASSERT_TRUE(QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner));
+    }
+
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("--live"), QStringLiteral("127.0.0.1:%1").arg(port)},
+          QStringList{QStringLiteral("--influx-url"),
+                      QStringLiteral("http://127.0.0.1:%1/write?db=k").arg(port), kOnePass}}) {
+      SCOPED_TRACE(arguments.join(u' ').toStdString());
+      process.start(decoder, arguments);
+      ASSERT_TRUE(finished());
+      EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+      EXPECT_EQ(process.exitCode(), 1);
+      const QByteArray log = process.readAllStandardError();
+      if (c.helper == Helper::Installed) {
+        if (arguments.constFirst() == u"--live")
+          EXPECT_TRUE(log.contains(QString::fromLatin1(c.said).arg(port).toUtf8()))
+              << log.toStdString();
+        else
+          EXPECT_TRUE(log.contains("could not be reached: Connection refused"))
+              << log.toStdString();
+      } else {
+        EXPECT_EQ(log, QStringLiteral("kwel-decode: %1, which reads live sources and sends to "
+                                      "InfluxDB, %2\n")
+                           .arg(helper, QString::fromLatin1(c.said))
+                           .toUtf8());
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+      }
+    }
+    // Files to files need no network.
+    process.start(decoder, {QStringLiteral("--csv"), QStringLiteral("-"), kOnePass});
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.readAllStandardOutput(), csvOfCapture(kOnePass));
+  }
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 // kwel-decode --live as a process against peers that misbehave on purpose:
 // silent, closing or resetting at once or after frames, trickling, flooding
 // with frames or with garbage, one that never answers, and Ctrl+C at each
-// stage. Each ends as it should, soon, and with --save the recording reads
-// back to exactly the CSV printed live.
+// stage, even before kwel-decode could catch it. Each ends as it should,
+// soon, and with --save the recording reads back to exactly the CSV printed
+// live.
+#include <pthread.h>
+#include <signal.h>
+
 #include <cctype>
 #include <csignal>
 #include <thread>
@@ -64,6 +68,9 @@ enum class Interrupt : std::uint8_t {
   WhenTrickled,  // bytes coming one at a time have made a beacon
   AfterBeacons,  // beacon lines have come out
   WhenWaiting,   // the connection attempt is still unanswered
+  // Sent before kwel-decode listened for it, and held back meanwhile: it
+  // comes through once it listens, across the hand-off to the network part.
+  Held,
 };
 
 struct HostileCase {
@@ -119,6 +126,7 @@ const HostileCase kCases[] = {
      Interrupt::Never, 0, "Disconnected; 1 frame over 64 KiB dropped", 2},
     {"a peer that never answers, Ctrl+C", nullptr, Interrupt::WhenWaiting, 0, "Disconnected", 0,
      "Connecting to 127.0.0.1:"},
+    {"silence, Ctrl+C held back at the start", quiet, Interrupt::Held, 0, "Disconnected", 0},
 };
 
 class KwelDecodeLivePeers : public ::testing::TestWithParam<std::tuple<int, bool>> {
@@ -168,10 +176,20 @@ TEST_P(KwelDecodeLivePeers, EndsAsItShouldAndTheRecordingReadsBackAsPrinted) {
   const QString recording = folder.filePath(QStringLiteral("live.kss"));
   QStringList arguments{QStringLiteral("--live"), QStringLiteral("127.0.0.1:%1").arg(port)};
   if (save) arguments << QStringLiteral("--save") << recording;
+  QElapsedTimer sinceSignal;
+  if (c.interrupt == Interrupt::Held) {
+    process.setChildProcessModifier([] {
+      sigset_t interrupt;
+      sigemptyset(&interrupt);
+      sigaddset(&interrupt, SIGINT);
+      pthread_sigmask(SIG_BLOCK, &interrupt, nullptr);
+      raise(SIGINT);
+    });
+    sinceSignal.start();
+  }
   process.start(kDecoder, arguments);
 
-  QElapsedTimer sinceSignal;
-  if (c.interrupt != Interrupt::Never) {
+  if (c.interrupt != Interrupt::Never && c.interrupt != Interrupt::Held) {
     const QByteArray stage =
         c.interrupt == Interrupt::WhenWaiting ? "Connecting to" : "Connected to";
     ASSERT_TRUE(gatherUntil([&] { return err.contains(stage) || ended(); }));

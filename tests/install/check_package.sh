@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package installed into a temporary root: it holds what an
-# installation should, its dependencies were found, and its kwel-decode runs
-# and decodes a capture as the tested build does.
+# installation should, its dependencies were found, and its kwel-decode runs,
+# decodes a capture as the tested build does, and finds its network part.
 #
 #   check_package.sh PACKAGE_DIR VERSION DESKTOP_ID CAPTURE CSV_LINES REFERENCE_DECODER
 set -euo pipefail
@@ -25,7 +25,7 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$deb" "$root"
 
-for file in usr/bin/kwel-viewer usr/bin/kwel-decode \
+for file in usr/bin/kwel-viewer usr/bin/kwel-decode usr/libexec/kwel-viewer/kwel-decode-network \
     usr/share/man/man1/kwel-decode.1.gz usr/share/man/man1/kwel-viewer.1.gz \
     "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml" \
     "usr/share/mime/packages/$id.xml" "usr/share/icons/hicolor/scalable/apps/$id.svg" \
@@ -46,6 +46,13 @@ lines=$(wc -l <"$root/installed.csv")
 [ "$lines" -eq "$csv_lines" ] || fail "the CSV has $lines lines, not $csv_lines"
 "$reference" --csv "$root/built.csv" "$capture" 2>/dev/null || fail "the tested build's kwel-decode failed"
 cmp -s "$root/installed.csv" "$root/built.csv" || fail "the installed kwel-decode writes another CSV"
+
+# --live runs in the installed kwel-decode-network: against a loopback port
+# that nothing listens on it says so, rather than that it is missing.
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+live_log=$("$decoder" --live "127.0.0.1:$port" 2>&1 >/dev/null) && fail "kwel-decode --live to a closed port exited with 0"
+[[ $live_log == *"Could not connect to 127.0.0.1:$port: Connection refused"* ]] ||
+  fail "the installed kwel-decode --live: $live_log"
 
 command -v appstreamcli >/dev/null || fail "appstreamcli is not installed: scripts/install-deps installs it"
 appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree failed"

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// An InfluxDB write endpoint's URL: whether it can be one, and how messages
+// name its server. Qt Core only, so that the command line checks it before
+// anything loads the network.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+namespace kwel {
+
+// The query item that gives the points' time unit.
+inline const QString kInfluxPrecision = QStringLiteral("precision");
+
+// Where the points go, without user, path or query (which may hold a
+// password): "http://127.0.0.1:8086".
+QString influxServerName(const QUrl& writeUrl);
+
+// A usage error for a URL that cannot be a write endpoint, or nothing.
+QString influxUrlProblem(const QUrl& url);
+
+}  // namespace kwel
