@@ -136,8 +136,10 @@ PassesWindow::PassesWindow(const RecordStore& store, const QLocale& locale, QWid
   auto* split = new QSplitter(full);
   split->addWidget(table_);
   split->addWidget(skyColumn);
-  split->setStretchFactor(0, 3);
-  split->setStretchFactor(1, 2);
+  split->setStretchFactor(0, 1);
+  split->setStretchFactor(1, 0);
+  // The sky view square beside the table, the rest for the columns.
+  split->setSizes({860, 460});
   auto* fullColumn = new QVBoxLayout(full);
   fullColumn->setContentsMargins(0, 0, 0, 0);
   fullColumn->addLayout(top);
@@ -148,7 +150,7 @@ PassesWindow::PassesWindow(const RecordStore& store, const QLocale& locale, QWid
   pages_->addWidget(full);
   auto* column = new QVBoxLayout(this);
   column->addWidget(pages_);
-  resize(1180, 520);
+  resize(1340, 520);
 }
 
 void PassesWindow::setMinElevation(double degrees) {

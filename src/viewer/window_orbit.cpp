@@ -101,7 +101,11 @@ void MainWindow::useOrbit() {
   livePass_.reset();
   livePassText_.clear();
   if (orbit_) livePass_.emplace(*orbit_, memory_.minElevationDeg());
-  if (isLive()) showLivePass();
+  if (isLive() && livePass_)
+    livePassTimer_->start();
+  else
+    livePassTimer_->stop();
+  showLivePass();
   updatePassesWindow();
 }
 

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   form.loadFiles({QStringLiteral(KWEL_SAMPLES_DIR "/sdr-pass.kss")});
   form.showPassesWindow();
   kwel::PassesWindow& window = *form.passesWindow();
-  window.resize(1180, 500);
+  window.resize(1400, 520);
   if (!QTest::qWaitForWindowExposed(&window)) return 1;
   QTest::qWait(100);
   if (!window.grab().save(QString::fromLocal8Bit(argv[1]))) return 1;

@@ -279,8 +279,12 @@ TEST_F(WindowLiveTest, TheStatusCountsDownToTheNextPass) {
   std::int64_t now = pass->aosMs - (3600 + 23 * 60 + 45) * 1000;
   form->setClock([&now] { return now; });
 
+  // Beacons without station frames, stamped as they arrive.
+  const auto beacons = [](int first) {
+    return test::concat({test::beaconFrame(first), test::beaconFrame(first + 1)});
+  };
   connectToServer({});
-  server.send(test::captureBytes(2, 1), 50);
+  server.send(beacons(1), 50);
   ASSERT_TRUE(recordsArrive(2));
   EXPECT_EQ(form->store().recordAt(2)->stationOrigin, StationOrigin::None);
   EXPECT_TRUE(form->livePassText().isEmpty());
@@ -291,7 +295,7 @@ TEST_F(WindowLiveTest, TheStatusCountsDownToTheNextPass) {
   EXPECT_EQ(form->livePassText(), next);
   EXPECT_TRUE(form->statusLine()->text().endsWith(QStringLiteral("; ") + next))
       << form->statusLine()->text().toStdString();
-  server.send(test::captureBytes(2, 3), 50);
+  server.send(beacons(3), 50);
   ASSERT_TRUE(recordsArrive(4));
   EXPECT_EQ(form->store().recordAt(2)->stationOrigin, StationOrigin::None);
   EXPECT_EQ(form->store().recordAt(4)->stationOrigin, StationOrigin::Orbit);
@@ -309,8 +313,12 @@ TEST_F(WindowLiveTest, TheStatusCountsDownToTheNextPass) {
   QTest::qWait(1300);
   EXPECT_EQ(form->statusLine()->text(), written);
 
+  // Ended, the countdown goes; what the orbit met stays (the beacons' own
+  // arrival times are not the fake clock's, so they were below the horizon).
   form->menus().disconnectAction->trigger();
-  EXPECT_EQ(form->statusLine()->text(), QStringLiteral("Disconnected"));
+  const QString ended = form->statusLine()->text();
+  EXPECT_TRUE(ended.startsWith(QStringLiteral("Disconnected; "))) << ended.toStdString();
+  EXPECT_FALSE(ended.contains(QStringLiteral("pass"))) << ended.toStdString();
   EXPECT_TRUE(form->livePassText().isEmpty());
 }
 
