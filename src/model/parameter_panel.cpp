@@ -40,6 +40,7 @@ void ParameterPanel::resetParameterPanel() {
 
 void ParameterPanel::clearPanelValues() {
   for (Row& row : rows_) row.valueText.clear();
+  stationOrigin_ = StationOrigin::None;
 }
 
 void ParameterPanel::showRecord(const RecordStore& store, int n) {
@@ -53,6 +54,7 @@ void ParameterPanel::showRecord(const RecordStore& store, int n) {
     callText3_.clear();
     hexDumpText_.clear();
     stampText_.clear();
+    stationOrigin_ = StationOrigin::None;
     return;
   }
   for (int i = 0; i < kParameterCount; ++i) {
@@ -65,6 +67,7 @@ void ParameterPanel::showRecord(const RecordStore& store, int n) {
   callText2_ = latin1(record->call2);
   callText3_ = latin1(record->call3);
   hexDumpText_ = latin1(hexDump(*record));
+  stationOrigin_ = record->stationOrigin;
 }
 
 QString nameWithUnit(const QString& name, const QString& unit) {

@@ -40,6 +40,8 @@ class ParameterPanel {
   const QString& callText3() const { return callText3_; }
   const QString& hexDumpText() const { return hexDumpText_; }
   const QString& stampText() const { return stampText_; }
+  // Where the shown record's Az, El and Illum came from; None for no record.
+  StationOrigin stationOrigin() const { return stationOrigin_; }
   // The station stamp notification writes the latest stamp here during a load.
   void setStampText(const QString& text) { stampText_ = text; }
   const QLocale& locale() const { return locale_; }
@@ -48,6 +50,7 @@ class ParameterPanel {
   QLocale locale_;
   std::array<Row, kParameterCount> rows_;
   QString callText1_, callText2_, callText3_, hexDumpText_, stampText_;
+  StationOrigin stationOrigin_ = StationOrigin::None;
 };
 
 // "-Z SolarVolt (V)": a parameter's name and unit as headings show them; the

@@ -2,11 +2,31 @@
 // The window's remembered choices, read once and written as they change.
 #include "model/remembered_choices.h"
 
+#include <cmath>
+
 #include <QFileInfo>
 
 #include "model/recent_loads.h"
 
 namespace kwel {
+
+namespace {
+
+constexpr QLatin1StringView kElementPathKey("orbit/elementPath");
+constexpr QLatin1StringView kSatelliteKey("orbit/satellite");
+constexpr QLatin1StringView kStationKey("orbit/station");
+constexpr QLatin1StringView kPassDaysKey("orbit/passDays");
+constexpr QLatin1StringView kMinElevationKey("orbit/minElevation");
+
+// A hand-edited value out of its range counts as none.
+double numberIn(const QSettings& settings, QLatin1StringView key, double low, double high,
+                double fallback) {
+  bool ok = false;
+  const double value = settings.value(key).toDouble(&ok);
+  return ok && std::isfinite(value) && value >= low && value <= high ? value : fallback;
+}
+
+}  // namespace
 
 void RememberedChoices::use(std::unique_ptr<QSettings> settings,
                             const std::function<bool(int row)>& chartable) {
@@ -17,6 +37,24 @@ void RememberedChoices::use(std::unique_ptr<QSettings> settings,
   const ChartChoice chart = readChartChoice(*settings_);
   bars_ = chart.bars;
   if (chart.row && chartable(*chart.row)) row_ = *chart.row;
+  orbitChoice_.elementPath = settings_->value(kElementPathKey).toString();
+  orbitChoice_.satellite = settings_->value(kSatelliteKey).toString();
+  orbitChoice_.stationText = settings_->value(kStationKey).toString();
+  passDays_ = numberIn(*settings_, kPassDaysKey, 0.01, kLongestPassDays, kDefaultPassDays);
+  minElevationDeg_ = numberIn(*settings_, kMinElevationKey, 0, 89, 0);
+}
+
+void RememberedChoices::rememberOrbitChoice(const OrbitChoice& choice) {
+  orbitChoice_ = choice;
+  if (!settings_) return;
+  settings_->setValue(kElementPathKey, choice.elementPath);
+  settings_->setValue(kSatelliteKey, choice.satellite);
+  settings_->setValue(kStationKey, choice.stationText);
+}
+
+void RememberedChoices::rememberMinElevation(double degrees) {
+  minElevationDeg_ = degrees;
+  if (settings_) settings_->setValue(kMinElevationKey, degrees);
 }
 
 void RememberedChoices::rememberChart(int row, bool bars) {

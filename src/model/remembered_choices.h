@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the window remembers across runs, kept in the settings the program
 // gives it: the Open folder, the recent loads, the charted parameter with
-// bars or line. Without settings they last as long as the window.
+// bars or line, the orbit's elements and station and the passes' span and
+// minimum elevation. Without settings they last as long as the window.
 #pragma once
 
 #include <functional>
@@ -13,8 +14,12 @@
 #include <QStringList>
 
 #include "decode/parameter_table.h"
+#include "model/orbit_choice.h"
 
 namespace kwel {
+
+inline constexpr double kDefaultPassDays = 3;
+inline constexpr double kLongestPassDays = 30;
 
 class RememberedChoices {
  public:
@@ -32,7 +37,15 @@ class RememberedChoices {
   // there are settings, else the default row.
   int chartedRowAfterLoad() const { return settings_ ? row_ : kDefaultChartedRow; }
 
+  // The elements and the station last applied; no element path: none.
+  const OrbitChoice& orbitChoice() const { return orbitChoice_; }
+  // The days of passes listed from now, and the lowest AOS elevation.
+  double passDays() const { return passDays_; }
+  double minElevationDeg() const { return minElevationDeg_; }
+
   void rememberChart(int row, bool bars);
+  void rememberOrbitChoice(const OrbitChoice& choice);
+  void rememberMinElevation(double degrees);
   void rememberLoad(const QStringList& paths);
   // Takes the loads whose files are gone off the list: the first missing
   // file of each, in the list's order.
@@ -48,6 +61,9 @@ class RememberedChoices {
   QList<QStringList> recentLoads_;
   int row_ = kDefaultChartedRow;
   bool bars_ = true;
+  OrbitChoice orbitChoice_;
+  double passDays_ = kDefaultPassDays;
+  double minElevationDeg_ = 0;
 };
 
 }  // namespace kwel

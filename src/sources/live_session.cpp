@@ -61,7 +61,6 @@ LiveSession::~LiveSession() {
 }
 
 void LiveSession::setOrbit(const std::optional<OrbitContext>& context) {
-  if (state_ != State::Idle) return;
   stream_.setStationValueSource(nullptr);
   orbitFill_.reset();
   if (!context) return;

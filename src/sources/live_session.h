@@ -66,8 +66,9 @@ class LiveSession : public QObject {
   void setClock(Clock clock) { clock_ = std::move(clock); }
   void setLocale(const QLocale& locale) { locale_ = locale; }
   void setQuietSeconds(int seconds) { quietSeconds_ = seconds; }
-  // Before start(): beacons without station frame values get theirs from
-  // the orbit, and the status tells what that met (orbitBeaconProblems).
+  // Beacons without station frame values get theirs from the orbit, and the
+  // status tells what that met (orbitBeaconProblems). Set during a session,
+  // it applies to the beacons that arrive afterwards.
   void setOrbit(const std::optional<OrbitContext>& context);
   // The orbit's source of values and its summary; nullptr without an orbit.
   const OrbitBeaconFill* orbitFill() const { return orbitFill_ ? &*orbitFill_ : nullptr; }

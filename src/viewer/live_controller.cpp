@@ -65,6 +65,11 @@ void LiveController::shutDown() {
   stop();
 }
 
+void LiveController::setOrbit(const std::optional<OrbitContext>& orbit) {
+  orbit_ = orbit;
+  if (isLive()) session_->setOrbit(orbit_);
+}
+
 void LiveController::start(const LiveChoice& choice) {
   stop();
   shownCount_ = 0;
@@ -73,6 +78,7 @@ void LiveController::start(const LiveChoice& choice) {
   session_->setLocale(locale_);
   session_->setReconnect(true);
   session_->setRecordingPath(choice.recordingPath);
+  session_->setOrbit(orbit_);
   connect(session_.get(), &LiveSession::statusChanged, this, [this](const QString& text) {
     Q_EMIT statusChanged(text, session_->statusIsError() ? StatusKind::Error : StatusKind::Notice);
   });

@@ -16,6 +16,7 @@
 
 #include "decode/decode_listener.h"
 #include "decode/record_store.h"
+#include "orbit/orbit_context.h"
 #include "viewer/status_line.h"
 
 class QSettings;
@@ -51,6 +52,9 @@ class LiveController : public QObject {
   std::optional<LiveChoice> askForChoice(QWidget* parent, QSettings* settings,
                                          const QString& lastCapture) const;
 
+  // The orbit of the sessions from now on, and of the beacons a running one
+  // brings from now on.
+  void setOrbit(const std::optional<OrbitContext>& orbit);
   // Ends a running session first.
   void start(const LiveChoice& choice);
   void stop();
@@ -81,6 +85,7 @@ class LiveController : public QObject {
   std::function<int()> shownBeacon_;
   ConnectDialogRunner connectDialog_;
   std::unique_ptr<LiveSession> session_;
+  std::optional<OrbitContext> orbit_;
   int shownCount_ = 0;
   QTimer* chartRedraw_ = nullptr;
   QElapsedTimer sinceChartRedraw_;

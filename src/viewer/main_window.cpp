@@ -21,6 +21,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QUrl>
 
 #include "model/configuration.h"
@@ -111,6 +112,9 @@ MainWindow::MainWindow(const QLocale& locale, QWidget* parent)
   connect(goToAction_, &QAction::triggered, this, &MainWindow::openGoToDialog);
 
   connectLiveController();
+  livePassTimer_ = new QTimer(this);
+  livePassTimer_->setInterval(1000);
+  connect(livePassTimer_, &QTimer::timeout, this, &MainWindow::showLivePass);
 
   // The client area has a fixed size; the window follows it and the menu bar.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -200,6 +204,8 @@ void MainWindow::connectMenus() {
   connect(menus_.infoAction, &QAction::triggered, this, &MainWindow::showInfoBox);
   connect(menus_.messagesAction, &QAction::triggered, this, &MainWindow::showMessagesWindow);
   connect(menus_.frameAction, &QAction::triggered, this, &MainWindow::showFrameWindow);
+  connect(menus_.passesAction, &QAction::triggered, this, &MainWindow::showPassesWindow);
+  connect(menus_.orbitAction, &QAction::triggered, this, &MainWindow::openOrbitDialog);
 }
 
 void MainWindow::startUp(const QString& executableFolder, const QString& userConfigFolder) {
@@ -254,6 +260,7 @@ void MainWindow::showExportStatus(const ExportResult& result) {
 }
 
 void MainWindow::showStatus(const QString& text, StatusKind kind) {
+  lastStatus_ = text;
   showStatusText(*statusLine_, text, kind);
 }
 

@@ -4,6 +4,7 @@
 // exports are classes of their own; the window shows what they bring.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,9 +18,11 @@
 
 #include "decode/record_store.h"
 #include "model/export_commands.h"
+#include "model/live_pass_status.h"
 #include "model/load_driver.h"
 #include "model/load_session.h"
 #include "model/message_log.h"
+#include "model/orbit_choice.h"
 #include "model/parameter_panel.h"
 #include "model/pending_texts.h"
 #include "model/remembered_choices.h"
@@ -36,6 +39,7 @@ class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QScrollBar;
+class QTimer;
 
 namespace kwel {
 
@@ -44,6 +48,7 @@ class GoToDialog;
 class HistoryChart;
 class LiveSession;
 class MessagesWindow;
+class PassesWindow;
 class ParameterGrid;
 class WindowScreenshot;
 struct LiveChoice;
@@ -79,6 +84,12 @@ class MainWindow : public QMainWindow, private LoadView {
   // dialog was cancelled.
   using OpenDialog = std::function<std::optional<QStringList>(QWidget* parent)>;
   using ConnectDialogRunner = LiveController::ConnectDialogRunner;
+  // Asks for the element file and the station, starting from the current
+  // choice: the choice made, or nothing when the dialog was cancelled.
+  using OrbitDialogRunner =
+      std::function<std::optional<OrbitChoice>(QWidget* parent, const OrbitChoice& current)>;
+  // UTC milliseconds since 1970: "now" for the passes and the live status.
+  using Clock = std::function<std::int64_t()>;
 
   // A load keeps at most this many text messages, as it keeps beacons.
   static constexpr int kMessageCapacity = MessageLog::kCapacity;
@@ -120,6 +131,20 @@ class MainWindow : public QMainWindow, private LoadView {
   // The current or last live session; nullptr before the first.
   const LiveSession* liveSession() const { return live_->session(); }
 
+  void setOrbitDialog(OrbitDialogRunner dialog) { orbitDialog_ = std::move(dialog); }
+  void setClock(Clock clock);
+  // Sets the elements and the station as OK in the dialog would: the load
+  // in view is read again with them, a live session takes them for the
+  // beacons that arrive from now on, and they are remembered. An empty
+  // element path sets none. False, with the reason in the status line, when
+  // they cannot be read; the orbit stays as it was then.
+  bool applyOrbitChoice(const OrbitChoice& choice);
+  // The orbit in use; nullptr when none is set.
+  const OrbitContext* orbit() const { return orbit_ ? &*orbit_ : nullptr; }
+  // During a live session with an orbit: "next pass in 01:23:45, max 34°"
+  // or "in pass, LOS in 05:12", told after the session's status each second.
+  const QString& livePassText() const { return livePassText_; }
+
   // Loads these files as an Open that chose them would; nothing while a
   // load is running.
   void loadFiles(const QStringList& paths);
@@ -135,6 +160,8 @@ class MainWindow : public QMainWindow, private LoadView {
   void showInfoBox();
   void showMessagesWindow();
   void showFrameWindow();
+  void showPassesWindow();
+  void openOrbitDialog();
   // The beacon at the scroll bar's position: panel, counter, stamp, chart
   // mark and frame window.
   void showBeacon();
@@ -162,6 +189,7 @@ class MainWindow : public QMainWindow, private LoadView {
   // The windows of the "View" menu; nullptr until first opened.
   MessagesWindow* messagesWindow() const;
   FrameWindow* frameWindow() const;
+  PassesWindow* passesWindow() const;
   const QString& hexDumpText() const { return hexDumpText_; }
 
   const RecordStore& store() const { return store_; }
@@ -225,6 +253,16 @@ class MainWindow : public QMainWindow, private LoadView {
   void updateFrameWindow();
   void catchUpMessages();
   void deleteViewWindows();
+  // The orbit remembered in the settings, read at start-up.
+  void readRememberedOrbit();
+  // The orbit in use handed to the load, the live session and the passes.
+  void useOrbit();
+  // The tool tip of computed Az, El and Illum; empty without an orbit.
+  QString computedValuesTip() const;
+  void updatePassesWindow();
+  void showLiveStatus(const QString& text, StatusKind kind);
+  void showLivePass();
+  std::int64_t now() const;
 
   QLocale locale_;
   LoadSession session_;
@@ -260,6 +298,24 @@ class MainWindow : public QMainWindow, private LoadView {
   QPointer<Info> infoBox_;
   QPointer<MessagesWindow> messagesWindow_;
   QPointer<FrameWindow> frameWindow_;
+  QPointer<PassesWindow> passesWindow_;
+
+  std::optional<OrbitContext> orbit_;
+  // The element file's warnings, told with every load's problems.
+  QStringList orbitWarnings_;
+  OrbitDialogRunner orbitDialog_;
+  Clock clock_;
+  // The store holds a load (not a live session's beacons).
+  bool showingLoad_ = false;
+  std::optional<LivePassStatus> livePass_;
+  QString livePassText_;
+  QTimer* livePassTimer_ = nullptr;
+  // The live session's last status, and that status as last shown with the
+  // pass: while the line still shows it, the countdown may replace it.
+  QString liveStatus_;
+  StatusKind liveStatusKind_ = StatusKind::Notice;
+  QString shownLiveStatus_;
+  QString lastStatus_;
 
   // Last: its session decodes into the store and tells the texts.
   std::unique_ptr<LiveController> live_;

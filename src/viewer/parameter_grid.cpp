@@ -20,6 +20,11 @@ QString indexedName(QStringView control, int index) {
   return control.toString() + u'_' + QString::number(index);
 }
 
+// Az, El and Illum: what a station frame or the orbit gives.
+bool isStationRow(int index) {
+  return index >= 100 && index <= 102;
+}
+
 }  // namespace
 
 ParameterGrid::ParameterGrid(QWidget* clientArea)
@@ -76,11 +81,13 @@ void ParameterGrid::showNamesAndUnits(const ParameterPanel& panel) {
   }
 }
 
-void ParameterGrid::showValues(const ParameterPanel& panel) {
+void ParameterGrid::showValues(const ParameterPanel& panel, const QString& computedTip) {
+  const bool computed = panel.stationOrigin() == StationOrigin::Orbit && !computedTip.isEmpty();
   for (int i = 0; i < kParameterCount; ++i) {
     Row& row = rowAt(i);
     if (row.value)
-      showText(row.value, panel.row(i).valueText);
+      showText(row.value, panel.row(i).valueText,
+               computed && isStationRow(i) ? computedTip : QString());
     else
       row.offWindow.valueText = panel.row(i).valueText;
   }
@@ -95,17 +102,27 @@ void ParameterGrid::showText(QLabel* label, const QString& text) {
   tellWholeText(label, text, label->width(), metrics_);
 }
 
-void ParameterGrid::showText(QLineEdit* box, const QString& text) {
-  if (box->text() == text) return;
+void ParameterGrid::showText(QLineEdit* box, const QString& text, const QString& computedTip) {
+  const bool italic = !computedTip.isEmpty();
+  if (box->text() == text && box->font().italic() == italic &&
+      (!italic || box->toolTip().endsWith(computedTip)))
+    return;
   const int room = layout::textRoom(*box);
   // A counter cut short reads as another number: a value that does not fit
   // is written smaller rather than cut.
   const FittingFont& fitting = fittingFont(text, room);
-  if (box->font() != fitting.font) box->setFont(fitting.font);
+  QFont font = fitting.font;
+  font.setItalic(italic);
+  if (box->font() != font) box->setFont(font);
   box->setText(text);
   // The beginning of a value that does not fit, not its end.
   box->setCursorPosition(0);
-  tellWholeText(box, text, room, fitting.metrics);
+  tellWholeText(box, text, room, fitting.metrics, computedTip);
+}
+
+bool ParameterGrid::isComputed(int index) const {
+  const Row& row = rowAt(index);
+  return row.value && row.value->font().italic();
 }
 
 const ParameterGrid::FittingFont& ParameterGrid::fittingFont(const QString& text, int room) const {
@@ -117,8 +134,9 @@ const ParameterGrid::FittingFont& ParameterGrid::fittingFont(const QString& text
 // The elements' sizes are fixed by the layout, and some names and values are
 // longer than their element even so: those tell the whole text in a tool tip.
 void ParameterGrid::tellWholeText(QWidget* widget, const QString& text, int room,
-                                  const QFontMetrics& metrics) {
-  const QString tip = metrics.horizontalAdvance(text) > room ? text : QString();
+                                  const QFontMetrics& metrics, const QString& computedTip) {
+  QString tip = metrics.horizontalAdvance(text) > room ? text : QString();
+  if (!computedTip.isEmpty()) tip = tip.isEmpty() ? computedTip : tip + u'\n' + computedTip;
   if (widget->toolTip() != tip) widget->setToolTip(tip);
 }
 

@@ -33,8 +33,11 @@ class ParameterGrid : public QObject {
 
   // Names and units of every row.
   void showNamesAndUnits(const ParameterPanel& panel);
-  // Value texts and call texts.
-  void showValues(const ParameterPanel& panel);
+  // Value texts and call texts. A shown record whose Az, El and Illum were
+  // worked out from the orbit has them in italics, with computedTip (the
+  // elements they come from) as their tool tip.
+  void showValues(const ParameterPanel& panel, const QString& computedTip = {});
+  bool isComputed(int index) const;
 
   // Every value box white but the chosen one, light yellow; every other mark
   // cleared. The chosen row's own mark is left as it is.
@@ -77,8 +80,10 @@ class ParameterGrid : public QObject {
   Row& rowAt(int index) { return rows_.at(static_cast<std::size_t>(index)); }
   void setValueBackground(int index, const QColor& colour);
   void showText(QLabel* label, const QString& text);
-  void showText(QLineEdit* box, const QString& text);
-  void tellWholeText(QWidget* widget, const QString& text, int room, const QFontMetrics& metrics);
+  void showText(QLineEdit* box, const QString& text, const QString& computedTip = {});
+  // The whole text when it is cut, then the computed values' source.
+  void tellWholeText(QWidget* widget, const QString& text, int room, const QFontMetrics& metrics,
+                     const QString& computedTip = {});
 
   struct FittingFont {
     QFont font;

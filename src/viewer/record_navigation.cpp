@@ -51,7 +51,7 @@ void MainWindow::showBeacon() {
   beaconCounter_->setText(counterText(position, store_.recordCount(), locale_));
   // A slot above the record count shows an empty panel.
   panel_.showRecord(store_, position);
-  grid_->showValues(panel_);
+  grid_->showValues(panel_, computedValuesTip());
   stampLabel_->setText(panel_.stampText());
   hexDumpText_ = panel_.hexDumpText();
   chart_->setCursorBeacon(position);

@@ -7,18 +7,20 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include "viewer/connect_dialog.h"
 #include "viewer/live_controller.h"
 #include "viewer/main_window.h"
 #include "viewer/parameter_grid.h"
+#include "viewer/passes_window.h"
 
 namespace kwel {
 
 void MainWindow::connectLiveController() {
   live_ = std::make_unique<LiveController>(store_, texts_, locale_,
                                            [this] { return beaconScrollBar_->value(); });
-  connect(live_.get(), &LiveController::statusChanged, this, &MainWindow::showStatus);
+  connect(live_.get(), &LiveController::statusChanged, this, &MainWindow::showLiveStatus);
   connect(live_.get(), &LiveController::textsArrived, this, &MainWindow::showPendingTexts);
   connect(live_.get(), &LiveController::beaconsArrived, this, &MainWindow::showLiveBeacons);
   connect(live_.get(), &LiveController::chartDue, this, &MainWindow::drawChart);
@@ -40,6 +42,7 @@ void MainWindow::connectLive(const LiveChoice& choice) {
   if (isLoading()) return;
   live_->stop();
   beginInput();
+  showingLoad_ = false;
   exports_.useLiveRecording(choice.recordingPath);
   beaconScrollBar_->setEnabled(true);
   beaconScrollBar_->setRange(1, 0);
@@ -47,6 +50,7 @@ void MainWindow::connectLive(const LiveChoice& choice) {
   grid_->setMark(selectedParameter_);
   showBeacon();
   live_->start(choice);
+  updatePassesWindow();
 }
 
 void MainWindow::showLiveBeacons(int count, bool follow) {
@@ -62,11 +66,19 @@ void MainWindow::showLiveBeacons(int count, bool follow) {
     // The frame window's caption counts the beacons too.
     updateFrameWindow();
   }
+  if (passesWindow_ && passesWindow_->isVisible()) passesWindow_->catchUp();
 }
 
 void MainWindow::showLiveRunning(bool running) {
   menus_.connectAction->setEnabled(!running);
   menus_.disconnectAction->setEnabled(running);
+  if (running && livePass_) {
+    livePassTimer_->start();
+    showLivePass();
+  } else if (!running) {
+    livePassTimer_->stop();
+    livePassText_.clear();
+  }
 }
 
 }  // namespace kwel

@@ -71,6 +71,8 @@ void MainWindow::loadFiles(const QStringList& paths) {
 void MainWindow::loadSelection() {
   const LoadOutcome& outcome = loader_.run(session_);
   enableCommandsAfterLoad(true);
+  showingLoad_ = true;
+  updatePassesWindow();
   if (outcome.stopped) return;
   rememberLoad(session_.selection());
   reportLoadOutcome();
@@ -83,6 +85,7 @@ void MainWindow::loadSelection() {
 // been read; the counter says how much that is.
 void MainWindow::enableCommandsAfterLoad(bool enabled) {
   menus_.openAction->setEnabled(enabled);
+  menus_.orbitAction->setEnabled(enabled);
   menus_.recentFilesMenu->setEnabled(enabled && !memory_.recentLoads().isEmpty());
   menus_.writeCsvAction->setEnabled(enabled);
   menus_.writeTlmAction->setEnabled(enabled);
@@ -94,13 +97,21 @@ void MainWindow::enableCommandsAfterLoad(bool enabled) {
 // error; then a load without a beacon says so.
 void MainWindow::reportLoadOutcome() {
   QStringList problems = session_.problemTexts(locale_);
+  problems.append(orbitWarnings_);
   const qsizetype unreadable = session_.outcome().unreadable.size();
   const QStringList read = session_.filesRead();
   if (store_.recordCount() == 0 && !read.isEmpty())
     problems.insert(unreadable, noBeaconsText(read, locale_));
   if (messages_.leftOut() > 0)
     problems.append(leftOutText(messages_.leftOut(), LeftOut::Messages, locale_));
-  if (problems.isEmpty()) return;
+  if (problems.isEmpty()) {
+    if (const OrbitBeaconSummary* summary = session_.orbitSummary())
+      if (const QString done = orbitBeaconDoneText(*summary, *session_.orbit(), locale_);
+          !done.isEmpty())
+        showStatus(done);
+    return;
+  }
+  lastStatus_.clear();
   showStatusProblems(*statusLine_, problems,
                      unreadable > 0 ? StatusKind::Error : StatusKind::Notice, locale_);
 }

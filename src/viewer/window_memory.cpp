@@ -21,6 +21,7 @@ void MainWindow::useSettings(std::unique_ptr<QSettings> settings) {
   if (!memory_.settings()) return;
   barsCheck_->setChecked(memory_.bars());
   fillRecentMenu();
+  readRememberedOrbit();
 }
 
 void MainWindow::useSettingsFile(const QString& path) {

@@ -30,6 +30,10 @@ WindowMenus buildWindowMenus(QMenuBar& bar) {
   menus.disconnectAction =
       addCommand(menus.fileMenu, "MenuFileDisconnect", QStringLiteral("Disconnect"));
   menus.disconnectAction->setEnabled(false);
+  menus.fileMenu->addSeparator();
+  menus.orbitAction =
+      addCommand(menus.fileMenu, "MenuFileOrbit", QStringLiteral("Station and Orbit..."));
+  menus.fileMenu->addSeparator();
   menus.exitAction = addCommand(menus.fileMenu, "MenuFileExit", QStringLiteral("Exit"));
   // The platform's usual keys; the menu texts themselves stay as they are.
   menus.openAction->setShortcut(QKeySequence::Open);
@@ -49,6 +53,7 @@ WindowMenus buildWindowMenus(QMenuBar& bar) {
   menus.viewMenu->setObjectName(QStringLiteral("MnuView"));
   menus.messagesAction = addCommand(menus.viewMenu, "MenuViewMessages", QStringLiteral("Messages"));
   menus.frameAction = addCommand(menus.viewMenu, "MenuViewFrame", QStringLiteral("Frame"));
+  menus.passesAction = addCommand(menus.viewMenu, "MenuViewPasses", QStringLiteral("Passes"));
 
   menus.infoAction = bar.addAction(QStringLiteral("Info"));
   menus.infoAction->setObjectName(QStringLiteral("MnuInfo"));

@@ -18,6 +18,7 @@ struct WindowMenus {
   QMenu* recentFilesMenu = nullptr;
   QAction* connectAction = nullptr;
   QAction* disconnectAction = nullptr;
+  QAction* orbitAction = nullptr;
   QAction* exitAction = nullptr;
   QMenu* exportMenu = nullptr;
   QAction* writeCsvAction = nullptr;
@@ -26,6 +27,7 @@ struct WindowMenus {
   QMenu* viewMenu = nullptr;
   QAction* messagesAction = nullptr;
   QAction* frameAction = nullptr;
+  QAction* passesAction = nullptr;
   // A command of the menu bar itself, not a menu.
   QAction* infoAction = nullptr;
 };

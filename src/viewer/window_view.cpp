@@ -6,6 +6,7 @@
 #include "viewer/frame_window.h"
 #include "viewer/main_window.h"
 #include "viewer/messages_window.h"
+#include "viewer/passes_window.h"
 
 namespace kwel {
 
@@ -31,6 +32,7 @@ FrameWindow* MainWindow::frameWindow() const {
 void MainWindow::deleteViewWindows() {
   delete messagesWindow_.data();
   delete frameWindow_.data();
+  delete passesWindow_.data();
 }
 
 void MainWindow::showMessagesWindow() {

@@ -151,16 +151,17 @@ TEST_F(MainWindowTest, MenusHoldTheirCommands) {
     for (QAction* action : menu->actions()) items.append(action->text());
     return items;
   };
-  EXPECT_EQ(texts(form->menus().fileMenu),
-            (QStringList{QStringLiteral("Open"), QStringLiteral("Recent Files"),
-                         QStringLiteral("Connect..."), QStringLiteral("Disconnect"),
-                         QStringLiteral("Exit")}));
+  EXPECT_EQ(
+      texts(form->menus().fileMenu),
+      (QStringList{QStringLiteral("Open"), QStringLiteral("Recent Files"),
+                   QStringLiteral("Connect..."), QStringLiteral("Disconnect"), QString(),
+                   QStringLiteral("Station and Orbit..."), QString(), QStringLiteral("Exit")}));
   EXPECT_EQ(texts(form->menus().exportMenu),
             (QStringList{QStringLiteral("Write CSV File"), QStringLiteral("Write TLM File"),
                          QStringLiteral("Write Table File")}));
   EXPECT_EQ(texts(form->menus().viewMenu),
-            (QStringList{QStringLiteral("Messages"), QStringLiteral("Frame"), QString(),
-                         QStringLiteral("Go to Beacon...")}));
+            (QStringList{QStringLiteral("Messages"), QStringLiteral("Frame"),
+                         QStringLiteral("Passes"), QString(), QStringLiteral("Go to Beacon...")}));
   // "Info" is a command of the bar itself.
   EXPECT_EQ(form->menus().infoAction->menu(), nullptr);
 }

@@ -18,6 +18,7 @@
 
 #include "../sources/live_server.h"
 #include "hostile_peer.h"
+#include "model/orbit_choice.h"
 #include "sources/live_session.h"
 #include "viewer/connect_dialog.h"
 #include "viewer/frame_window.h"
@@ -263,6 +264,62 @@ TEST_F(WindowLiveTest, ConnectKeepsItsChoiceInTheWindowsSettings) {
   ASSERT_TRUE(offered);
   EXPECT_EQ(offered->source.port, server.port());
   form->menus().disconnectAction->trigger();
+}
+
+// With an orbit the status counts down to the next pass each second, and
+// an orbit set during the session gives the beacons arriving afterwards
+// computed values.
+TEST_F(WindowLiveTest, TheStatusCountsDownToTheNextPass) {
+  const QString elements = QStringLiteral(KWEL_SAMPLES_DIR "/kwel.tle");
+  const OrbitReading reading = readOrbitChoice({elements, {}, QStringLiteral("JO62qm")});
+  ASSERT_TRUE(reading.ok());
+  const std::optional<Pass> pass =
+      reading.context->currentOrNextPass(reading.context->epochUnixMs(), 0);
+  ASSERT_TRUE(pass);
+  std::int64_t now = pass->aosMs - (3600 + 23 * 60 + 45) * 1000;
+  form->setClock([&now] { return now; });
+
+  // Beacons without station frames, stamped as they arrive.
+  const auto beacons = [](int first) {
+    return test::concat({test::beaconFrame(first), test::beaconFrame(first + 1)});
+  };
+  connectToServer({});
+  server.send(beacons(1), 50);
+  ASSERT_TRUE(recordsArrive(2));
+  EXPECT_EQ(form->store().recordAt(2)->stationOrigin, StationOrigin::None);
+  EXPECT_TRUE(form->livePassText().isEmpty());
+
+  ASSERT_TRUE(form->applyOrbitChoice({elements, {}, QStringLiteral("JO62qm")}));
+  const QString next =
+      QStringLiteral("next pass in 01:23:45, max %1°").arg(std::lround(pass->maxElevationDeg));
+  EXPECT_EQ(form->livePassText(), next);
+  EXPECT_TRUE(form->statusLine()->text().endsWith(QStringLiteral("; ") + next))
+      << form->statusLine()->text().toStdString();
+  server.send(beacons(3), 50);
+  ASSERT_TRUE(recordsArrive(4));
+  EXPECT_EQ(form->store().recordAt(2)->stationOrigin, StationOrigin::None);
+  EXPECT_EQ(form->store().recordAt(4)->stationOrigin, StationOrigin::Orbit);
+
+  // A second later the clock stands in the pass.
+  now = pass->losMs - (5 * 60 + 12) * 1000;
+  ASSERT_TRUE(waitUntil([&] {
+    return form->statusLine()->text().endsWith(QStringLiteral("; in pass, LOS in 05:12"));
+  })) << form->statusLine()->text().toStdString();
+
+  // An export's notice is not overwritten by the countdown.
+  form->menus().writeTableAction->trigger();
+  const QString written = form->statusLine()->text();
+  now += 1000;
+  QTest::qWait(1300);
+  EXPECT_EQ(form->statusLine()->text(), written);
+
+  // Ended, the countdown goes; what the orbit met stays (the beacons' own
+  // arrival times are not the fake clock's, so they were below the horizon).
+  form->menus().disconnectAction->trigger();
+  const QString ended = form->statusLine()->text();
+  EXPECT_TRUE(ended.startsWith(QStringLiteral("Disconnected; "))) << ended.toStdString();
+  EXPECT_FALSE(ended.contains(QStringLiteral("pass"))) << ended.toStdString();
+  EXPECT_TRUE(form->livePassText().isEmpty());
 }
 
 TEST(ConnectDialog, TheChoiceIsRememberedAndTheRecordingNamedByTheTime) {

@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The orbit in the main window: the station and orbit dialog, the load read
+// again with the orbit, the live countdown to the next pass and the Passes
+// window.
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "sources/live_session.h"
+#include "viewer/main_window.h"
+#include "viewer/orbit_dialog.h"
+#include "viewer/passes_window.h"
+
+namespace kwel {
+
+namespace {
+
+std::optional<OrbitChoice> askForOrbit(QWidget* parent, const OrbitChoice& current) {
+  OrbitDialog dialog(current, parent);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.choice();
+}
+
+QString orbitNotSetText(const OrbitReading& reading) {
+  const QString& error =
+      reading.stationError.isEmpty() ? reading.elementError : reading.stationError;
+  return QStringLiteral("No orbit set: %1").arg(error);
+}
+
+}  // namespace
+
+void MainWindow::setClock(Clock clock) {
+  clock_ = std::move(clock);
+  if (passesWindow_) passesWindow_->setClock(clock_);
+}
+
+std::int64_t MainWindow::now() const {
+  return clock_ ? clock_() : QDateTime::currentMSecsSinceEpoch();
+}
+
+void MainWindow::openOrbitDialog() {
+  if (isLoading()) return;
+  const OrbitDialogRunner& dialog = orbitDialog_ ? orbitDialog_ : OrbitDialogRunner(askForOrbit);
+  if (const std::optional<OrbitChoice> choice = dialog(this, memory_.orbitChoice()))
+    applyOrbitChoice(*choice);
+}
+
+bool MainWindow::applyOrbitChoice(const OrbitChoice& choice) {
+  if (isLoading()) return false;
+  if (choice.elementPath.isEmpty()) {
+    orbit_.reset();
+    orbitWarnings_.clear();
+  } else {
+    OrbitReading reading = readOrbitChoice(choice);
+    if (!reading.ok()) {
+      showStatus(orbitNotSetText(reading), StatusKind::Error);
+      return false;
+    }
+    orbit_ = std::move(reading.context);
+    orbitWarnings_ = reading.warnings;
+  }
+  memory_.rememberOrbitChoice(choice);
+  useOrbit();
+
+  // The load in view is read again, so that every beacon without station
+  // frame values gets them; the beacon shown stays in view.
+  if (showingLoad_ && !session_.selection().isEmpty()) {
+    const int shown = beaconScrollBar_->value();
+    loadFiles(session_.selection());
+    if (shown <= store_.recordCount()) beaconScrollBar_->setValue(shown);
+  } else if (!orbitWarnings_.isEmpty()) {
+    showStatusProblems(*statusLine_, orbitWarnings_, StatusKind::Notice, locale_);
+    lastStatus_.clear();
+  }
+  return true;
+}
+
+void MainWindow::readRememberedOrbit() {
+  const OrbitChoice& choice = memory_.orbitChoice();
+  if (choice.elementPath.isEmpty()) return;
+  OrbitReading reading = readOrbitChoice(choice);
+  if (!reading.ok()) {
+    // A file gone since the last run is told, not asked about.
+    orbit_.reset();
+    showStatus(orbitNotSetText(reading), StatusKind::Error);
+  } else {
+    orbit_ = std::move(reading.context);
+    orbitWarnings_ = reading.warnings;
+    if (!orbitWarnings_.isEmpty())
+      showStatusProblems(*statusLine_, orbitWarnings_, StatusKind::Notice, locale_);
+  }
+  useOrbit();
+}
+
+void MainWindow::useOrbit() {
+  session_.setOrbit(orbit_);
+  live_->setOrbit(orbit_);
+  livePass_.reset();
+  livePassText_.clear();
+  if (orbit_) livePass_.emplace(*orbit_, memory_.minElevationDeg());
+  if (isLive() && livePass_)
+    livePassTimer_->start();
+  else
+    livePassTimer_->stop();
+  showLivePass();
+  updatePassesWindow();
+}
+
+QString MainWindow::computedValuesTip() const {
+  // The orbit the shown beacons were worked out with: the load's, or the
+  // live session's.
+  const OrbitContext* context = nullptr;
+  if (showingLoad_)
+    context = session_.orbit();
+  else if (const LiveSession* live = liveSession(); live && live->orbitFill())
+    context = &live->orbitFill()->context();
+  if (!context) return {};
+  return QStringLiteral("computed from the elements of %1").arg(epochText(*context));
+}
+
+void MainWindow::showLiveStatus(const QString& text, StatusKind kind) {
+  liveStatus_ = text;
+  liveStatusKind_ = kind;
+  const QString shown = livePassText_.isEmpty() || !isLive()
+                            ? text
+                            : QStringLiteral("%1; %2").arg(text, livePassText_);
+  showStatus(shown, kind);
+  shownLiveStatus_ = shown;
+}
+
+// Once a second: the pass is kept until its LOS, so this costs nothing.
+void MainWindow::showLivePass() {
+  if (!livePass_ || !isLive()) {
+    livePassText_.clear();
+    return;
+  }
+  livePassText_ = livePass_->textAt(now());
+  // An export's or another notice stays until the session says more.
+  if (lastStatus_ == shownLiveStatus_) showLiveStatus(liveStatus_, liveStatusKind_);
+  if (passesWindow_ && passesWindow_->isVisible()) passesWindow_->catchUp();
+}
+
+PassesWindow* MainWindow::passesWindow() const {
+  return passesWindow_;
+}
+
+void MainWindow::showPassesWindow() {
+  if (!passesWindow_) {
+    passesWindow_ = new PassesWindow(store_, locale_, this);
+    passesWindow_->setClock(clock_);
+    passesWindow_->setPassDays(memory_.passDays());
+    passesWindow_->setMinElevation(memory_.minElevationDeg());
+    passesWindow_->setLoadInputs([this] { return loadInputs(); });
+    passesWindow_->setImagePathSuggestion(
+        [this] { return exports_.pathBesideInput(QStringLiteral(".sky.png")); });
+    connect(passesWindow_, &PassesWindow::statusChanged, this, &MainWindow::showStatus);
+    connect(passesWindow_, &PassesWindow::orbitDialogRequested, this, &MainWindow::openOrbitDialog);
+    connect(passesWindow_, &PassesWindow::beaconClicked, this, [this](int beacon) {
+      if (beacon <= beaconScrollBar_->maximum()) beaconScrollBar_->setValue(beacon);
+    });
+    connect(passesWindow_, &PassesWindow::minElevationChanged, this, [this](double degrees) {
+      memory_.rememberMinElevation(degrees);
+      if (orbit_) livePass_.emplace(*orbit_, degrees);
+    });
+    updatePassesWindow();
+  }
+  passesWindow_->show();
+  passesWindow_->raise();
+  passesWindow_->activateWindow();
+}
+
+void MainWindow::updatePassesWindow() {
+  if (passesWindow_) passesWindow_->showOrbit(orbit(), showingLoad_ && store_.recordCount() > 0);
+}
+
+}  // namespace kwel
