@@ -79,6 +79,7 @@ void LiveController::start(const LiveChoice& choice) {
   session_->setReconnect(true);
   session_->setRecordingPath(choice.recordingPath);
   session_->setOrbit(orbit_);
+  if (clock_) session_->setClock(clock_);
   connect(session_.get(), &LiveSession::statusChanged, this, [this](const QString& text) {
     Q_EMIT statusChanged(text, session_->statusIsError() ? StatusKind::Error : StatusKind::Notice);
   });

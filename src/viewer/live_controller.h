@@ -55,6 +55,8 @@ class LiveController : public QObject {
   // The orbit of the sessions from now on, and of the beacons a running one
   // brings from now on.
   void setOrbit(const std::optional<OrbitContext>& orbit);
+  // When frames arrive, for the sessions from now on; none: the system's.
+  void setClock(std::function<qint64()> clock) { clock_ = std::move(clock); }
   // Ends a running session first.
   void start(const LiveChoice& choice);
   void stop();
@@ -86,6 +88,7 @@ class LiveController : public QObject {
   ConnectDialogRunner connectDialog_;
   std::unique_ptr<LiveSession> session_;
   std::optional<OrbitContext> orbit_;
+  std::function<qint64()> clock_;
   int shownCount_ = 0;
   QTimer* chartRedraw_ = nullptr;
   QElapsedTimer sinceChartRedraw_;

@@ -88,7 +88,8 @@ class MainWindow : public QMainWindow, private LoadView {
   // choice: the choice made, or nothing when the dialog was cancelled.
   using OrbitDialogRunner =
       std::function<std::optional<OrbitChoice>(QWidget* parent, const OrbitChoice& current)>;
-  // UTC milliseconds since 1970: "now" for the passes and the live status.
+  // UTC milliseconds since 1970: "now" for the passes, the live status and
+  // the arrival of live frames.
   using Clock = std::function<std::int64_t()>;
 
   // A load keeps at most this many text messages, as it keeps beacons.

@@ -34,6 +34,7 @@ QString orbitNotSetText(const OrbitReading& reading) {
 
 void MainWindow::setClock(Clock clock) {
   clock_ = std::move(clock);
+  live_->setClock(clock_);
   if (passesWindow_) passesWindow_->setClock(clock_);
 }
 

@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTableWidget>
 
 #include <QElapsedTimer>
 
@@ -23,6 +24,8 @@
 #include "viewer/connect_dialog.h"
 #include "viewer/frame_window.h"
 #include "viewer/messages_window.h"
+#include "viewer/passes_window.h"
+#include "viewer/sky_view.h"
 #include "viewer/status_line.h"
 #include "window_fixtures.h"
 
@@ -306,6 +309,24 @@ TEST_F(WindowLiveTest, TheStatusCountsDownToTheNextPass) {
     return form->statusLine()->text().endsWith(QStringLiteral("; in pass, LOS in 05:12"));
   })) << form->statusLine()->text().toStdString();
 
+  // The Passes window: the pass under way, where the satellite is now, and
+  // the beacons as they arrive.
+  form->menus().passesAction->trigger();
+  PassesWindow& passes = *form->passesWindow();
+  ASSERT_GE(passes.table()->rowCount(), 1);
+  EXPECT_NEAR(static_cast<double>(passes.passes().front().pass.losMs),
+              static_cast<double>(pass->losMs), 1000);
+  ASSERT_TRUE(waitUntil([&] { return passes.skyView()->pass().hasNow; }));
+  const SkyAnswer sky = reading.context->at(now);
+  EXPECT_NEAR(passes.skyView()->pass().now.azimuthDeg, sky.position.azimuthDeg, 1e-9);
+  EXPECT_TRUE(passes.skyView()->pass().beacons.empty());
+  server.send(beacons(5), 50);
+  ASSERT_TRUE(recordsArrive(6));
+  ASSERT_EQ(passes.skyView()->pass().beacons.size(), 2U);
+  EXPECT_EQ(passes.skyView()->pass().beacons[1].number, 6);
+  EXPECT_TRUE(passes.skyView()->pass().beacons[1].computed);
+  EXPECT_EQ(passes.table()->item(0, PassesWindow::BeaconsColumn)->text(), QStringLiteral("2"));
+
   // An export's notice is not overwritten by the countdown.
   form->menus().writeTableAction->trigger();
   const QString written = form->statusLine()->text();
@@ -313,8 +334,8 @@ TEST_F(WindowLiveTest, TheStatusCountsDownToTheNextPass) {
   QTest::qWait(1300);
   EXPECT_EQ(form->statusLine()->text(), written);
 
-  // Ended, the countdown goes; what the orbit met stays (the beacons' own
-  // arrival times are not the fake clock's, so they were below the horizon).
+  // Ended, the countdown goes; what the orbit met stays (beacons 3 and 4
+  // arrived an hour before the pass, below the horizon).
   form->menus().disconnectAction->trigger();
   const QString ended = form->statusLine()->text();
   EXPECT_TRUE(ended.startsWith(QStringLiteral("Disconnected; "))) << ended.toStdString();
