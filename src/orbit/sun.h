@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "orbit/earth_frames.h"
 #include "orbit/orbit_types.h"
 
 namespace kwel {
@@ -11,7 +12,7 @@ namespace kwel {
 inline constexpr double kSunRadiusKm = 695700;
 // The Earth as a sphere of its equatorial radius when it shades a satellite:
 // the air above the ground dims the Sun more than the flattening would spare.
-inline constexpr double kShadowingEarthRadiusKm = 6378.137;
+inline constexpr double kShadowingEarthRadiusKm = kEarthEquatorialRadiusKm;
 
 // The Sun's apparent place (aberration and nutation included) from the
 // Earth's centre, in km, in the propagator's frame (true equator, mean
