@@ -232,5 +232,13 @@ TEST_F(LimitFileOnDisk, RefusesWhatIsNoSmallRegularFile) {
   EXPECT_TRUE(full.limits.has(kElevation));
 }
 
+TEST(LimitFile, TheShippedExampleIsReadWhole) {
+  const LimitReading reading = readLimitFile(KWEL_SAMPLES_DIR "/../data/limits.example.csv");
+  ASSERT_TRUE(reading.ok()) << reading.error;
+  EXPECT_EQ(reading.leftOut, 0) << (reading.badLines.empty() ? "" : reading.badLines[0].reason);
+  EXPECT_TRUE(reading.limits.has(parameterRowNamed("fuelGauge1Volt")));
+  EXPECT_TRUE(reading.limits.has(parameterRowNamed("-Z Temp")));
+}
+
 }  // namespace
 }  // namespace kwel
