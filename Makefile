@@ -67,7 +67,7 @@ bench: deps
 # <target>-crash-... there; the seed folders (and the samples, for captures)
 # are read-only.
 FUZZ_TARGETS ?= fuzz_capture_reader fuzz_live_stream fuzz_network_lines fuzz_network_json \
-  fuzz_http_answer fuzz_tle_reader fuzz_omm_reader
+  fuzz_http_answer fuzz_tle_reader fuzz_omm_reader fuzz_limits_reader
 fuzz_seeds_fuzz_capture_reader = fuzz/seeds $(wildcard samples)
 fuzz_seeds_fuzz_live_stream = fuzz/seeds
 fuzz_seeds_fuzz_network_lines = fuzz/network-lines-seeds
@@ -75,6 +75,7 @@ fuzz_seeds_fuzz_network_json = fuzz/network-json-seeds
 fuzz_seeds_fuzz_http_answer = fuzz/http-answer-seeds
 fuzz_seeds_fuzz_tle_reader = fuzz/tle-seeds
 fuzz_seeds_fuzz_omm_reader = fuzz/omm-seeds
+fuzz_seeds_fuzz_limits_reader = fuzz/limits-seeds
 define run_fuzzer
 	mkdir -p $(FUZZ_BUILD)/corpus/$(1)
 	$(FUZZ_BUILD)/fuzz/$(1) -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \

@@ -12,6 +12,9 @@ namespace kwel {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
+// --check-limits: the worst value checked was beyond a yellow or a red limit.
+inline constexpr int kExitYellow = 3;
+inline constexpr int kExitRed = 4;
 
 // The path that names standard output on the command line.
 inline const QString kStandardOutput = QStringLiteral("-");

@@ -28,6 +28,7 @@ bool LivePrinter::onFrameDone() {
       appendInfluxPoint(point, record);
       influx_->add(point);
     }
+    if (limits_ != nullptr) limits_->addBeacon(beacons_, record);
   }
   if (store_.recordCount() == RecordStore::kCapacity) {
     store_.resetRecords();

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The listener of a live session: each beacon's CSV line, its InfluxDB point
-// and each text message, written as they are decoded.
+// The listener of a live session: each beacon's CSV line, its InfluxDB point,
+// its new alarms and each text message, written as they are decoded.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "cli/checked_output.h"
+#include "cli/limits_check.h"
 #include "decode/decode_listener.h"
 #include "decode/record_store.h"
 #include "sinks/influx_sender.h"
@@ -39,6 +40,8 @@ class LivePrinter : public DecodeListener {
       : store_(store), csv_(csv), messages_(messages), decimalSeparator_(decimalSeparator) {}
   // Each beacon's point goes there too; it sends at least once a second.
   void sendPointsTo(InfluxSender* influx) { influx_ = influx; }
+  // Each beacon is checked against limits there too, numbered from 1 by arrival.
+  void checkLimitsWith(LiveLimitCheck* check) { limits_ = check; }
   std::int64_t beaconsWritten() const { return beacons_; }
   void onTextMessage(std::string_view text, std::string_view stampText) override;
   bool onFrameDone() override;
@@ -49,6 +52,7 @@ class LivePrinter : public DecodeListener {
   LiveOutput* csv_;
   LiveOutput* messages_;
   InfluxSender* influx_ = nullptr;
+  LiveLimitCheck* limits_ = nullptr;
   char decimalSeparator_;
   int written_ = 0;
   std::int64_t beacons_ = 0;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The live session with its outputs: the CSV lines, the messages, the
-// recording and the InfluxDB points, each failing on its own.
+// recording, the InfluxDB points and the limits check, each failing on its own.
 #include "cli/live_run.h"
 
 #include <cerrno>
@@ -16,6 +16,7 @@
 #include "cli/checked_output.h"
 #include "cli/console.h"
 #include "cli/influx_outlet.h"
+#include "cli/limits_check.h"
 #include "cli/live_printer.h"
 #include "cli/orbit_run.h"
 #include "cli/output_plan.h"
@@ -38,6 +39,12 @@ constexpr int kLiveGraceMs = 500;
 int runLive(const Options& options) {
   const std::variant<std::optional<OrbitContext>, int> orbit = readOrbitOptions(options.orbit);
   if (const int* orbitExit = std::get_if<int>(&orbit)) return *orbitExit;
+  std::optional<LiveLimitCheck> limits;
+  if (options.checkLimits) {
+    const std::variant<LimitSet, int> read = readCheckedLimits(options);
+    if (const int* limitsExit = std::get_if<int>(&read)) return *limitsExit;
+    limits.emplace(std::get<LimitSet>(read));
+  }
   const QString csvPath = csvOutput(options).value_or(QString());
   if (!csvPath.isEmpty() && csvPath != kStandardOutput && isNonEmptyFile(csvPath))
     return usageError(QStringLiteral("%1 already holds data; a live CSV is written as beacons "
@@ -78,6 +85,7 @@ int runLive(const Options& options) {
     influx.emplace(*options.outlets.influxUrl);
     printer.sendPointsTo(&*influx);
   }
+  if (limits) printer.checkLimitsWith(&*limits);
 
   LiveSession session(*options.live, store, printer);
   session.setLocale(QLocale::c());  // plain numbers: scripts read these lines too
@@ -117,9 +125,9 @@ int runLive(const Options& options) {
     printError(writeFailureText(QDir::toNativeSeparators(csvPath), errno));
   }
   if (session.failedToConnect() || session.connectionLost() || csv.failed() || closeFailed ||
-      messages.failed() || recordingFailed || influxFailed)
+      messages.failed() || recordingFailed || influxFailed || (limits && limits->failed()))
     return kExitFailure;
-  return kExitOk;
+  return limits ? alarmExitCode(limits->alarms()) : kExitOk;
 }
 
 }  // namespace kwel

@@ -27,7 +27,10 @@ const QString kDescription = QStringLiteral(
     "Decodes KWEL telemetry from capture files (.kss), or from frames of the ground-station\n"
     "network (text lines or JSON, told apart by content), as one load. Without an output\n"
     "option it writes the CSV of all beacons beside the last capture, as the viewer does.\n"
-    "With --passes it lists the passes of a satellite over a station instead.");
+    "With --passes it lists the passes of a satellite over a station instead.\n"
+    "Exit status: 0 done, 1 failure (a capture or an output failed), 2 bad usage; with\n"
+    "--check-limits 3 when the worst value was beyond a yellow limit, 4 beyond a red one\n"
+    "(1 wins over both).");
 
 class OptionTable {
  public:
@@ -35,9 +38,10 @@ class OptionTable {
   explicit OptionTable(QCommandLineParser& parser)
       : parser_(parser), help_(parser.addHelpOption()), version_(parser.addVersionOption()) {
     parser.setApplicationDescription(kDescription);
-    parser.addOptions({csv_, messages_, tlm_, record_, live_, serial_, save_, reconnect_, pcap_,
-                       influx_, influxUrl_, table_, tle_, satellite_, station_, passes_, from_,
-                       hours_, minElevation_});
+    parser.addOptions({csv_,         messages_,  tlm_,         record_,    live_,      serial_,
+                       save_,        reconnect_, pcap_,        influx_,    influxUrl_, table_,
+                       checkLimits_, limits_,    tle_,         satellite_, station_,   passes_,
+                       from_,        hours_,     minElevation_});
     parser.addPositionalArgument(
         QStringLiteral("CAPTURE"),
         QStringLiteral("Captures or network frame files, decoded in the order given."),
@@ -112,6 +116,18 @@ class OptionTable {
       QStringLiteral("Write all beacons to PATH as a table for spreadsheets and data tools "
                      "(comma-separated, UTF-8, ISO 8601 times; - for standard output)."),
       QStringLiteral("PATH")};
+  const QCommandLineOption checkLimits_{
+      QStringLiteral("check-limits"),
+      QStringLiteral(
+          "Check every beacon against the limits and print one line per parameter, level and "
+          "side beyond a limit, tab-separated: the parameter, red or yellow, low or high, the "
+          "number of beacons, the first and the last beacon, the worst value. With --live, "
+          "each line is printed when its first beacon arrives (its count is then 1).")};
+  const QCommandLineOption limits_{
+      QStringLiteral("limits"),
+      QStringLiteral("With --check-limits: the limits file (default "
+                     "$XDG_CONFIG_HOME/kwel/limits.csv, or ~/.config/kwel/limits.csv)."),
+      QStringLiteral("PATH")};
   const QCommandLineOption tle_{
       QStringLiteral("tle"),
       QStringLiteral("Orbital elements, as TLE or OMM JSON (told apart by content). With "
@@ -171,6 +187,12 @@ std::variant<Options, int> OptionTable::read(const QCoreApplication& app,
   if (parser.isSet(csv_)) options.csvPath = parser.value(csv_);
   if (parser.isSet(tlm_)) options.tlmPath = parser.value(tlm_);
   options.messages = parser.isSet(messages_);
+  options.checkLimits = parser.isSet(checkLimits_);
+  if (parser.isSet(limits_)) {
+    if (!options.checkLimits)
+      return usageError(QStringLiteral("--limits goes with --check-limits"));
+    options.limitsPath = parser.value(limits_);
+  }
   if (const std::optional<QString> error = readOutlets(options.outlets)) return usageError(*error);
   if (options.live && !options.outlets.paths().isEmpty())
     return usageError(
@@ -251,8 +273,8 @@ std::optional<QString> OptionTable::readOrbit(Options& options) const {
   if (!orbit.elementPath) return QStringLiteral("--passes needs --tle and --station");
   if (options.live) return QStringLiteral("--passes reads no live source");
   if (!options.captures.isEmpty()) return QStringLiteral("--passes reads no capture files");
-  for (const QCommandLineOption* option :
-       {&csv_, &messages_, &tlm_, &record_, &pcap_, &influx_, &influxUrl_, &table_})
+  for (const QCommandLineOption* option : {&csv_, &messages_, &tlm_, &record_, &pcap_, &influx_,
+                                           &influxUrl_, &table_, &checkLimits_, &limits_})
     if (parser.isSet(*option))
       return QStringLiteral("--%1 decodes captures and cannot go with --passes")
           .arg(option->names().constFirst());

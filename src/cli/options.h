@@ -54,6 +54,8 @@ struct Options {
   bool reconnect = false;
   OutletOptions outlets;
   OrbitOptions orbit;
+  bool checkLimits = false;
+  std::optional<QString> limitsPath;  // none: the default file
 
   // A live source or an InfluxDB server: work for kwel-decode-network.
   bool needsNetwork() const { return live || outlets.influxUrl; }

@@ -30,10 +30,11 @@ QString shownOutput(const QString& path) {
 std::optional<QString> csvOutput(const Options& options) {
   if (options.csvPath) return options.csvPath;
   if (options.live) {
-    if (options.messages || options.outlets.influxUrl) return std::nullopt;
+    if (options.messages || options.checkLimits || options.outlets.influxUrl) return std::nullopt;
     return kStandardOutput;
   }
-  if (options.tlmPath || options.messages || options.outlets.any()) return std::nullopt;
+  if (options.tlmPath || options.messages || options.checkLimits || options.outlets.any())
+    return std::nullopt;
   return exportPath(options.captures.back(), QStringLiteral(".csv"));
 }
 
@@ -43,6 +44,7 @@ QList<NamedOutput> plannedOutputs(const Options& options) {
     outputs.append({QStringLiteral("--csv"), *csv});
   if (options.tlmPath) outputs.append({QStringLiteral("--tlm"), *options.tlmPath});
   if (options.messages) outputs.append({QStringLiteral("--messages"), kStandardOutput});
+  if (options.checkLimits) outputs.append({QStringLiteral("--check-limits"), kStandardOutput});
   if (options.outlets.pcapPath)
     outputs.append({QStringLiteral("--pcap"), *options.outlets.pcapPath});
   if (options.outlets.influxPath)

@@ -19,7 +19,7 @@ namespace kwel {
 std::optional<QString> csvOutput(const Options& options);
 
 // One output of the run: the option that asks for it and its path, "-" for
-// standard output (which --messages always takes).
+// standard output (which --messages and --check-limits always take).
 struct NamedOutput {
   QString option;
   QString path;

@@ -15,6 +15,7 @@
 
 #include "cli/checked_output.h"
 #include "cli/console.h"
+#include "cli/limits_check.h"
 #include "cli/message_printer.h"
 #include "cli/network_hand_off.h"
 #include "cli/options.h"
@@ -39,6 +40,12 @@ int runCaptures(const Options& options, const NetworkParts* network) {
 
   const std::variant<std::optional<OrbitContext>, int> orbit = readOrbitOptions(options.orbit);
   if (const int* orbitExit = std::get_if<int>(&orbit)) return *orbitExit;
+  std::optional<AlarmList> alarms;
+  if (options.checkLimits) {
+    const std::variant<LimitSet, int> limits = readCheckedLimits(options);
+    if (const int* limitsExit = std::get_if<int>(&limits)) return *limitsExit;
+    alarms.emplace(std::get<LimitSet>(limits));
+  }
 
   int exitCode = kExitOk;
   LoadSession session;
@@ -122,6 +129,19 @@ int runCaptures(const Options& options, const NetworkParts* network) {
           options.outlets, store, recordings, outcome.filesRead > 0,
           [&](const QString& path) { return mayWrite(path, false); }, write, network))
     exitCode = kExitFailure;
+  if (alarms && !interrupted()) {
+    if (outcome.filesRead == 0) {
+      printError(QStringLiteral("limits were not checked: no capture could be read"));
+    } else {
+      for (int n = 1; n <= store.recordCount(); ++n)
+        alarms->addBeacon(n, store.recordAt(n)->values);
+      const bool written = writeStandardOutput(alarmLines(*alarms));
+      anyWritten = anyWritten || written;
+      // A failure is not hidden behind the limits' verdict.
+      if (!written) exitCode = kExitFailure;
+      if (exitCode == kExitOk) exitCode = alarmExitCode(*alarms);
+    }
+  }
   if (interrupted()) {
     anyWritten = anyWritten || (recordings.pcap && recordings.pcap->written());
     printError(anyWritten ? QStringLiteral("interrupted; nothing more was written")

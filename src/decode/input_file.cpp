@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -97,6 +98,41 @@ std::span<const std::uint8_t> InputFile::read(std::span<std::uint8_t> buffer) {
     error_ = std::strerror(errno);
   }
   return {};
+}
+
+SmallFile readSmallFile(const std::filesystem::path& path, std::size_t maxBytes) {
+  SmallFile result;
+  InputFile file(path, FileKinds::RegularOnly);
+  if (file.notRegularFile()) {
+    result.error = "not a regular file";
+    return result;
+  }
+  if (!file.isOpen()) {
+    result.error = file.error();
+    return result;
+  }
+  std::error_code sizeError;
+  const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
+  if (!sizeError && size > maxBytes) {
+    result.tooLarge = true;
+    return result;
+  }
+  std::array<std::uint8_t, 64 * 1024> buffer;
+  for (;;) {
+    const std::span<const std::uint8_t> chunk = file.read(buffer);
+    if (chunk.empty()) {
+      if (file.interrupted()) continue;
+      result.error = file.error();
+      break;
+    }
+    if (result.bytes.size() + chunk.size() > maxBytes) {
+      result.tooLarge = true;
+      break;
+    }
+    result.bytes.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+  }
+  if (!result.ok()) result.bytes.clear();
+  return result;
 }
 
 }  // namespace kwel

@@ -43,4 +43,16 @@ class InputFile {
   std::string error_;
 };
 
+// The whole of a small regular file, or why not: error says it ("not a
+// regular file", the system's reason), tooLarge that it holds more than
+// maxBytes. A larger file is refused by its size, unread; the count bounds
+// one that grows while it is read.
+struct SmallFile {
+  std::string bytes;
+  std::string error;
+  bool tooLarge = false;
+  bool ok() const { return error.empty() && !tooLarge; }
+};
+SmallFile readSmallFile(const std::filesystem::path& path, std::size_t maxBytes);
+
 }  // namespace kwel

@@ -88,6 +88,10 @@ QString userConfigFolder() {
       .filePath(QStringLiteral("kwel"));
 }
 
+QString defaultLimitsPath() {
+  return QDir(userConfigFolder()).filePath(QStringLiteral("limits.csv"));
+}
+
 StartupSettings loadStartupSettings(const QString& applicationDir, const QString& userConfigDir) {
   StartupSettings settings;
   settings.imageFolder = QDir::toNativeSeparators(

@@ -57,4 +57,8 @@ StartupSettings loadStartupSettings(const QString& applicationDir,
 // The user's configuration folder of the program, e.g. ~/.config/kwel.
 QString userConfigFolder();
 
+// The limits file read when no other is chosen: limits.csv in
+// userConfigFolder() ($XDG_CONFIG_HOME/kwel). Without it no limits apply.
+QString defaultLimitsPath();
+
 }  // namespace kwel

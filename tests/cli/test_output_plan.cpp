@@ -40,6 +40,10 @@ TEST(CsvOutput, GoesWhereTheOtherOutputsLeaveItRoom) {
   table.outlets.tablePath = QStringLiteral("t.csv");
   Options server = fromFiles({QStringLiteral("a.kss")});
   server.outlets.influxUrl = QUrl(QStringLiteral("http://127.0.0.1:8086/write?db=kwel"));
+  Options check = fromFiles({QStringLiteral("a.kss")});
+  check.checkLimits = true;
+  Options liveCheck = live();
+  liveCheck.checkLimits = true;
   Options liveMessages = live();
   liveMessages.messages = true;
   Options liveServer = live();
@@ -55,9 +59,11 @@ TEST(CsvOutput, GoesWhereTheOtherOutputsLeaveItRoom) {
       {"not with --messages", messages, std::nullopt},
       {"not with an outlet", table, std::nullopt},
       {"not with a server", server, std::nullopt},
+      {"not with --check-limits", check, std::nullopt},
       {"live: standard output", live(), QStringLiteral("-")},
       {"live: not with --messages", liveMessages, std::nullopt},
       {"live: not with a server", liveServer, std::nullopt},
+      {"live: not with --check-limits", liveCheck, std::nullopt},
       {"live: named beside --messages", liveNamed, QStringLiteral("live.csv")},
   };
   for (const Case& c : cases) EXPECT_EQ(csvOutput(c.options), c.csv) << c.what;

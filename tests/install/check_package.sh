@@ -31,7 +31,8 @@ for file in usr/bin/kwel-viewer usr/bin/kwel-decode usr/libexec/kwel-viewer/kwel
     "usr/share/mime/packages/$id.xml" "usr/share/icons/hicolor/scalable/apps/$id.svg" \
     "usr/share/icons/hicolor/48x48/apps/$id.png" "usr/share/icons/hicolor/128x128/apps/$id.png" \
     "usr/share/icons/hicolor/256x256/apps/$id.png" \
-    usr/share/doc/kwel-viewer/copyright usr/share/doc/kwel-viewer/changelog.gz; do
+    usr/share/doc/kwel-viewer/copyright usr/share/doc/kwel-viewer/changelog.gz \
+    usr/share/doc/kwel-viewer/examples/limits.example.csv; do
   [ -f "$root/$file" ] || fail "the package lacks /$file"
 done
 

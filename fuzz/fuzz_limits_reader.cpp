@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// libFuzzer target: the limits file. Whatever is read must hold together
+// (every limit in order, no call row) and come back unchanged from the text
+// written of it.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "limits/limit_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const kwel::LimitReading reading = kwel::readLimitText(text);
+  if (reading.badLines.size() > kwel::kMostNamedBadLines ||
+      static_cast<std::size_t>(reading.leftOut) < reading.badLines.size())
+    std::abort();
+  for (int row = 0; row < kwel::kParameterCount; ++row) {
+    if (!reading.limits.has(row)) continue;
+    if (!kwel::mayHaveLimits(row) || kwel::limitsProblem(reading.limits.of(row))) std::abort();
+  }
+  const kwel::LimitReading back = kwel::readLimitText(kwel::limitText(reading.limits));
+  if (back.leftOut != 0 || !(back.limits == reading.limits)) std::abort();
+  return 0;
+}

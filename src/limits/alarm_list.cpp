@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Counting beacons into their alarms.
+#include "limits/alarm_list.h"
+
+namespace kwel {
+
+void AlarmList::clear() {
+  slots_ = {};
+  alarmCount_ = 0;
+  worst_ = LimitLevel::None;
+}
+
+bool AlarmList::count(int row, LimitCheck check, std::int64_t beaconNumber, double value) {
+  AlarmRow& alarm = slots_[static_cast<std::size_t>(slotOf(row, check.level, check.side))];
+  if (check.level > worst_) worst_ = check.level;
+  if (alarm.count++ == 0) {
+    alarm.row = row;
+    alarm.level = check.level;
+    alarm.side = check.side;
+    alarm.firstBeacon = beaconNumber;
+    alarm.lastBeacon = beaconNumber;
+    alarm.worst = value;
+    ++alarmCount_;
+    return true;
+  }
+  alarm.lastBeacon = beaconNumber;
+  if (check.side == LimitSide::Low ? value < alarm.worst : value > alarm.worst) alarm.worst = value;
+  return false;
+}
+
+}  // namespace kwel

@@ -1,0 +1,295 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reading the limits file line by line, and writing it back.
+#include "limits/limit_file.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+#include "decode/input_file.h"
+#include "decode/utc_time.h"
+
+namespace kwel {
+namespace {
+
+constexpr std::size_t kCellCount = 5;
+constexpr std::array<std::string_view, 4> kLimitNames = {"red_low", "yellow_low", "yellow_high",
+                                                         "red_high"};
+constexpr double kMsPerMinute = 60000;
+
+bool isUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    int more = 0;
+    unsigned least = 0;  // the smallest code point of the length: no overlong forms
+    unsigned code = 0;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      more = 1, least = 0x80, code = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      more = 2, least = 0x800, code = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      more = 3, least = 0x10000, code = lead & 0x07u;
+    } else {
+      return false;
+    }
+    if (text.size() - i <= static_cast<std::size_t>(more)) return false;
+    for (int k = 1; k <= more; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+      if ((next & 0xC0u) != 0x80) return false;
+      code = (code << 6) | (next & 0x3Fu);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += static_cast<std::size_t>(more) + 1;
+  }
+  return true;
+}
+
+std::string latin1ToUtf8(std::string_view text) {
+  std::string utf8;
+  utf8.reserve(text.size() * 2);
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      utf8 += c;
+    } else {
+      utf8 += static_cast<char>(0xC0 | (byte >> 6));
+      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+std::string_view trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// A cell as a message shows it: quoted, cut short, control characters as "?"
+// (the file's text reaches a terminal). The text is valid UTF-8.
+std::string shown(std::string_view cell) {
+  constexpr std::size_t kLongest = 40;
+  std::string text = "'";
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < cell.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(cell[i]);
+    if ((byte & 0xC0u) != 0x80) {
+      if (characters++ == kLongest) {
+        text += "...";
+        break;
+      }
+    }
+    // C1 controls (U+0080..U+009F) start escapes on some terminals too.
+    const bool c1 =
+        byte == 0xC2 && i + 1 < cell.size() && static_cast<unsigned char>(cell[i + 1]) < 0xA0;
+    if (byte < 0x20 || byte == 0x7F || c1) {
+      text += '?';
+      if (c1) ++i;
+      continue;
+    }
+    text += cell[i];
+  }
+  return text + "'";
+}
+
+// The cells of a line: split at commas, a cell in double quotes ("" for a
+// quote) may hold commas. Nothing when a quote is left open.
+std::optional<std::vector<std::string>> cellsOf(std::string_view line) {
+  std::vector<std::string> cells;
+  std::string cell;
+  std::size_t i = 0;
+  for (;;) {
+    const std::size_t start = line.find_first_not_of(" \t", i);
+    if (start != std::string_view::npos && line[start] == '"') {
+      i = start + 1;
+      for (;;) {
+        const std::size_t quote = line.find('"', i);
+        if (quote == std::string_view::npos) return std::nullopt;
+        cell.append(line.substr(i, quote - i));
+        i = quote + 1;
+        if (i < line.size() && line[i] == '"') {
+          cell += '"';
+          ++i;
+          continue;
+        }
+        break;
+      }
+      const std::size_t comma = line.find(',', i);
+      // Only blanks may follow the closing quote.
+      if (!trimmed(line.substr(i, comma == std::string_view::npos ? comma : comma - i)).empty())
+        return std::nullopt;
+      cells.push_back(std::move(cell));
+      cell.clear();
+      if (comma == std::string_view::npos) return cells;
+      i = comma + 1;
+      continue;
+    }
+    const std::size_t comma = line.find(',', i);
+    cells.emplace_back(
+        trimmed(line.substr(i, comma == std::string_view::npos ? comma : comma - i)));
+    if (comma == std::string_view::npos) return cells;
+    i = comma + 1;
+  }
+}
+
+// A limit: nothing for an empty cell, NaN for a cell that is no number.
+std::optional<double> limitOf(std::string_view cell, const ParameterDef& def) {
+  if (cell.empty()) return std::nullopt;
+  if (def.display == DisplayClass::MinuteDate && cell.find('T') != std::string_view::npos) {
+    if (const std::optional<std::int64_t> ms = isoTimeMs(cell))
+      return static_cast<double>(*ms) / kMsPerMinute;
+    return std::nan("");
+  }
+  std::string_view digits = cell;
+  if (digits.starts_with('+')) digits.remove_prefix(1);
+  double value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value,
+                                            std::chars_format::general);
+  // No "inf" or "nan": an infinite limit is written as an empty cell.
+  if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value) ||
+      digits.starts_with('+') || digits.starts_with('-') != cell.starts_with('-'))
+    return std::nan("");
+  return value;
+}
+
+class LineReader {
+ public:
+  explicit LineReader(LimitReading& reading) : reading_(reading) {}
+
+  void read(int number, std::string_view line) {
+    const std::string_view content = trimmed(line);
+    if (content.empty() || content.starts_with('#')) return;
+    if (!headerSeen_) {
+      headerSeen_ = true;
+      if (isHeader(content)) return;
+      leaveOut(number, "not the header line " + std::string(kLimitHeader));
+      return;
+    }
+    const std::optional<std::vector<std::string>> cells = cellsOf(line);
+    if (!cells) return leaveOut(number, "a quote is not closed");
+    if (cells->size() != kCellCount)
+      return leaveOut(number, std::to_string(cells->size()) + " cells where the header has " +
+                                  std::to_string(kCellCount));
+    const std::string& name = (*cells)[0];
+    const int row = parameterRowNamed(name);
+    if (row < 0) return leaveOut(number, "unknown parameter " + shown(name));
+    if (!mayHaveLimits(row)) return leaveOut(number, shown(name) + " is a callsign: no limits");
+    const ParameterDef& def = kParameterTable[static_cast<std::size_t>(row)];
+    ParameterLimits limits;
+    double* const targets[] = {&limits.redLow, &limits.yellowLow, &limits.yellowHigh,
+                               &limits.redHigh};
+    for (std::size_t k = 0; k < kLimitNames.size(); ++k) {
+      const std::string& cell = (*cells)[k + 1];
+      const std::optional<double> value = limitOf(cell, def);
+      if (!value) continue;
+      if (std::isnan(*value))
+        return leaveOut(number,
+                        std::string(kLimitNames[k]) + " " + shown(cell) + " is not a number");
+      *targets[k] = *value;
+    }
+    if (const std::optional<std::string_view> problem = limitsProblem(limits))
+      return leaveOut(number, std::string(*problem));
+    int& firstLine = lineOfRow_[static_cast<std::size_t>(row)];
+    if (firstLine != 0)
+      return leaveOut(number, shown(name) + " again, after line " + std::to_string(firstLine));
+    firstLine = number;
+    reading_.limits.set(row, limits);
+  }
+
+ private:
+  static bool isHeader(std::string_view line) {
+    const std::optional<std::vector<std::string>> cells = cellsOf(line);
+    if (!cells || cells->size() != kCellCount) return false;
+    std::string joined;
+    for (const std::string& cell : *cells) {
+      if (!joined.empty()) joined += ',';
+      for (const char c : cell)
+        joined += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return joined == kLimitHeader;
+  }
+
+  void leaveOut(int number, std::string reason) {
+    ++reading_.leftOut;
+    if (reading_.badLines.size() < kMostNamedBadLines)
+      reading_.badLines.push_back({number, std::move(reason)});
+  }
+
+  LimitReading& reading_;
+  bool headerSeen_ = false;
+  std::array<int, kParameterCount> lineOfRow_{};  // where a parameter was first given
+};
+
+LimitReading failed(std::string error) {
+  LimitReading reading;
+  reading.error = std::move(error);
+  return reading;
+}
+
+constexpr const char* kTooLarge = "too large for a limits file (more than 1 MiB)";
+
+char* putLimit(char* out, const ParameterDef& def, double value) {
+  if (std::isinf(value)) return out;
+  const double ms = value * kMsPerMinute;
+  // A date row's limit in whole minutes reads better as the time it is.
+  if (def.display == DisplayClass::MinuteDate && value == std::trunc(value) &&
+      std::fabs(ms) < 1e15 && writableTime(static_cast<std::int64_t>(ms)))
+    return out + writeIsoSeconds(static_cast<std::int64_t>(ms), out);
+  return std::to_chars(out, out + 32, value).ptr;
+}
+
+}  // namespace
+
+LimitReading readLimitText(std::string_view bytes) {
+  if (bytes.size() > kMaxLimitFileBytes) return failed(kTooLarge);
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  std::string converted;
+  if (!isUtf8(bytes)) {
+    converted = latin1ToUtf8(bytes);
+    bytes = converted;
+  }
+  LimitReading reading;
+  LineReader reader(reading);
+  int number = 0;
+  while (!bytes.empty()) {
+    ++number;
+    const std::size_t end = bytes.find('\n');
+    std::string_view line = bytes.substr(0, end);
+    bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    reader.read(number, line);
+  }
+  return reading;
+}
+
+LimitReading readLimitFile(const std::filesystem::path& path) {
+  const SmallFile file = readSmallFile(path, kMaxLimitFileBytes);
+  if (file.tooLarge) return failed(kTooLarge);
+  if (!file.ok()) return failed(file.error);
+  return readLimitText(file.bytes);
+}
+
+std::string limitText(const LimitSet& limits) {
+  std::string text(kLimitHeader);
+  text += '\n';
+  for (int row = 0; row < kParameterCount; ++row) {
+    if (!limits.has(row)) continue;
+    const ParameterDef& def = kParameterTable[static_cast<std::size_t>(row)];
+    const ParameterLimits& of = limits.of(row);
+    text += def.name;
+    for (const double value : {of.redLow, of.yellowLow, of.yellowHigh, of.redHigh}) {
+      std::array<char, 32> buffer;
+      text += ',';
+      text.append(buffer.data(), putLimit(buffer.data(), def, value));
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace kwel

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The limits file: comma-separated text, UTF-8 (a byte-order mark skipped)
+// or Latin-1 when it is not valid UTF-8, "#" comment lines, the header
+//
+//   parameter,red_low,yellow_low,yellow_high,red_high
+//
+// then one line per parameter, named by its grid name or its table column
+// name, with four numbers ("." decimals, an empty cell for no limit). A
+// date row's limits may also be UTC times (2014-01-19T10:54:00Z). A bad
+// line is named and left out; the rest is used.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "limits/limit_set.h"
+
+namespace kwel {
+
+inline constexpr std::string_view kLimitHeader =
+    "parameter,red_low,yellow_low,yellow_high,red_high";
+
+// Limits files are written by hand or by the viewer; anything larger is
+// refused unread.
+inline constexpr std::size_t kMaxLimitFileBytes = 1024 * 1024;
+
+// Only so many bad lines are named; the count covers all of them.
+inline constexpr std::size_t kMostNamedBadLines = 100;
+
+struct BadLimitLine {
+  int line = 0;  // counted from 1
+  std::string reason;
+};
+
+struct LimitReading {
+  LimitSet limits;
+  std::vector<BadLimitLine> badLines;  // the first kMostNamedBadLines
+  int leftOut = 0;                     // every line left out
+  std::string error;                   // the file as a whole refused; limits empty then
+  bool ok() const { return error.empty(); }
+};
+
+LimitReading readLimitText(std::string_view bytes);
+
+// The same from a regular file of at most kMaxLimitFileBytes.
+LimitReading readLimitFile(const std::filesystem::path& path);
+
+// The file's text of a set, UTF-8 with LF line ends: the header, then one
+// line per parameter with limits in the parameter table's order, each
+// number in the shortest form that reads back to it. readLimitText gives
+// the same set back.
+std::string limitText(const LimitSet& limits);
+
+}  // namespace kwel

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The yellow and red limits of the parameters, and where a decoded value
+// stands against them. A missing limit is an infinite one, so that every
+// row is checked the same way without a branch for "no limit".
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "decode/parameter_table.h"
+
+namespace kwel {
+
+enum class LimitLevel : std::uint8_t { None, Yellow, Red };
+enum class LimitSide : std::uint8_t { Low, High };
+
+inline constexpr double kNoLowLimit = -std::numeric_limits<double>::infinity();
+inline constexpr double kNoHighLimit = std::numeric_limits<double>::infinity();
+
+// The four limits of one parameter in file order; finite, or infinite for none.
+struct ParameterLimits {
+  double redLow = kNoLowLimit;
+  double yellowLow = kNoLowLimit;
+  double yellowHigh = kNoHighLimit;
+  double redHigh = kNoHighLimit;
+
+  bool any() const {
+    return redLow != kNoLowLimit || yellowLow != kNoLowLimit || yellowHigh != kNoHighLimit ||
+           redHigh != kNoHighLimit;
+  }
+  bool operator==(const ParameterLimits&) const = default;
+};
+
+struct LimitCheck {
+  LimitLevel level = LimitLevel::None;
+  LimitSide side = LimitSide::Low;
+  bool operator==(const LimitCheck&) const = default;
+};
+
+// Red below redLow or above redHigh, else yellow below yellowLow or above
+// yellowHigh; a value equal to a limit is within it, and a value that is
+// not a number is beyond none.
+inline LimitCheck checkValue(const ParameterLimits& limits, double value) {
+  if (value < limits.redLow) return {LimitLevel::Red, LimitSide::Low};
+  if (value > limits.redHigh) return {LimitLevel::Red, LimitSide::High};
+  if (value < limits.yellowLow) return {LimitLevel::Yellow, LimitSide::Low};
+  if (value > limits.yellowHigh) return {LimitLevel::Yellow, LimitSide::High};
+  return {};
+}
+
+// The limit a check found crossed (for "red high: 0.91 > 0.90"); infinite
+// for LimitLevel::None.
+double crossedLimit(const ParameterLimits& limits, LimitCheck check);
+
+// What is wrong with four limits, or nothing: a low limit above its high
+// one, red inside yellow, or a limit that is not finite.
+std::optional<std::string_view> limitsProblem(const ParameterLimits& limits);
+
+// Call rows hold callsigns, which have no limits.
+constexpr bool mayHaveLimits(int row) {
+  return row >= 0 && row < kParameterCount &&
+         kParameterTable[static_cast<std::size_t>(row)].textField == TextField::None;
+}
+
+// The row of a parameter by its grid name ("-Z SolarVolt") or its table
+// column name ("minus_z_solar_volt_v"), exactly; -1 for neither.
+int parameterRowNamed(std::string_view name);
+
+class LimitSet {
+ public:
+  const ParameterLimits& of(int row) const { return limits_[static_cast<std::size_t>(row)]; }
+  bool has(int row) const { return of(row).any(); }
+  // False, and nothing changed, for a call row or limits with a problem.
+  bool set(int row, const ParameterLimits& limits);
+  void clear(int row) { limits_[static_cast<std::size_t>(row)] = {}; }
+  bool empty() const;
+  // How many parameters have limits.
+  int count() const;
+
+  LimitCheck check(int row, double value) const { return checkValue(of(row), value); }
+
+  bool operator==(const LimitSet&) const = default;
+
+ private:
+  std::array<ParameterLimits, kParameterCount> limits_{};
+};
+
+}  // namespace kwel
