@@ -40,7 +40,8 @@ class LivePrinter : public DecodeListener {
   // Each beacon's point goes there too; it sends at least once a second.
   void sendPointsTo(InfluxSender* influx) { influx_ = influx; }
   std::int64_t beaconsWritten() const { return beacons_; }
-  void onTextMessage(std::string_view text, std::string_view stampText) override;
+  void onTextMessage(std::string_view text, std::string_view stampText,
+                     std::string_view sent) override;
   bool onFrameDone() override;
   bool onBlockDone() override;
 

@@ -27,6 +27,7 @@
 #include "viewer/passes_window.h"
 #include "viewer/sky_view.h"
 #include "viewer/status_line.h"
+#include "viewer/window_layout.h"
 #include "window_fixtures.h"
 
 namespace kwel {
@@ -177,6 +178,39 @@ TEST_F(WindowLiveTest, AFloodWithARecordingKeepsTheWindowResponsive) {
                           test::recordsOf(form->store()));
 }
 
+// A lost connection stays readable while the window tries again, and so do
+// the counts of what had arrived.
+TEST_F(WindowLiveTest, ALostConnectionAndTheCountsStayInViewWhileRetrying) {
+  connectToServer(path(QStringLiteral("pass.kss")));
+  server.send(test::captureBytes(2, 1), 50);
+  ASSERT_TRUE(recordsArrive(2));
+  server.stopListening();
+  server.closeClient();
+  const QString port = QString::number(server.port());
+  const QRegularExpression lost(
+      QStringLiteral("^Connection lost: .+ \\(at [0-2][0-9]:[0-5][0-9]:[0-5][0-9] UTC\\); 4 "
+                     "frames, 2 beacons received; trying again in 1 s$"));
+  const QRegularExpression refused(
+      QStringLiteral("^Could not connect to 127\\.0\\.0\\.1:%1 again: Connection refused "
+                     "\\(connection lost at [0-9:]+ UTC: .+\\); 4 frames, 2 beacons received; "
+                     "trying again in 2 s$")
+          .arg(port));
+  QStringList statuses;
+  QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(),
+                   [&](const QString& text) { statuses.append(text); });
+  ASSERT_TRUE(waitUntil([&] { return statuses.indexOf(refused) >= 0; }, 10000))
+      << statuses.join(u'\n').toStdString();
+  EXPECT_TRUE(statuses.indexOf(lost) >= 0) << statuses.join(u'\n').toStdString();
+  // Every text of the retry names the loss and the counts.
+  for (const QString& text : std::as_const(statuses)) {
+    EXPECT_TRUE(text.contains(QStringLiteral("4 frames, 2 beacons received")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("onnection lost"))) << text.toStdString();
+  }
+  EXPECT_EQ(counter(), QStringLiteral("#2 / 2"));
+  form->menus().disconnectAction->trigger();
+}
+
 TEST_F(WindowLiveTest, AnUnreachableSourceSaysSoAndTriesAgain) {
   quint16 closedPort = 0;
   {
@@ -186,6 +220,7 @@ TEST_F(WindowLiveTest, AnUnreachableSourceSaysSoAndTriesAgain) {
   LiveChoice choice;
   choice.source.host = QStringLiteral("127.0.0.1");
   choice.source.port = closedPort;
+  choice.recordingPath = path(QStringLiteral("never.kss"));
   form->connectLive(choice);
   ASSERT_TRUE(waitUntil([&] {
     return form->statusLine()->text().startsWith(
@@ -194,9 +229,14 @@ TEST_F(WindowLiveTest, AnUnreachableSourceSaysSoAndTriesAgain) {
   }));
   EXPECT_TRUE(form->isLive());
   EXPECT_EQ(form->statusLine()->palette().color(QPalette::Text), kStatusErrorRed);
+  // No beacon to count.
+  EXPECT_TRUE(form->beaconCounter()->text().isEmpty())
+      << form->beaconCounter()->text().toStdString();
   form->menus().disconnectAction->trigger();
   EXPECT_EQ(form->statusLine()->text(), QStringLiteral("Disconnected"));
   EXPECT_EQ(form->statusLine()->palette().color(QPalette::Text), QColor(0x80, 0x80, 0x80));
+  // Nothing arrived, so nothing was recorded: no empty file is left behind.
+  EXPECT_FALSE(QFile::exists(choice.recordingPath));
 }
 
 TEST_F(WindowLiveTest, TheFrameWindowFollowsTheNewestBeacon) {
@@ -382,6 +422,20 @@ TEST(ConnectDialog, TheChoiceIsRememberedAndTheRecordingNamedByTheTime) {
   EXPECT_EQ(again.source.baudRate, 1200);
   EXPECT_EQ(again.source.port, 8100);
   EXPECT_EQ(QFileInfo(again.recordingPath).absolutePath(), folder.filePath(QStringLiteral("sub")));
+
+  // A long recording path is read whole, and named in full by its tip.
+  const QString longPath =
+      folder.filePath(QStringLiteral("ground station/recordings of the club/2014/january/"
+                                     "kwel-live-20140119-104512.kss"));
+  for (const QString& recording : {longPath, QStringLiteral("/a.kss")}) {
+    SCOPED_TRACE(recording.toStdString());
+    ConnectDialog shown(LiveChoice{again.source, recording});
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    QLineEdit& field = *shown.recordingEdit();
+    EXPECT_LT(field.fontMetrics().horizontalAdvance(field.text()), layout::textRoom(field));
+    EXPECT_EQ(field.toolTip(), QDir::toNativeSeparators(recording));
+  }
 
   // A wrong field keeps the dialog open and says why.
   ConnectDialog wrong(again);
