@@ -311,9 +311,13 @@ QString LiveSession::receivedText() const {
            countedText(stream_.counts().beacons, u"beacon", u"beacons", locale_));
 }
 
+// The time and the counts come first and last, where a status line that
+// shortens a long text in the middle keeps them; the reasons lie between.
 QString LiveSession::lossText() const {
-  if (!lostAtMs_) return {};
-  return QStringLiteral("connection lost at %1: %2").arg(clockText(*lostAtMs_), lostReason_);
+  QString detail = lostReason_;
+  if (state_ == State::Waiting && !everConnected_)
+    detail += QStringLiteral("; could not connect again: ") + reason_;
+  return QStringLiteral("Connection lost at %1 (%2)").arg(clockText(lostAtMs_.value_or(0)), detail);
 }
 
 QString LiveSession::statusText() const {
@@ -322,9 +326,10 @@ QString LiveSession::statusText() const {
   switch (state_) {
     case State::Idle: return {};
     case State::Connecting:
-      text = lostAtMs_ ? QStringLiteral("Connecting to %1 again (%2)%3")
-                             .arg(name, lossText(), receivedText())
-                       : QStringLiteral("Connecting to %1").arg(name);
+      text =
+          lostAtMs_
+              ? QStringLiteral("%1; connecting to %2 again%3").arg(lossText(), name, receivedText())
+              : QStringLiteral("Connecting to %1").arg(name);
       break;
     case State::Connected: {
       text = QStringLiteral("Connected to %1").arg(name);
@@ -343,14 +348,10 @@ QString LiveSession::statusText() const {
       break;
     }
     case State::Waiting:
-      // The counts of the session stay in view while it waits.
-      if (everConnected_)
-        text = QStringLiteral("Connection lost: %1 (at %2)%3; trying again in %4 s")
-                   .arg(reason_, clockText(lostAtMs_.value_or(0)), receivedText(),
-                        locale_.toString(retryLeft_));
-      else if (lostAtMs_)
-        text = QStringLiteral("Could not connect to %1 again: %2 (%3)%4; trying again in %5 s")
-                   .arg(name, reason_, lossText(), receivedText(), locale_.toString(retryLeft_));
+      // The loss and the counts of the session stay in view while it waits.
+      if (lostAtMs_)
+        text = QStringLiteral("%1; trying again in %2 s%3")
+                   .arg(lossText(), locale_.toString(retryLeft_), receivedText());
       else
         text = QStringLiteral("Could not connect to %1: %2; trying again in %3 s")
                    .arg(name, reason_, locale_.toString(retryLeft_));

@@ -125,7 +125,7 @@ class LiveSession : public QObject {
   QString problemsText() const;
   // "; 12 frames, 5 beacons received" once any arrived; empty before.
   QString receivedText() const;
-  // "connection lost at 10:55:12 UTC: <reason>", while connecting again.
+  // "Connection lost at 10:55:12 UTC (<reasons>)", while connecting again.
   QString lossText() const;
 
   LiveSource source_;

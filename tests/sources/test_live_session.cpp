@@ -112,19 +112,23 @@ TEST_F(LiveSessionTest, ALostConnectionIsTakenUpAgainAndNothingIsLost) {
   server.closeClient();
   ASSERT_TRUE(waitUntil([&] { return server.connections == 2 && server.hasClient(); }));
   // The loss, its time and what came before it stay in view while waiting.
-  static const QRegularExpression lostWhileWaiting(QStringLiteral(
-      "^Connection lost: The remote host closed the connection \\(at "
-      "[0-2][0-9]:[0-5][0-9]:[0-5][0-9] "
-      "UTC\\); [0-9]+ frames, [0-9]+ beacons received; trying again in 1 s; 1 frame cut off at a "
-      "connection's end$"));
-  EXPECT_EQ(statuses.indexOf(lostWhileWaiting) >= 0, true) << statuses.join(u'\n').toStdString();
+  const auto told = [&statuses](const QString& pattern) {
+    const QRegularExpression expression(pattern);
+    return std::any_of(statuses.cbegin(), statuses.cend(),
+                       [&](const QString& text) { return expression.match(text).hasMatch(); });
+  };
+  EXPECT_TRUE(told(QStringLiteral(
+      "^Connection lost at [0-2][0-9]:[0-5][0-9]:[0-5][0-9] UTC \\(The remote host closed the "
+      "connection\\); trying again in 1 s; [0-9]+ frames, [0-9]+ beacons received; 1 frame cut "
+      "off at a connection's end$")))
+      << statuses.join(u'\n').toStdString();
   // Connecting again, the loss is still said.
-  static const QRegularExpression connectingAgain(QStringLiteral(
-      "^Connecting to 127\\.0\\.0\\.1:[0-9]+ again \\(connection lost at [0-9:]+ UTC: The "
-      "remote host closed the connection\\); [0-9]+ frames, [0-9]+ beacons received"));
-  EXPECT_EQ(statuses.indexOf(connectingAgain) >= 0, true) << statuses.join(u'\n').toStdString();
+  EXPECT_TRUE(told(QStringLiteral(
+      "^Connection lost at [0-9:]+ UTC \\(The remote host closed the connection\\); connecting "
+      "to 127\\.0\\.0\\.1:[0-9]+ again; [0-9]+ frames, [0-9]+ beacons received")))
+      << statuses.join(u'\n').toStdString();
   ASSERT_FALSE(errors.isEmpty());
-  EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Connection lost: ")))
+  EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Connection lost at ")))
       << errors.first().toStdString();
   for (const QString& error : errors) EXPECT_FALSE(error.startsWith(QStringLiteral("Connected")));
   const int beforeLoss = store.recordCount();
@@ -242,19 +246,22 @@ TEST_F(LiveSessionTest, ConnectionsWithoutAFrameWaitLongerEachTime) {
   session.setReconnect(true);
   QStringList lost;
   QObject::connect(&session, &LiveSession::linkChanged, &session, [&](const QString& text) {
-    if (text.startsWith(QStringLiteral("Connection lost: "))) lost.append(text);
+    if (text.startsWith(QStringLiteral("Connection lost at ")) &&
+        text.contains(QStringLiteral("trying again")))
+      lost.append(text);
   });
   session.start();
   ASSERT_TRUE(waitUntil([&] { return lost.size() == 3; }, 30000)) << lost.join(u'\n').toStdString();
-  // "(at 10:55:12 UTC)" says when; it is left out of the comparison.
+  // "at 10:55:12 UTC" says when; it is left out of the comparison.
   for (QString& text : lost)
-    text.replace(QRegularExpression(QStringLiteral(" \\(at [0-9:]+ UTC\\)")), QString());
+    text.replace(QRegularExpression(QStringLiteral(" at [0-9:]+ UTC")), QString());
   const QString closed = QStringLiteral(
-      "Connection lost: The remote host closed the connection; trying again in %1 s");
+      "Connection lost (The remote host closed the connection); trying again in %1 s");
   EXPECT_EQ(lost[0].toStdString(), closed.arg(1).toStdString());
   EXPECT_EQ(lost[1].toStdString(), closed.arg(2).toStdString());
-  EXPECT_EQ(lost[2].toStdString(),
-            "Connection lost: reset by the peer; 1 frame, 0 beacons received; trying again in 1 s");
+  EXPECT_EQ(
+      lost[2].toStdString(),
+      "Connection lost (reset by the peer); trying again in 1 s; 1 frame, 0 beacons received");
   session.stop();
 }
 
@@ -295,7 +302,7 @@ TEST_F(LiveSessionTest, ASessionWithoutBytesLeavesNoRecordingOfItsOwn) {
     const char* what;
     std::optional<QByteArray> before;  // the file's bytes before the session
     bool sends;
-    std::optional<QByteArray> after;
+    std::optional<QByteArray> after;  // how the file ends after it; none: no file
   };
   const QByteArray frame("\xC0\x00\x01\x02\xC0", 5);
   const Case cases[] = {
@@ -327,9 +334,13 @@ TEST_F(LiveSessionTest, ASessionWithoutBytesLeavesNoRecordingOfItsOwn) {
     EXPECT_EQ(QFile::exists(path), c.after.has_value());
     if (c.after) {
       const Bytes bytes = fileBytes(path);
-      EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                           static_cast<qsizetype>(bytes.size())),
-                c.before.value_or(QByteArray()) + (c.sends ? frame : QByteArray()));
+      const QByteArray recorded(reinterpret_cast<const char*>(bytes.data()),
+                                static_cast<qsizetype>(bytes.size()));
+      // A frame is recorded after its arrival stamp.
+      const QByteArray before = c.before.value_or(QByteArray());
+      EXPECT_TRUE(recorded.startsWith(before));
+      EXPECT_TRUE(recorded.endsWith(*c.after));
+      EXPECT_EQ(recorded.size() > before.size() + c.after->size(), c.sends);
     }
   }
 }

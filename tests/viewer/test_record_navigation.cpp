@@ -123,6 +123,27 @@ TEST_F(RecordNavigationTest, LoadWithoutBeaconsShowsAnEmptyPanel) {
   EXPECT_EQ(form->selectedParameter(), 19);
 }
 
+// The empty window says how to start; a load with beacons takes the hint
+// away, one without brings it back.
+TEST_F(RecordNavigationTest, AnEmptyWindowShowsHowToStart) {
+  QLabel* hint = form->emptyHint();
+  ASSERT_NE(hint, nullptr);
+  EXPECT_TRUE(hint->isVisible());
+  EXPECT_EQ(hint->text(), QStringLiteral("Open a capture (Ctrl+O), drop one here, or connect to a "
+                                         "receiver: File > Connect..."));
+  EXPECT_TRUE(form->chartFrame()->geometry().contains(
+      hint->geometry().translated(form->chartFrame()->pos())));
+
+  open({capture(QStringLiteral("full.kss"), 20)});
+  EXPECT_FALSE(hint->isVisible());
+  const QString empty = path(QStringLiteral("empty.kss"));
+  writeBytes(empty, stampFrame(5));
+  open({empty});
+  EXPECT_TRUE(hint->isVisible());
+  open({capture(QStringLiteral("again.kss"), 3)});
+  EXPECT_FALSE(hint->isVisible());
+}
+
 TEST_F(RecordNavigationTest, MovingThePositionShowsThatSlot) {
   open({capture(QStringLiteral("a.kss"), 30)});
   form->beaconScrollBar()->setValue(12);
