@@ -368,8 +368,11 @@ TEST(KwelDecode, PrintsTheSatellitesTextMessages) {
     const QList<QByteArray> fields = line.split('\t');
     ASSERT_EQ(fields.size(), 2) << line.toStdString();
     EXPECT_TRUE(fields[0].endsWith(" UTC")) << line.toStdString();
-    EXPECT_TRUE(fields[1].startsWith('T')) << line.toStdString();
   }
+  // The text as sent: no marker in front, blanks as blanks.
+  EXPECT_TRUE(
+      run.out.startsWith("2014-01-19 09:17:21.933 UTC\tGreetings to the ground station team\n"))
+      << run.out.left(200).toStdString();
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("day.kss")})
       << "no CSV when another output is asked for";
 }
