@@ -335,7 +335,7 @@ TEST_F(KeyTest, ArrowsStepBeaconsRightAfterEveryLoad) {
   press(Qt::Key_End);
   EXPECT_EQ(counter(), QStringLiteral("#40 / 40"));
 
-  // A mark chosen by a click keeps the focus until the next load.
+  // A mark chosen by a click, then a load: the keys still step beacons.
   clickOption(5);
   open({capture(QStringLiteral("b.kss"), 30)});
   EXPECT_EQ(QApplication::focusWidget(), form->beaconScrollBar());
