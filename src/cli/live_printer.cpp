@@ -14,8 +14,9 @@ void LiveOutput::write(const QByteArray& bytes) {
   if (!output_.writeAndFlush(bytes)) printError(output_.failureText());
 }
 
-void LivePrinter::onTextMessage(std::string_view text, std::string_view stampText) {
-  if (messages_ != nullptr) messages_->write(messageLine(stampText, text));
+void LivePrinter::onTextMessage(std::string_view /*text*/, std::string_view stampText,
+                                std::string_view sent) {
+  if (messages_ != nullptr) messages_->write(messageLine(stampText, sent));
 }
 
 bool LivePrinter::onFrameDone() {

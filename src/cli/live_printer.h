@@ -43,7 +43,8 @@ class LivePrinter : public DecodeListener {
   // Each beacon is checked against limits there too, numbered from 1 by arrival.
   void checkLimitsWith(LiveLimitCheck* check) { limits_ = check; }
   std::int64_t beaconsWritten() const { return beacons_; }
-  void onTextMessage(std::string_view text, std::string_view stampText) override;
+  void onTextMessage(std::string_view text, std::string_view stampText,
+                     std::string_view sent) override;
   bool onFrameDone() override;
   bool onBlockDone() override;
 

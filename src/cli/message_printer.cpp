@@ -11,8 +11,9 @@ void MessagePrinter::onRadioFrame(const FrameBuffer& frame, std::string_view sta
   if (pcap_ != nullptr) pcap_->addFrame(frame, stampText);
 }
 
-void MessagePrinter::onTextMessage(std::string_view text, std::string_view stampText) {
-  if (print_) output_.write(messageLine(stampText, text));
+void MessagePrinter::onTextMessage(std::string_view /*text*/, std::string_view stampText,
+                                   std::string_view sent) {
+  if (print_) output_.write(messageLine(stampText, sent));
 }
 
 bool MessagePrinter::onFrameDone() {

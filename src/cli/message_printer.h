@@ -18,7 +18,8 @@ class MessagePrinter : public DecodeListener {
   // Every radio frame goes there too, when one is given.
   void recordFramesInto(PcapOutput* pcap) { pcap_ = pcap; }
   void onRadioFrame(const FrameBuffer& frame, std::string_view stampText) override;
-  void onTextMessage(std::string_view text, std::string_view stampText) override;
+  void onTextMessage(std::string_view text, std::string_view stampText,
+                     std::string_view sent) override;
   // Ctrl+C stops the load at the next frame.
   bool onFrameDone() override;
   // Once a block: messages reach a reader of a pipe while the capture is

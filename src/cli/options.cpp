@@ -67,7 +67,8 @@ class OptionTable {
   const QCommandLineOption messages_{
       QStringLiteral("messages"),
       QStringLiteral("Print the satellite's text messages, one a line: the stamp of the "
-                     "frame that carried it (empty when there was none), a tab, the text.")};
+                     "frame that carried it (empty when there was none), a tab, the text as "
+                     "sent: from the byte after its marker, control characters as U+FFFD.")};
   const QCommandLineOption tlm_{
       QStringLiteral("tlm"),
       QStringLiteral("Write the TLM table of one beacon to PATH (- for standard output)."),

@@ -123,7 +123,8 @@ int runCaptures(const Options& options, const NetworkParts* network) {
   }
   if (options.tlmPath && mayWrite(*options.tlmPath, false)) {
     panel.showRecord(store, options.record);
-    if (!write(*options.tlmPath, tlmText(tlmRows(panel)))) exitCode = kExitFailure;
+    if (!write(*options.tlmPath, tlmText(tlmRows(panel), tlmBeacon(store, options.record))))
+      exitCode = kExitFailure;
   }
   if (!writeOutlets(
           options.outlets, store, recordings, outcome.filesRead > 0,

@@ -22,8 +22,11 @@ class DecodeListener {
   virtual bool onBlockDone() { return true; }
   virtual void onStationStamp(std::string_view /*stampText*/) {}
   // A text message of the satellite, with the stamp text in force when the
-  // frame that carried it arrived (empty when none is).
-  virtual void onTextMessage(std::string_view /*text*/, std::string_view /*stampText*/) {}
+  // frame that carried it arrived (empty when none is). text is the kept
+  // form (from the marker on, unprintable bytes as '.'); sent holds the
+  // bytes after the marker as they came.
+  virtual void onTextMessage(std::string_view /*text*/, std::string_view /*stampText*/,
+                             std::string_view /*sent*/) {}
   virtual void onLinkSummary(std::string_view /*summary*/) {}
   // Every complete frame that is not a station frame, in file order, before
   // it is judged, with the stamp text in force (empty when none is).

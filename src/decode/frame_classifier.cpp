@@ -85,7 +85,7 @@ void sendTextMessage(const FrameBuffer& frame, std::string_view stampText,
     const auto byte = static_cast<std::uint8_t>(c);
     text[size++] = byte >= 33 && byte <= 143 ? c : '.';
   }
-  listener.onTextMessage({text.data(), size}, stampText);
+  listener.onTextMessage({text.data(), size}, stampText, bytes.substr(1));
 }
 
 char* appendDecimal(char* out, std::uint8_t value) {

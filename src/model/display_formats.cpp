@@ -81,6 +81,8 @@ QString withSeparator(const char* text, int length, const QLocale& locale) {
   return result;
 }
 
+}  // namespace
+
 // The locale's long time form without the time zone: the times shown here
 // carry no zone, and the format's "t" would print one. The zone's brackets
 // and the blank or comma before it go with it.
@@ -106,8 +108,6 @@ QString timeFormatWithoutZone(const QLocale& locale) {
   }
   return result.trimmed();
 }
-
-}  // namespace
 
 // A short date of "19.01.14" leaves the century to be guessed, and a
 // satellite's counters reach back decades: every run of "y" outside quotes

@@ -31,6 +31,8 @@ QString wholeNumber(double value, const QLocale& locale = QLocale());
 QString minuteDate(double minutes, const QLocale& locale = QLocale());
 // The locale's short date format with a four-digit year ("dd.MM.yyyy").
 QString shortDateFormat(const QLocale& locale);
+// The locale's long time format without its time zone ("HH:mm:ss").
+QString timeFormatWithoutZone(const QLocale& locale);
 // At most 15 significant digits, no trailing zeros or separator; magnitudes
 // of 10^15 and more or below 0.0001 in exponent form ("1.5E+20", "1E-05").
 QString plainNumber(double value, const QLocale& locale = QLocale());

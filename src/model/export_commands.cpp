@@ -23,9 +23,10 @@ ExportResult ExportCommands::writeCsv() const {
   return exportCsv(currentInputPath(), panelNames(panel_), session_.store(), locale_, loadInputs());
 }
 
-ExportResult ExportCommands::writeTlm() const {
+ExportResult ExportCommands::writeTlm(int shownBeacon) const {
   const std::vector<TlmRow> rows = tlmRows(panel_);
-  return exportTlm(currentInputPath(), rows, loadInputs());
+  return exportTlm(currentInputPath(), rows, tlmBeacon(session_.store(), shownBeacon),
+                   loadInputs());
 }
 
 ExportResult ExportCommands::writeTable() const {

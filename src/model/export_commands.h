@@ -37,7 +37,8 @@ class ExportCommands {
   QString pathBesideInput(const QString& extension) const;
 
   ExportResult writeCsv() const;
-  ExportResult writeTlm() const;
+  // The table of the panel, its banner naming slot shownBeacon of the store.
+  ExportResult writeTlm(int shownBeacon) const;
   // Every beacon of the load for spreadsheets.
   ExportResult writeTable() const;
   // "no input file" is a notice: nothing went wrong, there is nothing to write.

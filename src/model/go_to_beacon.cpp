@@ -6,16 +6,22 @@
 #include <limits>
 #include <optional>
 
+#include <QDateTime>
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include "decode/record_store.h"
 #include "decode/utc_time.h"
+#include "model/display_formats.h"
+#include "model/message_log.h"
 
 namespace kwel {
 
 namespace {
 
 constexpr std::int64_t kMsPerDay = 86'400'000;
+// A beacon this far or further from the time asked for is said to be.
+constexpr std::int64_t kNotedDistanceMs = 60'000;
 // A pasted page is quoted by its beginning only.
 constexpr int kLongestQuote = 40;
 
@@ -76,30 +82,87 @@ std::optional<std::int64_t> stampOf(const RecordStore& store, int beacon) {
   return stampTimeMs(record->utcStamp);
 }
 
-GoToResult nearestTo(std::int64_t target, const RecordStore& store) {
+// "3 d 4 h", "2 h 5 min", "12 min", "40 s": the two largest units, the
+// second left out when it is 0.
+QString spanText(std::int64_t ms, const QLocale& locale) {
+  struct Unit {
+    std::int64_t ms;
+    QLatin1StringView name;
+  };
+  static constexpr Unit kUnits[] = {{kMsPerDay, QLatin1StringView("d")},
+                                    {3'600'000, QLatin1StringView("h")},
+                                    {60'000, QLatin1StringView("min")},
+                                    {1'000, QLatin1StringView("s")}};
+  QStringList parts;
+  std::int64_t rest = ms;
+  bool started = false;
+  for (const Unit& unit : kUnits) {
+    const std::int64_t count = rest / unit.ms;
+    rest %= unit.ms;
+    if (!started && count == 0) continue;
+    if (count > 0) parts.append(locale.toString(count) + u' ' + unit.name);
+    if (started) break;
+    started = true;
+  }
+  return parts.join(u' ');
+}
+
+GoToResult nearestTo(std::int64_t target, const RecordStore& store, const QLocale& locale) {
   GoToResult best;
   std::int64_t bestDistance = std::numeric_limits<std::int64_t>::max();
+  std::int64_t bestTime = 0;
   for (int n = 1; n <= store.recordCount(); ++n) {
     const std::optional<std::int64_t> time = stampOf(store, n);
     if (!time) continue;
     const std::int64_t distance = *time > target ? *time - target : target - *time;
     if (distance < bestDistance) {
       bestDistance = distance;
+      bestTime = *time;
       best.beacon = n;
     }
   }
   if (best.beacon == 0)
     best.message = QStringLiteral("No beacon of this load has a reception time");
+  else if (bestDistance >= kNotedDistanceMs)
+    best.note = QStringLiteral("Nearest beacon #%1, received %2 %3 that time")
+                    .arg(QString::number(best.beacon), spanText(bestDistance, locale),
+                         bestTime > target ? QStringLiteral("after") : QStringLiteral("before"));
   return best;
 }
 
+// The date of the panel's dates, with or without a time of day, as UTC.
+std::optional<std::int64_t> localeDateTime(const QString& text, const QLocale& locale) {
+  const QString dateFormat = shortDateFormat(locale);
+  const QString timeFormats[] = {timeFormatWithoutZone(locale),
+                                 locale.timeFormat(QLocale::ShortFormat), QStringLiteral("H:mm:ss"),
+                                 QStringLiteral("H:mm")};
+  for (const QString& timeFormat : timeFormats) {
+    const QDateTime at = locale.toDateTime(text, dateFormat + u' ' + timeFormat);
+    if (at.isValid()) return QDateTime(at.date(), at.time(), QTimeZone::utc()).toMSecsSinceEpoch();
+  }
+  const QDate day = locale.toDate(text, dateFormat);
+  if (day.isValid()) return QDateTime(day, QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
+  return std::nullopt;
+}
+
 }  // namespace
+
+int beaconNearMessage(const TextMessage& message, const RecordStore& store) {
+  if (store.recordCount() == 0) return 0;
+  const QByteArray stamp = message.stamp.toLatin1();
+  if (const std::optional<std::int64_t> time =
+          stampTimeMs(std::string_view(stamp.constData(), static_cast<std::size_t>(stamp.size()))))
+    if (const int beacon = nearestTo(*time, store, QLocale::c()).beacon; beacon > 0) return beacon;
+  return std::clamp(message.beaconsBefore + 1, 1, store.recordCount());
+}
 
 GoToRequest parseGoToText(const QString& typed, const QLocale& locale) {
   const QString text = typed.trimmed();
   if (text.isEmpty())
     return GoToError{
         QStringLiteral("Type a beacon number or a time: HH:MM, HH:MM:SS or YYYY-MM-DD HH:MM:SS")};
+  // Before the numbers: a locale may group digits with the date's dots.
+  if (const std::optional<std::int64_t> ms = localeDateTime(text, locale)) return GoToStamp{*ms};
   if (std::optional<GoToNumber> number = beaconNumber(text, locale)) return *number;
 
   static const QRegularExpression timeOfDay(
@@ -129,20 +192,24 @@ GoToRequest parseGoToText(const QString& typed, const QLocale& locale) {
 GoToResult goToBeacon(const QString& text, const RecordStore& store, int currentBeacon,
                       const QLocale& locale) {
   const GoToRequest request = parseGoToText(text, locale);
-  if (const auto* error = std::get_if<GoToError>(&request)) return {0, error->message};
-  if (store.recordCount() == 0) return {0, QStringLiteral("No beacons are loaded")};
+  if (const auto* error = std::get_if<GoToError>(&request)) return {0, error->message, {}};
+  if (store.recordCount() == 0) return {0, QStringLiteral("No beacons are loaded"), {}};
 
   if (const auto* number = std::get_if<GoToNumber>(&request)) {
-    if (number->beacon >= 1 && number->beacon <= store.recordCount()) return {number->beacon, {}};
-    return {0, QStringLiteral("There is no beacon %1: the beacons are numbered 1 to %2")
-                   .arg(number->typed, locale.toString(store.recordCount()))};
+    if (number->beacon >= 1 && number->beacon <= store.recordCount())
+      return {number->beacon, {}, {}};
+    return {0,
+            QStringLiteral("There is no beacon %1: the beacons are numbered 1 to %2")
+                .arg(number->typed, locale.toString(store.recordCount())),
+            {}};
   }
-  if (const auto* stamp = std::get_if<GoToStamp>(&request)) return nearestTo(stamp->unixMs, store);
+  if (const auto* stamp = std::get_if<GoToStamp>(&request))
+    return nearestTo(stamp->unixMs, store, locale);
 
   std::optional<std::int64_t> day = stampOf(store, currentBeacon);
   for (int n = 1; !day && n <= store.recordCount(); ++n) day = stampOf(store, n);
-  if (!day) return {0, QStringLiteral("No beacon of this load has a reception time")};
-  return nearestTo(floorDay(*day) + std::get<GoToTimeOfDay>(request).msOfDay, store);
+  if (!day) return {0, QStringLiteral("No beacon of this load has a reception time"), {}};
+  return nearestTo(floorDay(*day) + std::get<GoToTimeOfDay>(request).msOfDay, store, locale);
 }
 
 }  // namespace kwel

@@ -12,6 +12,7 @@
 namespace kwel {
 
 class RecordStore;
+struct TextMessage;
 
 struct GoToNumber {
   int beacon = 0;  // at most INT_MAX, however long the number typed
@@ -21,7 +22,9 @@ struct GoToNumber {
 struct GoToTimeOfDay {
   std::int64_t msOfDay = 0;
 };
-// A stamp as the window shows it, its fraction and " UTC" optional.
+// A stamp as the window shows it, its fraction and " UTC" optional; or a
+// date as the panel shows it, in the locale's short form, with or without
+// a time ("19.01.2014 10:55" in German), taken as UTC as the panel's are.
 struct GoToStamp {
   std::int64_t unixMs = 0;
 };
@@ -39,6 +42,9 @@ GoToRequest parseGoToText(const QString& text, const QLocale& locale = QLocale()
 struct GoToResult {
   int beacon = 0;  // 1..recordCount(); 0 with a message
   QString message;
+  // With a beacon found for a time it was not received at (a minute or
+  // more away): which beacon it is and how far from that time.
+  QString note;
 };
 
 // The beacon the text names among the store's records: by number, or the
@@ -47,5 +53,11 @@ struct GoToResult {
 // no stamp, the first stamped beacon's day is taken.
 GoToResult goToBeacon(const QString& text, const RecordStore& store, int currentBeacon,
                       const QLocale& locale = QLocale());
+
+// The beacon received nearest a message, 0 when the load has none. By
+// reception time when the message has a stamp and a beacon has one (the
+// earlier of two equally near); otherwise by order of arrival: the beacon
+// that came next after it, or the last one when none did.
+int beaconNearMessage(const TextMessage& message, const RecordStore& store);
 
 }  // namespace kwel

@@ -55,8 +55,9 @@ class LoadDriver : public DecodeListener {
   bool onFrameDone() override;
   bool onBlockDone() override;
   void onStationStamp(std::string_view stampText) override { texts_.onStationStamp(stampText); }
-  void onTextMessage(std::string_view text, std::string_view stampText) override {
-    texts_.onTextMessage(text, stampText);
+  void onTextMessage(std::string_view text, std::string_view stampText,
+                     std::string_view sent) override {
+    texts_.onTextMessage(text, stampText, sent);
   }
   void onLinkSummary(std::string_view summary) override { texts_.onLinkSummary(summary); }
   void onFileFinished() override;

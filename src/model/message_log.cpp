@@ -11,10 +11,18 @@ QString latin1(std::string_view text) {
 
 }  // namespace
 
-QByteArray messageLine(std::string_view stampText, std::string_view text) {
+QString sentMessageText(std::string_view bytes) {
+  QString text = latin1(bytes);
+  for (QChar& c : text)
+    if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
+      c = QChar::ReplacementCharacter;
+  return text;
+}
+
+QByteArray messageLine(std::string_view stampText, std::string_view sentBytes) {
   QByteArray line = latin1(stampText).toUtf8();
   line += '\t';
-  line += latin1(text).toUtf8();
+  line += sentMessageText(sentBytes).toUtf8();
   line += '\n';
   return line;
 }
@@ -22,7 +30,7 @@ QByteArray messageLine(std::string_view stampText, std::string_view text) {
 QByteArray messageLine(const TextMessage& message) {
   QByteArray line = message.stamp.toUtf8();
   line += '\t';
-  line += message.text.toUtf8();
+  line += message.sent.toUtf8();
   line += '\n';
   return line;
 }
@@ -33,7 +41,7 @@ void MessageLog::beginLoad() {
   ++loadNumber_;
 }
 
-bool MessageLog::append(std::string_view stampText, std::string_view text) {
+bool MessageLog::append(const ArrivedMessage& message) {
   if (loadCount_ == kCapacity) {
     ++leftOut_;
     return false;
@@ -42,7 +50,8 @@ bool MessageLog::append(std::string_view stampText, std::string_view text) {
   // Those of earlier loads give way, so that the list never grows beyond
   // what one load may keep.
   if (messages_.size() == static_cast<std::size_t>(kCapacity)) messages_.pop_front();
-  messages_.push_back({latin1(stampText), latin1(text)});
+  messages_.push_back({latin1(message.stampText), latin1(message.text),
+                       sentMessageText(message.sent), message.beaconsBefore});
   return true;
 }
 

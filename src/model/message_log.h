@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The satellite's text messages as the window keeps them: each with the
 // stamp of the frame that carried it, a bounded number per load, and the
-// one line form that the window saves and kwel-decode prints.
+// one line form that the window saves and kwel-decode prints. People see a
+// message as it was sent; the kept form (from the marker on, unprintable
+// bytes as '.') stays for whoever reads the list.
 #pragma once
 
 #include <cstdint>
@@ -18,13 +20,28 @@ namespace kwel {
 
 struct TextMessage {
   QString stamp;  // empty when no stamp was in force
-  QString text;
+  QString text;   // the kept form
+  QString sent;   // as sent: sentMessageText of the bytes after the marker
+  // The beacons of the load that arrived before it.
+  int beaconsBefore = 0;
 };
 
-// "<stamp>\t<text>\n" in UTF-8, the stamp and text read as Latin-1; an empty
-// stamp stays empty, so every line has its tab.
-QByteArray messageLine(std::string_view stampText, std::string_view text);
+// A message's bytes as a person reads them: Latin-1, every control
+// character (C0, DEL, C1) as U+FFFD, so that a line stays one line.
+QString sentMessageText(std::string_view bytes);
+
+// "<stamp>\t<message as sent>\n" in UTF-8, the stamp read as Latin-1; an
+// empty stamp stays empty, so every line has its tab.
+QByteArray messageLine(std::string_view stampText, std::string_view sentBytes);
 QByteArray messageLine(const TextMessage& message);
+
+// A message as the reader reports it: Latin-1 bytes, valid during the call.
+struct ArrivedMessage {
+  std::string_view stampText;
+  std::string_view text;
+  std::string_view sent;
+  int beaconsBefore = 0;
+};
 
 class MessageLog {
  public:
@@ -36,7 +53,7 @@ class MessageLog {
   void beginLoad();
   // Adds a message to the load; false, and counted as left out, once the
   // load holds kCapacity of them.
-  bool append(std::string_view stampText, std::string_view text);
+  bool append(const ArrivedMessage& message);
 
   // Changes with every beginLoad, so that a view can tell a new load from
   // an old one of the same length.
@@ -45,7 +62,7 @@ class MessageLog {
   int leftOut() const { return leftOut_; }
   // Message i of the load, 0 <= i < loadCount(), oldest first.
   const TextMessage& ofLoad(int i) const;
-  // The texts of the loads so far, oldest first; at most kCapacity.
+  // The kept texts of the loads so far, oldest first; at most kCapacity.
   QStringList texts() const;
   // Every message of the load as messageLine gives it.
   QByteArray loadText() const;

@@ -17,10 +17,14 @@ namespace kwel {
 
 class PendingTexts : public DecodeListener {
  public:
-  explicit PendingTexts(MessageLog& messages) : messages_(messages) {}
+  // The store is the one the beacons go into: each message remembers how
+  // many came before it.
+  PendingTexts(MessageLog& messages, const RecordStore& store)
+      : messages_(messages), store_(store) {}
 
   void onStationStamp(std::string_view stampText) override;
-  void onTextMessage(std::string_view text, std::string_view stampText) override;
+  void onTextMessage(std::string_view text, std::string_view stampText,
+                     std::string_view sent) override;
   void onLinkSummary(std::string_view summary) override;
 
   // What came since the last take; nothing when nothing did.
@@ -31,6 +35,7 @@ class PendingTexts : public DecodeListener {
 
  private:
   MessageLog& messages_;
+  const RecordStore& store_;
   // Kept as bytes until shown: a load brings millions of them.
   std::string stamp_;
   std::string linkSummary_;

@@ -7,7 +7,7 @@
 namespace kwel {
 namespace {
 
-constexpr char kBanner[] = "KWEL Telemetry Decoder - TLM table of one beacon";
+constexpr char kBanner[] = "KWEL Telemetry Decoder - TLM table of ";
 constexpr int kRuleWidth = 55;
 // Widths of name, value and unit; the right-hand unit is narrower.
 constexpr int kNameWidth = 32;
@@ -15,7 +15,26 @@ constexpr int kValueWidth = 10;
 constexpr int kLeftUnitWidth = 10;
 constexpr int kRightUnitWidth = 8;
 
+// "beacon #12, received 2014-01-19 00:12:00.000 UTC": a station's stamp is
+// any text, so a line end in it cannot break the banner's line.
+QString beaconText(const TlmBeacon& beacon) {
+  if (beacon.number <= 0) return QStringLiteral("no beacon");
+  QString text = QStringLiteral("beacon #%1, ").arg(beacon.number);
+  if (beacon.stampText.isEmpty()) return text + QStringLiteral("reception time unknown");
+  QString stamp = beacon.stampText;
+  for (QChar& c : stamp)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = u' ';
+  return text + QStringLiteral("received ") + stamp;
+}
+
 }  // namespace
+
+TlmBeacon tlmBeacon(const RecordStore& store, int n) {
+  const TelemetryRecord* record = store.recordAt(n);
+  if (record == nullptr) return {};
+  return {n, QString::fromLatin1(record->utcStamp.data(),
+                                 static_cast<qsizetype>(record->utcStamp.size()))};
+}
 
 QString padRight(const QString& text, int width) {
   if (text.size() >= width) return text;
@@ -32,12 +51,13 @@ std::vector<TlmRow> tlmRows(const ParameterPanel& panel) {
   return rows;
 }
 
-QByteArray tlmText(std::span<const TlmRow> rows) {
+QByteArray tlmText(std::span<const TlmRow> rows, const TlmBeacon& beacon) {
   const auto rowAt = [&rows](int i) {
     return i < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(i)] : TlmRow{};
   };
   const QLatin1StringView lineEnd("\r\n");
   QString text = QLatin1StringView(kBanner);
+  text += beaconText(beacon);
   text += lineEnd;
   text += QString(kRuleWidth, u'=');
   text += lineEnd;
@@ -58,10 +78,10 @@ QByteArray tlmText(std::span<const TlmRow> rows) {
 }
 
 ExportResult exportTlm(const QString& inputPath, std::span<const TlmRow> rows,
-                       const QStringList& loadInputs) {
+                       const TlmBeacon& beacon, const QStringList& loadInputs) {
   if (inputPath.isEmpty()) return {false, kNoInputFile.toString()};
   const QString path = exportPath(inputPath, QStringLiteral(".tlm"));
-  return writeExportFile(path, tlmText(rows), {loadInputs, {}});
+  return writeExportFile(path, tlmText(rows, beacon), {loadInputs, {}});
 }
 
 }  // namespace kwel

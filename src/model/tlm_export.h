@@ -29,14 +29,23 @@ QString padRight(const QString& text, int width);
 // Rows 0..101 of the panel.
 std::vector<TlmRow> tlmRows(const ParameterPanel& panel);
 
-// Banner, rule, empty line and 51 table lines, CR LF, Latin-1. Rows missing
-// from the end of rows count as empty.
-QByteArray tlmText(std::span<const TlmRow> rows);
+// Which beacon a table is of, for its banner.
+struct TlmBeacon {
+  int number = 0;     // 0: no beacon is shown
+  QString stampText;  // its reception stamp; empty when it has none
+};
+
+// The record at slot n of the store as the banner names it.
+TlmBeacon tlmBeacon(const RecordStore& store, int n);
+
+// Banner (naming the beacon), rule, empty line and 51 table lines, CR LF,
+// Latin-1. Rows missing from the end of rows count as empty.
+QByteArray tlmText(std::span<const TlmRow> rows, const TlmBeacon& beacon);
 
 // Writes tlmText beside inputPath (exportPath with ".tlm") and returns the
 // outcome and its status text; "no input file" when inputPath is empty.
 // Never over one of loadInputs, the files the records come from.
 ExportResult exportTlm(const QString& inputPath, std::span<const TlmRow> rows,
-                       const QStringList& loadInputs = {});
+                       const TlmBeacon& beacon, const QStringList& loadInputs = {});
 
 }  // namespace kwel

@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "model/file_names.h"
 
@@ -21,8 +23,9 @@ namespace kwel {
 namespace {
 
 #if defined(_WIN32)
-int openForAppending(const QString& path) {
-  return ::_wopen(toFilesystemPath(path).c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY,
+int openForAppending(const QString& path, bool mustCreate) {
+  return ::_wopen(toFilesystemPath(path).c_str(),
+                  _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | (mustCreate ? _O_EXCL : 0),
                   _S_IREAD | _S_IWRITE);
 }
 long writeSome(int fd, const std::uint8_t* data, std::size_t size) {
@@ -35,8 +38,9 @@ void closeDescriptor(int fd) {
   ::_close(fd);
 }
 #else
-int openForAppending(const QString& path) {
-  return ::open(toFilesystemPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+int openForAppending(const QString& path, bool mustCreate) {
+  return ::open(toFilesystemPath(path).c_str(),
+                O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | (mustCreate ? O_EXCL : 0), 0666);
 }
 long writeSome(int fd, const std::uint8_t* data, std::size_t size) {
   return static_cast<long>(::write(fd, data, size));
@@ -55,7 +59,10 @@ void closeDescriptor(int fd) {
 }  // namespace
 
 CaptureRecording::CaptureRecording(const QString& path) : path_(path) {
-  fd_ = openForAppending(path);
+  // Created here or continued: only a file of our own may go again unused.
+  fd_ = openForAppending(path, true);
+  createdHere_ = fd_ >= 0;
+  if (fd_ < 0 && errno == EEXIST) fd_ = openForAppending(path, false);
   opened_ = fd_ >= 0;
   if (!opened_) {
     error_ = QString::fromLocal8Bit(std::strerror(errno));
@@ -108,6 +115,12 @@ void CaptureRecording::close() {
     return;
   }
   closeFile();
+  // A session that never received a byte leaves no empty file behind; one
+  // that was there before stays, empty or not.
+  if (createdHere_ && bytesWritten_ == 0) {
+    std::error_code ignored;
+    std::filesystem::remove(toFilesystemPath(path_), ignored);
+  }
 }
 
 void CaptureRecording::fail(int error) {

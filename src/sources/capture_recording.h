@@ -34,7 +34,8 @@ class CaptureRecording : public StreamSink {
   // already written stay.
   void write(std::span<const std::uint8_t> bytes) override;
   // Pushes what was written to the disk and closes the file; a failure to
-  // push is said in error().
+  // push is said in error(). A file this recording created and never wrote
+  // to is removed.
   void close();
 
   bool isRecording() const { return fd_ >= 0; }
@@ -56,6 +57,7 @@ class CaptureRecording : public StreamSink {
   QString error_;
   int fd_ = -1;
   bool opened_ = false;
+  bool createdHere_ = false;
   std::int64_t bytesWritten_ = 0;
 
   std::mutex mutex_;

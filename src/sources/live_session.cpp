@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QSerialPort>
 #include <QTcpSocket>
+#include <QTimeZone>
 
 #include "model/counted_text.h"
 
@@ -142,6 +143,7 @@ void LiveSession::onConnected() {
   if (state_ != State::Connecting) return;
   state_ = State::Connected;
   everConnected_ = true;
+  lostAtMs_.reset();
   framesAtConnect_ = stream_.framesReceived();
   sinceBytes_.start();
   updateStatus();
@@ -167,6 +169,10 @@ void LiveSession::onLinkDown(const QString& reason, bool lost) {
   }
   stream_.dropFrameInProgress();
   state_ = State::Waiting;
+  if (everConnected_) {
+    lostAtMs_ = clock_();
+    lostReason_ = reason;
+  }
   // A source that accepts and closes at once is not called every second.
   if (everConnected_ && stream_.framesReceived() > framesAtConnect_) retryDelay_ = 1;
   retryLeft_ = retryDelay_;
@@ -286,12 +292,45 @@ QString LiveSession::problemsText() const {
   return text;
 }
 
+namespace {
+
+// "10:55:12 UTC"
+QString clockText(qint64 unixMs) {
+  return QDateTime::fromMSecsSinceEpoch(unixMs, QTimeZone::utc())
+             .toString(QStringLiteral("HH:mm:ss")) +
+         QStringLiteral(" UTC");
+}
+
+}  // namespace
+
+QString LiveSession::receivedText() const {
+  const std::int64_t frames = stream_.framesReceived();
+  if (frames == 0) return {};
+  return QStringLiteral("; %1, %2 received")
+      .arg(countedText(frames, u"frame", u"frames", locale_),
+           countedText(stream_.counts().beacons, u"beacon", u"beacons", locale_));
+}
+
+// The time and the counts come first and last, where a status line that
+// shortens a long text in the middle keeps them; the reasons lie between.
+QString LiveSession::lossText() const {
+  QString detail = lostReason_;
+  if (state_ == State::Waiting && !everConnected_)
+    detail += QStringLiteral("; could not connect again: ") + reason_;
+  return QStringLiteral("Connection lost at %1 (%2)").arg(clockText(lostAtMs_.value_or(0)), detail);
+}
+
 QString LiveSession::statusText() const {
   const QString name = source_.name();
   QString text;
   switch (state_) {
     case State::Idle: return {};
-    case State::Connecting: text = QStringLiteral("Connecting to %1").arg(name); break;
+    case State::Connecting:
+      text =
+          lostAtMs_
+              ? QStringLiteral("%1; connecting to %2 again%3").arg(lossText(), name, receivedText())
+              : QStringLiteral("Connecting to %1").arg(name);
+      break;
     case State::Connected: {
       text = QStringLiteral("Connected to %1").arg(name);
       const std::int64_t frames = stream_.framesReceived();
@@ -309,10 +348,13 @@ QString LiveSession::statusText() const {
       break;
     }
     case State::Waiting:
-      text = (everConnected_
-                  ? QStringLiteral("Connection lost: %1; trying again in %2 s")
-                  : QStringLiteral("Could not connect to %1: %2; trying again in %3 s").arg(name))
-                 .arg(reason_, locale_.toString(retryLeft_));
+      // The loss and the counts of the session stay in view while it waits.
+      if (lostAtMs_)
+        text = QStringLiteral("%1; trying again in %2 s%3")
+                   .arg(lossText(), locale_.toString(retryLeft_), receivedText());
+      else
+        text = QStringLiteral("Could not connect to %1: %2; trying again in %3 s")
+                   .arg(name, reason_, locale_.toString(retryLeft_));
       break;
     case State::Ended:
       if (failedToConnect_)

@@ -123,6 +123,10 @@ class LiveSession : public QObject {
   void updateStatus();
   void announceLink();
   QString problemsText() const;
+  // "; 12 frames, 5 beacons received" once any arrived; empty before.
+  QString receivedText() const;
+  // "Connection lost at 10:55:12 UTC (<reasons>)", while connecting again.
+  QString lossText() const;
 
   LiveSource source_;
   std::optional<OrbitBeaconFill> orbitFill_;
@@ -144,6 +148,10 @@ class LiveSession : public QObject {
   std::int64_t framesAtConnect_ = 0;
   TcpEndProbe endProbe_;
   QString reason_;
+  // The last lost connection, until a new one is made: its time and reason
+  // stay in the status through every attempt, so that it can be read.
+  std::optional<qint64> lostAtMs_;
+  QString lostReason_;
   int retryDelay_ = 1;
   int retryLeft_ = 0;
   QTimer tick_;

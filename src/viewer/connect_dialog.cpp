@@ -9,14 +9,20 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSerialPortInfo>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "viewer/window_layout.h"
 
 namespace kwel {
 namespace {
@@ -145,6 +151,8 @@ ConnectDialog::ConnectDialog(const LiveChoice& initial, QWidget* parent) : QDial
   connect(tcp_, &QRadioButton::toggled, this, &ConnectDialog::updateEnabled);
   connect(buttons, &QDialogButtonBox::accepted, this, &ConnectDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &ConnectDialog::reject);
+  connect(recording_, &QLineEdit::textChanged, this, &ConnectDialog::fitRecordingPath);
+  fitRecordingPath();
   connect(browse, &QPushButton::clicked, this, [this] {
     const QString path = QFileDialog::getSaveFileName(
         this, QString(), recording_->text(), QStringLiteral("Log Files (*.kss);;All Files (*)"),
@@ -152,6 +160,18 @@ ConnectDialog::ConnectDialog(const LiveChoice& initial, QWidget* parent) : QDial
     if (!path.isEmpty()) recording_->setText(path);
   });
   updateEnabled();
+}
+
+// The recording's path is read whole: the field grows with it, up to most of
+// the screen's width, and its tool tip holds it in any case.
+void ConnectDialog::fitRecordingPath() {
+  const QString path = recording_->text();
+  recording_->setToolTip(QDir::toNativeSeparators(path));
+  const int margins = recording_->width() - layout::textRoom(*recording_);
+  const int wanted = recording_->fontMetrics().horizontalAdvance(path) + margins + 1;
+  const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
+  const int most = shownOn ? shownOn->availableGeometry().width() * 2 / 3 : 800;
+  recording_->setMinimumWidth(std::min(wanted, most));
 }
 
 void ConnectDialog::updateEnabled() {

@@ -56,6 +56,7 @@ class ConnectDialog : public QDialog {
 
  private:
   void updateEnabled();
+  void fitRecordingPath();
 
   QRadioButton* tcp_ = nullptr;
   QRadioButton* serial_ = nullptr;

@@ -37,6 +37,8 @@ GoToDialog::GoToDialog(Resolve resolve, const QString& initialText, QWidget* par
   connect(text_, &QLineEdit::textEdited, message_, &QLabel::hide);
 
   auto* column = new QVBoxLayout(this);
+  // The dialog grows to hold a message of several lines when one appears.
+  column->setSizeConstraint(QLayout::SetMinimumSize);
   column->addWidget(prompt);
   column->addWidget(text_);
   column->addWidget(message_);
@@ -48,12 +50,21 @@ void GoToDialog::accept() {
   if (beacon <= 0) {
     message_->setText(message);
     message_->show();
+    fitMessage();
     text_->setFocus();
     text_->selectAll();
     return;
   }
-  Q_EMIT beaconChosen(beacon);
+  Q_EMIT beaconChosen(beacon, message);
   QDialog::accept();
+}
+
+// A wrapped label's height depends on its width, which a layout's minimum
+// size does not follow: the dialog is made as tall as the text needs.
+void GoToDialog::fitMessage() {
+  layout()->activate();
+  const int needed = layout()->totalHeightForWidth(width());
+  if (needed > height()) resize(width(), needed);
 }
 
 }  // namespace kwel

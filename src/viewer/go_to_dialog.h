@@ -16,7 +16,8 @@ class GoToDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // Reads the text: the beacon it names, or 0 and what to tell the user.
+  // Reads the text: the beacon it names and a note on it (may be empty), or
+  // 0 and what to tell the user.
   using Resolve = std::function<std::pair<int, QString>(const QString& text)>;
 
   GoToDialog(Resolve resolve, const QString& initialText, QWidget* parent = nullptr);
@@ -27,9 +28,11 @@ class GoToDialog : public QDialog {
   void accept() override;
 
  Q_SIGNALS:
-  void beaconChosen(int beacon);
+  void beaconChosen(int beacon, const QString& note);
 
  private:
+  void fitMessage();
+
   Resolve resolve_;
   QLineEdit* text_ = nullptr;
   QLabel* message_ = nullptr;

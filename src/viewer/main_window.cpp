@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QPalette>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
@@ -86,6 +87,7 @@ MainWindow::MainWindow(const QLocale& locale, QWidget* parent)
   grid_ = new ParameterGrid(client);
   buildChartFrame(client);
   buildBottomStrip(client);
+  keepKeysWithBeacons();
   fitCounter();
   connectMenus();
 
@@ -94,8 +96,8 @@ MainWindow::MainWindow(const QLocale& locale, QWidget* parent)
   connect(beaconScrollBar_, &QScrollBar::valueChanged, this, &MainWindow::showBeacon);
   connect(screenshotButton_, &QPushButton::clicked, this, &MainWindow::saveScreenshot);
 
-  // The picture is of the client area, without "B" and "S".
-  screenshot_ = new WindowScreenshot(client, {barsCheck_, screenshotButton_}, this);
+  // The picture is of the client area, without "B", "S" and the hint.
+  screenshot_ = new WindowScreenshot(client, {barsCheck_, screenshotButton_, emptyHint_}, this);
   connect(screenshot_, &WindowScreenshot::statusChanged, this, &MainWindow::showStatus);
 
   grid_->showNamesAndUnits(panel_);
@@ -112,6 +114,7 @@ MainWindow::MainWindow(const QLocale& locale, QWidget* parent)
   connect(goToAction_, &QAction::triggered, this, &MainWindow::openGoToDialog);
 
   connectLiveController();
+  updateEmptyHint();
   livePassTimer_ = new QTimer(this);
   livePassTimer_->setInterval(1000);
   connect(livePassTimer_, &QTimer::timeout, this, &MainWindow::showLivePass);
@@ -135,6 +138,16 @@ void MainWindow::buildChartFrame(QWidget* client) {
 
   chart_ = place(new HistoryChart(chartFrame_), ObjectNames::chart, layout::kChart);
   chart_->setFont(layout::windowFont());
+
+  // Over the chart while the window is empty: where to start.
+  emptyHint_ = place(new QLabel(kEmptyWindowHint.toString(), chartFrame_), ObjectNames::emptyHint,
+                     layout::kChart);
+  emptyHint_->setAlignment(Qt::AlignCenter);
+  emptyHint_->setWordWrap(true);
+  emptyHint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  QPalette hintPalette = emptyHint_->palette();
+  hintPalette.setColor(QPalette::WindowText, QColor(0x60, 0x60, 0x60));
+  emptyHint_->setPalette(hintPalette);
 
   barsCheck_ = place(new QCheckBox(QStringLiteral("B"), chartFrame_), ObjectNames::barsCheck,
                      layout::kCheck1);
@@ -192,6 +205,24 @@ void MainWindow::buildBottomStrip(QWidget* client) {
   linkLabel_->setFont(bold);
 }
 
+// The arrow keys, PageUp/PageDown and Home/End step beacons after a click on
+// the chart, a mark, "B" or "S": a click there hands the keys back to the
+// scroll bar instead of taking them (a focused mark would move the chosen
+// parameter, a focused "S" would take a screenshot on Space). Tab still
+// reaches every one of them.
+void MainWindow::keepKeysWithBeacons() {
+  QList<QWidget*> clicked{barsCheck_, screenshotButton_, chart_};
+  clicked.append(chart_->findChildren<QWidget*>());
+  for (int row = 0; row < kParameterCount; ++row)
+    if (QRadioButton* option = grid_->option(row)) clicked.append(option);
+  for (QWidget* widget : std::as_const(clicked)) {
+    if (widget->focusPolicy() & Qt::ClickFocus)
+      widget->setFocusPolicy((widget->focusPolicy() & Qt::TabFocus) ? Qt::TabFocus : Qt::NoFocus);
+    widget->installEventFilter(this);
+    keysToBeacons_.insert(widget);
+  }
+}
+
 void MainWindow::connectMenus() {
   connect(menus_.openAction, &QAction::triggered, this, &MainWindow::openCaptureFiles);
   connect(menus_.recentFilesMenu, &QMenu::aboutToShow, this, &MainWindow::showRecentLoads);
@@ -206,6 +237,12 @@ void MainWindow::connectMenus() {
   connect(menus_.frameAction, &QAction::triggered, this, &MainWindow::showFrameWindow);
   connect(menus_.passesAction, &QAction::triggered, this, &MainWindow::showPassesWindow);
   connect(menus_.orbitAction, &QAction::triggered, this, &MainWindow::openOrbitDialog);
+}
+
+// Shown while the window has nothing to show and nothing on its way: before
+// the first load, after a load or a live session without beacons.
+void MainWindow::updateEmptyHint() {
+  emptyHint_->setVisible(store_.recordCount() == 0 && !isLoading() && !live_->isLive());
 }
 
 void MainWindow::startUp(const QString& executableFolder, const QString& userConfigFolder) {
@@ -243,7 +280,7 @@ void MainWindow::writeCsvFile() {
 
 void MainWindow::writeTlmFile() {
   if (isLoading()) return;
-  showExportStatus(exports_.writeTlm());
+  showExportStatus(exports_.writeTlm(beaconScrollBar_->value()));
 }
 
 void MainWindow::writeTableFile() {
@@ -278,6 +315,9 @@ void MainWindow::showInfoBox() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && beaconScrollBar_->isEnabled() &&
+      keysToBeacons_.contains(watched))
+    beaconScrollBar_->setFocus(Qt::MouseFocusReason);
   // A horizontal QScrollBar takes Left and Right the wrong way round (its
   // controls are inverted for the wheel); here Right means the next record.
   if (watched == beaconScrollBar_ && event->type() == QEvent::KeyPress) {

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -53,10 +54,13 @@ class ParameterGrid;
 class WindowScreenshot;
 struct LiveChoice;
 
-// "#12 / 250": the shown slot and the number of records.
+// "#12 / 250": the shown slot and the number of records; empty without records.
 QString counterText(int position, int recordCount, const QLocale& locale = QLocale());
 // "-Z SolarVolt (V)"; the name alone when the row has no unit or an empty one.
 QString frameCaption(const ParameterPanel::Row& row);
+
+inline constexpr QStringView kEmptyWindowHint =
+    u"Open a capture (Ctrl+O), drop one here, or connect to a receiver: File > Connect...";
 
 class MainWindow : public QMainWindow, private LoadView {
   Q_OBJECT
@@ -78,6 +82,7 @@ class MainWindow : public QMainWindow, private LoadView {
     static constexpr const char* stampLabel = "Label3";
     static constexpr const char* linkLabel = "Label4";
     static constexpr const char* goToAction = "GoToBeacon";
+    static constexpr const char* emptyHint = "EmptyHint";
   };
 
   // Asks the user for capture files: the chosen paths, or nothing when the
@@ -206,6 +211,8 @@ class MainWindow : public QMainWindow, private LoadView {
   QScrollBar* beaconScrollBar() const { return beaconScrollBar_; }
   QLabel* stampLabel() const { return stampLabel_; }
   QLabel* linkLabel() const { return linkLabel_; }
+  // The hint over the chart while nothing is loaded.
+  QLabel* emptyHint() const { return emptyHint_; }
   Info* infoBox() const { return infoBox_; }
 
  protected:
@@ -225,6 +232,8 @@ class MainWindow : public QMainWindow, private LoadView {
   void buildChartFrame(QWidget* client);
   void buildBottomStrip(QWidget* client);
   void connectMenus();
+  void keepKeysWithBeacons();
+  void updateEmptyHint();
   void connectLiveController();
   // Wide enough for the longest counter text in the window's locale and font.
   void fitCounter();
@@ -270,7 +279,7 @@ class MainWindow : public QMainWindow, private LoadView {
   RecordStore& store_ = session_.store();
   ParameterPanel panel_;
   MessageLog messages_;
-  PendingTexts texts_{messages_};
+  PendingTexts texts_{messages_, store_};
   LoadDriver loader_{texts_, *this};
   ExportCommands exports_{session_, panel_, locale_};
   QString hexDumpText_;
@@ -295,11 +304,14 @@ class MainWindow : public QMainWindow, private LoadView {
   QScrollBar* beaconScrollBar_ = nullptr;
   QLabel* stampLabel_ = nullptr;
   QLabel* linkLabel_ = nullptr;
+  QLabel* emptyHint_ = nullptr;
   WindowScreenshot* screenshot_ = nullptr;
   QPointer<Info> infoBox_;
   QPointer<MessagesWindow> messagesWindow_;
   QPointer<FrameWindow> frameWindow_;
   QPointer<PassesWindow> passesWindow_;
+  // A click on one of these leaves the keys with the beacons.
+  QSet<const QObject*> keysToBeacons_;
 
   std::optional<OrbitContext> orbit_;
   // The element file's warnings, told with every load's problems.

@@ -68,7 +68,7 @@ QVariant MessageTableModel::data(const QModelIndex& index, int role) const {
       index.row() >= std::min(rows_, log_.loadCount()))
     return {};
   const TextMessage& message = log_.ofLoad(index.row());
-  return index.column() == StampColumn ? message.stamp : message.text;
+  return index.column() == StampColumn ? message.stamp : message.sent;
 }
 
 QVariant MessageTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -104,6 +104,10 @@ MessagesWindow::MessagesWindow(const MessageLog& log, SuggestedPath suggestedPat
 
   // The view's own copy key would copy the current cell only.
   view_->installEventFilter(this);
+  connect(view_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+    if (index.isValid() && log_.loadNumber() == model_->loadNumber())
+      Q_EMIT messageChosen(index.row());
+  });
   auto* copy = new QAction(QStringLiteral("Copy"), view_);
   connect(copy, &QAction::triggered, this, &MessagesWindow::copySelection);
   view_->addAction(copy);

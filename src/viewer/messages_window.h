@@ -39,6 +39,8 @@ class MessageTableModel : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  // The load whose messages the rows are.
+  std::uint64_t loadNumber() const { return loadNumber_; }
 
  private:
   const MessageLog& log_;
@@ -80,6 +82,8 @@ class MessagesWindow : public QWidget {
  Q_SIGNALS:
   // The outcome of a save, for the main window's status line.
   void statusChanged(const QString& text, StatusKind kind);
+  // A double click on message i of the load (MessageLog::ofLoad).
+  void messageChosen(int index);
 
  private:
   const MessageLog& log_;

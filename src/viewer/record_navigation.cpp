@@ -16,6 +16,8 @@
 namespace kwel {
 
 QString counterText(int position, int recordCount, const QLocale& locale) {
+  // "#1 / 0" would name a beacon that is not there.
+  if (recordCount <= 0) return {};
   QLocale plain = locale;
   plain.setNumberOptions(QLocale::OmitGroupSeparator);
   return QStringLiteral("#%1 / %2").arg(plain.toString(position), plain.toString(recordCount));
@@ -70,17 +72,19 @@ void MainWindow::openGoToDialog() {
   }
   auto resolve = [this](const QString& text) {
     const GoToResult result = goToBeacon(text, store_, beaconScrollBar_->value(), locale_);
-    return std::pair{result.beacon, result.message};
+    return std::pair{result.beacon, result.beacon > 0 ? result.note : result.message};
   };
   const QString current =
       store_.recordCount() > 0 ? locale_.toString(beaconScrollBar_->value()) : QString();
   goToDialog_ = new GoToDialog(resolve, current, this);
   goToDialog_->setAttribute(Qt::WA_DeleteOnClose);
-  connect(goToDialog_, &GoToDialog::beaconChosen, this, [this](int beacon) {
+  connect(goToDialog_, &GoToDialog::beaconChosen, this, [this](int beacon, const QString& note) {
     // The load may have shrunk while the dialog was open.
     if (beacon > beaconScrollBar_->maximum()) return;
     beaconScrollBar_->setValue(beacon);
     beaconScrollBar_->setFocus();
+    // A time far from every beacon: which one was found, and how far.
+    if (!note.isEmpty()) showStatus(note);
   });
   goToDialog_->open();
 }

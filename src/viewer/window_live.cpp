@@ -4,6 +4,7 @@
 // line says what the link does. The session and its pace are the live
 // controller's.
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -70,6 +71,11 @@ void MainWindow::showLiveBeacons(int count, bool follow) {
 }
 
 void MainWindow::showLiveRunning(bool running) {
+  // Told before the session runs: the hint goes at once.
+  if (running)
+    emptyHint_->hide();
+  else
+    updateEmptyHint();
   menus_.connectAction->setEnabled(!running);
   menus_.disconnectAction->setEnabled(running);
   if (running && livePass_) {

@@ -40,6 +40,7 @@ void MainWindow::beginInput() {
   // The link of an earlier input says nothing about this one.
   texts_.forgetLinkSummary();
   linkLabel_->clear();
+  emptyHint_->hide();
 }
 
 void MainWindow::beginOpen() {
@@ -71,6 +72,7 @@ void MainWindow::loadFiles(const QStringList& paths) {
 void MainWindow::loadSelection() {
   const LoadOutcome& outcome = loader_.run(session_);
   enableCommandsAfterLoad(true);
+  updateEmptyHint();
   showingLoad_ = true;
   updatePassesWindow();
   if (outcome.stopped) return;

@@ -3,6 +3,7 @@
 // up to date with the load, the live session and the scroll bar.
 #include <QScrollBar>
 
+#include "model/go_to_beacon.h"
 #include "viewer/frame_window.h"
 #include "viewer/main_window.h"
 #include "viewer/messages_window.h"
@@ -42,6 +43,11 @@ void MainWindow::showMessagesWindow() {
         locale_, this);
     messagesWindow_->setLoadInputs([this] { return loadInputs(); });
     connect(messagesWindow_, &MessagesWindow::statusChanged, this, &MainWindow::showStatus);
+    connect(messagesWindow_, &MessagesWindow::messageChosen, this, [this](int index) {
+      if (index < 0 || index >= messages_.loadCount()) return;
+      const int beacon = beaconNearMessage(messages_.ofLoad(index), store_);
+      if (beacon > 0 && beacon <= beaconScrollBar_->maximum()) beaconScrollBar_->setValue(beacon);
+    });
   }
   messagesWindow_->catchUp();
   bringUp(*messagesWindow_);

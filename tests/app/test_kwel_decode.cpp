@@ -336,6 +336,10 @@ TEST(KwelDecode, TlmTableOfTheChosenRecord) {
   EXPECT_TRUE(run.out.isEmpty()) << "no CSV when another output is asked for";
   const QList<QByteArray> lines = crlfLines(fileContents(tlm));
   ASSERT_EQ(lines.size(), 54);
+  // The banner names the beacon and when it was received.
+  EXPECT_TRUE(lines[0].startsWith("KWEL Telemetry Decoder - TLM table of beacon #2, received "))
+      << lines[0].toStdString();
+  EXPECT_TRUE(lines[0].endsWith(" UTC")) << lines[0].toStdString();
 
   // The first value on the table is record 2's first CSV field.
   const QList<QByteArray> csv =
@@ -364,14 +368,18 @@ TEST(KwelDecode, PrintsTheSatellitesTextMessages) {
     const QList<QByteArray> fields = line.split('\t');
     ASSERT_EQ(fields.size(), 2) << line.toStdString();
     EXPECT_TRUE(fields[0].endsWith(" UTC")) << line.toStdString();
-    EXPECT_TRUE(fields[1].startsWith('T')) << line.toStdString();
   }
+  // The text as sent: no marker in front, blanks as blanks.
+  EXPECT_TRUE(
+      run.out.startsWith("2014-01-19 09:17:21.933 UTC\tGreetings to the ground station team\n"))
+      << run.out.left(200).toStdString();
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("day.kss")})
       << "no CSV when another output is asked for";
 }
 
 // The stamp in force when each message came, empty before the first and
-// after a station text without a time; Latin-1 texts come out as UTF-8.
+// after a station text without a time; each message as sent, from the byte
+// after its marker, Latin-1 in UTF-8, control characters as U+FFFD.
 TEST(KwelDecode, PrintsEachMessageWithItsStamp) {
   using namespace kwel::test;
   QTemporaryDir dir;
@@ -382,7 +390,7 @@ TEST(KwelDecode, PrintsEachMessageWithItsStamp) {
       kissFrame(stationContent("2014-01-19 08:47:00.000 UTC;1;2;3")),
       kissFrame(textContent("Tsecond \x85\xC4")),
       kissFrame(stationContent("no time")),
-      kissFrame(textContent("Tthird")),
+      kissFrame(textContent("Tthird\tend\r")),
   });
   QFile file(capture);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -390,9 +398,10 @@ TEST(KwelDecode, PrintsEachMessageWithItsStamp) {
   file.close();
   const ProcessRun run = decode({QStringLiteral("--messages"), capture});
   EXPECT_EQ(run.exitCode, 0);
-  // The blank and 0xC4 lie outside a message's characters and become "."; 0x85
-  // is kept, as U+0085 in UTF-8.
-  EXPECT_EQ(run.out, "\tTfirst\n2014-01-19 08:47:00.000 UTC\tTsecond.\xC2\x85.\n\tTthird\n");
+  EXPECT_EQ(run.out,
+            "\tfirst\n2014-01-19 08:47:00.000 UTC\tsecond \xEF\xBF\xBD\xC3\x84\n"
+            "\tthird\xEF\xBF\xBD"
+            "end\xEF\xBF\xBD\n");
 }
 
 TEST(KwelDecode, TellsHowManyBeaconsDidNotFit) {

@@ -160,7 +160,8 @@ class RecordingListener : public DecodeListener {
     return framesDone != stopAfterFrames;
   }
   void onStationStamp(std::string_view text) override { add("stamp", text); }
-  void onTextMessage(std::string_view text, std::string_view stampText) override {
+  void onTextMessage(std::string_view text, std::string_view stampText,
+                     std::string_view /*sent*/) override {
     add("text", text);
     messageStamps.emplace_back(stampText);
   }

@@ -56,6 +56,62 @@ TEST(GoToBeacon, LandsOnTheNamedOrNearestBeacon) {
   }
 }
 
+// A time a minute or more from the beacon found says which beacon it is and
+// how far; a nearer one says nothing.
+TEST(GoToBeacon, AFarTimeSaysWhichBeaconAndHowFar) {
+  const RecordStore store = storeAroundMidnight();
+  struct Case {
+    const char* text;
+    int beacon;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"1990-01-01 00:00:00", 1, "Nearest beacon #1, received 8784 d 23 h after that time"},
+      {"2030-01-01 00:00:00", 5, "Nearest beacon #5, received 5824 d 14 h before that time"},
+      {"2014-01-20 12:00", 5, "Nearest beacon #5, received 2 h before that time"},
+      {"2014-01-20 00:03:30", 4, "Nearest beacon #4, received 2 min 30 s before that time"},
+      {"2014-01-20 00:02:00", 4, "Nearest beacon #4, received 1 min before that time"},
+      {"2014-01-20 00:01:59", 4, ""},
+      {"2014-01-20 00:00:45", 4, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const GoToResult result = goToBeacon(QString::fromLatin1(c.text), store, 1, QLocale::c());
+    EXPECT_EQ(result.beacon, c.beacon);
+    EXPECT_TRUE(result.message.isEmpty());
+    EXPECT_EQ(result.note, QString::fromLatin1(c.note));
+  }
+}
+
+// The panel writes dates in the locale's short form; typed back, they name
+// the time they show, in UTC as the panel does.
+TEST(GoToBeacon, TheLocalesDateAsThePanelShowsIt) {
+  const RecordStore store = storeAroundMidnight();
+  struct Case {
+    QLocale locale;
+    const char* text;
+    int beacon;
+  };
+  const Case cases[] = {
+      {QLocale(QLocale::German, QLocale::Germany), "20.01.2014 10:00", 5},
+      {QLocale(QLocale::German, QLocale::Germany), "20.01.2014 00:00:50", 4},
+      {QLocale(QLocale::German, QLocale::Germany), "19.01.2014 23:58", 1},
+      {QLocale(QLocale::German, QLocale::Germany), "20.01.2014", 2},
+      {QLocale(QLocale::English, QLocale::UnitedStates), "1/20/2014 10:00 AM", 5},
+      {QLocale(QLocale::English, QLocale::UnitedStates), "1/19/2014 11:59 PM", 2},
+      {QLocale(QLocale::French, QLocale::France), "20/01/2014 00:01:00", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const GoToResult result = goToBeacon(QString::fromLatin1(c.text), store, 1, c.locale);
+    EXPECT_EQ(result.beacon, c.beacon) << result.message.toStdString();
+  }
+  // Numbers keep their meaning in a locale that groups with dots.
+  const GoToRequest grouped = parseGoToText(QStringLiteral("1.234"), QLocale(QLocale::German));
+  ASSERT_TRUE(std::holds_alternative<GoToNumber>(grouped));
+  EXPECT_EQ(std::get<GoToNumber>(grouped).beacon, 1234);
+}
+
 TEST(GoToBeacon, JunkAndMissingBeaconsAreToldAndGoNowhere) {
   const RecordStore store = storeAroundMidnight();
   struct Case {

@@ -9,20 +9,48 @@ namespace kwel {
 namespace {
 
 TEST(MessageLine, StampTabTextInUtf8AndAnEmptyStampStaysEmpty) {
-  EXPECT_EQ(messageLine("2014-01-19 08:47:00.000 UTC", "Thello"),
-            "2014-01-19 08:47:00.000 UTC\tThello\n");
-  EXPECT_EQ(messageLine("", "Thello"), "\tThello\n");
-  // Latin-1 bytes of a station stamp and a message become their characters.
-  EXPECT_EQ(messageLine("12:00 UTC \xB0", "T\x85"), "12:00 UTC \xC2\xB0\tT\xC2\x85\n");
-  EXPECT_EQ(messageLine(TextMessage{QStringLiteral("s"), QStringLiteral("T\u00e4")}),
-            "s\tT\xC3\xA4\n");
+  EXPECT_EQ(messageLine("2014-01-19 08:47:00.000 UTC", "hello"),
+            "2014-01-19 08:47:00.000 UTC\thello\n");
+  EXPECT_EQ(messageLine("", "hello"), "\thello\n");
+  // Latin-1 bytes of a station stamp and a message become their characters;
+  // a control character cannot break the line.
+  EXPECT_EQ(messageLine("12:00 UTC \xB0", "\xE4\x85\n"),
+            "12:00 UTC \xC2\xB0\t\xC3\xA4\xEF\xBF\xBD\xEF\xBF\xBD\n");
+  EXPECT_EQ(messageLine(TextMessage{QStringLiteral("s"), QStringLiteral("T\u00e4"),
+                                    QStringLiteral("\u00e4"), 0}),
+            "s\t\xC3\xA4\n");
+}
+
+// The bytes after the marker as a person reads them.
+TEST(SentMessageText, Latin1WithControlCharactersReplaced) {
+  struct Case {
+    std::string_view bytes;
+    const char16_t* text;
+  };
+  const Case cases[] = {
+      {"hello from orbit", u"hello from orbit"},
+      {"", u""},
+      {"T is kept inside", u"T is kept inside"},
+      {"~!\"'<>", u"~!\"'<>"},
+      // Latin-1 letters and signs above the C1 range.
+      {"\xA0\xB0\xC4\xE9\xFF", u"\u00A0\u00B0\u00C4\u00E9\u00FF"},
+      // C0, DEL and C1 controls, tab and line ends among them.
+      {std::string_view("a\0b", 3), u"a\uFFFDb"},
+      {"\t\r\n\x1B", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"\x7F\x80\x9F", u"\uFFFD\uFFFD\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.bytes));
+    EXPECT_EQ(sentMessageText(c.bytes), QString::fromUtf16(c.text));
+  }
 }
 
 TEST(MessageLog, KeepsTheFirstMessagesOfALoadAndCountsTheRest) {
   MessageLog log;
   log.beginLoad();
   for (int i = 0; i < MessageLog::kCapacity + 3; ++i)
-    EXPECT_EQ(log.append("stamp", "T" + std::to_string(i)), i < MessageLog::kCapacity);
+    EXPECT_EQ(log.append({"stamp", "T" + std::to_string(i), std::to_string(i), 0}),
+              i < MessageLog::kCapacity);
   EXPECT_EQ(log.loadCount(), MessageLog::kCapacity);
   EXPECT_EQ(log.leftOut(), 3);
   EXPECT_EQ(log.ofLoad(0).text, QStringLiteral("T0"));
@@ -34,7 +62,7 @@ TEST(MessageLog, KeepsTheFirstMessagesOfALoadAndCountsTheRest) {
   EXPECT_NE(log.loadNumber(), first);
   EXPECT_EQ(log.loadCount(), 0);
   EXPECT_EQ(log.leftOut(), 0);
-  log.append("", "Tnew");
+  log.append({"", "Tnew", "new", 0});
   EXPECT_EQ(log.loadCount(), 1);
   EXPECT_EQ(log.ofLoad(0).text, QStringLiteral("Tnew"));
   EXPECT_TRUE(log.ofLoad(0).stamp.isEmpty());
@@ -47,12 +75,13 @@ TEST(MessageLog, KeepsTheFirstMessagesOfALoadAndCountsTheRest) {
 TEST(MessageLog, LoadTextHoldsTheLoadsMessagesInOrder) {
   MessageLog log;
   log.beginLoad();
-  log.append("a", "Tearlier");
+  log.append({"a", "Tearlier", "earlier", 0});
   log.beginLoad();
   EXPECT_EQ(log.loadText(), QByteArray());
-  log.append("2014-01-19 08:47:00.000 UTC", "Tone");
-  log.append("", "Ttwo");
-  EXPECT_EQ(log.loadText(), "2014-01-19 08:47:00.000 UTC\tTone\n\tTtwo\n");
+  log.append({"2014-01-19 08:47:00.000 UTC", "Tone.1", "one 1", 0});
+  log.append({"", "Ttwo", "two", 3});
+  EXPECT_EQ(log.loadText(), "2014-01-19 08:47:00.000 UTC\tone 1\n\ttwo\n");
+  EXPECT_EQ(log.ofLoad(1).beaconsBefore, 3);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ QByteArray spaces(int count) {
 
 TEST(TlmText, BannerRuleAndFiftyOneTableLines) {
   const ShownRecord shown;
-  const QByteArray text = tlmText(tlmRows(shown.panel));
+  const QByteArray text = tlmText(tlmRows(shown.panel), tlmBeacon(shown.store, 1));
   const QList<QByteArray> lines = linesOf(text);
   ASSERT_EQ(lines.size(), 54);
   EXPECT_TRUE(lines[0].contains("KWEL"));
@@ -75,9 +75,38 @@ TEST(TlmText, BannerRuleAndFiftyOneTableLines) {
   }
 }
 
+// The banner says which beacon the table is of; the rest of the file is
+// the same whatever it names.
+TEST(TlmText, BannerNamesTheBeaconAndItsReceptionTime) {
+  struct Case {
+    TlmBeacon beacon;
+    const char* banner;
+  };
+  const Case cases[] = {
+      {{812, QStringLiteral("2014-01-19 10:55:00.000 UTC")},
+       "KWEL Telemetry Decoder - TLM table of beacon #812, received 2014-01-19 10:55:00.000 UTC"},
+      {{3, QString()}, "KWEL Telemetry Decoder - TLM table of beacon #3, reception time unknown"},
+      {{}, "KWEL Telemetry Decoder - TLM table of no beacon"},
+      // A station's stamp text cannot break the banner's line.
+      {{1, QStringLiteral("12:00\r\nUTC \u00b0")},
+       "KWEL Telemetry Decoder - TLM table of beacon #1, received 12:00  UTC \xB0"},
+  };
+  const ShownRecord shown;
+  const QList<QByteArray> reference = linesOf(tlmText(tlmRows(shown.panel), {}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.banner);
+    const QList<QByteArray> lines = linesOf(tlmText(tlmRows(shown.panel), c.beacon));
+    ASSERT_EQ(lines.size(), 54);
+    EXPECT_EQ(lines[0], QByteArray(c.banner));
+    EXPECT_EQ(lines.mid(1), reference.mid(1));
+  }
+  EXPECT_EQ(tlmBeacon(shown.store, 1).number, 1);
+  EXPECT_EQ(tlmBeacon(shown.store, 2).number, 0);
+}
+
 TEST(TlmText, RowsWithoutUnitsAndALongValue) {
   const ShownRecord shown;
-  const QList<QByteArray> lines = linesOf(tlmText(tlmRows(shown.panel)));
+  const QList<QByteArray> lines = linesOf(tlmText(tlmRows(shown.panel), tlmBeacon(shown.store, 1)));
   // Rows 62 and 63: no unit field on either side.
   EXPECT_EQ(lines[3 + 31], "Call1" + spaces(27) + "0         " + spaces(10) + " |  " +
                                "Call1_lastRSSI" + spaces(18) + "0         " + spaces(8));
@@ -94,7 +123,7 @@ TEST(TlmText, EmptyValueTextsGiveBlankColumns) {
   ShownRecord shown;
   shown.panel.resetParameterPanel();
   shown.panel.clearPanelValues();
-  const QList<QByteArray> lines = linesOf(tlmText(tlmRows(shown.panel)));
+  const QList<QByteArray> lines = linesOf(tlmText(tlmRows(shown.panel), tlmBeacon(shown.store, 1)));
   ASSERT_EQ(lines.size(), 54);
   EXPECT_EQ(lines[3], "daughter_aTmp" + spaces(19) + spaces(10) + "C         " + " |  " +
                           "daughter_bTmp" + spaces(19) + spaces(10) + "C       ");
@@ -106,13 +135,13 @@ TEST(ExportTlm, WritesBesideTheCaptureAndOverwrites) {
   const QString input = dir.filePath(QStringLiteral("orbit.kss"));
   const QString output = QDir::toNativeSeparators(dir.filePath(QStringLiteral("orbit.tlm")));
   ShownRecord shown;
-  EXPECT_EQ(exportTlm(input, tlmRows(shown.panel)).status,
+  EXPECT_EQ(exportTlm(input, tlmRows(shown.panel), tlmBeacon(shown.store, 1)).status,
             output + QStringLiteral(" has been written"));
   EXPECT_TRUE(fileContents(output).contains("25.00"));
 
   shown.store.appendRecord()->values[0] = 30;
   shown.panel.showRecord(shown.store, 2);
-  EXPECT_EQ(exportTlm(input, tlmRows(shown.panel)).status,
+  EXPECT_EQ(exportTlm(input, tlmRows(shown.panel), tlmBeacon(shown.store, 1)).status,
             output + QStringLiteral(" has been written"));
   EXPECT_TRUE(fileContents(output).contains("30.00"));
   EXPECT_FALSE(fileContents(output).contains("25.00"));
@@ -125,12 +154,12 @@ TEST(ExportTlm, ReportsMissingInputAndUnwritableOutput) {
   // From inside the folder, so that a file written under a relative name shows.
   const QString before = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(dir.path()));
-  EXPECT_EQ(exportTlm(QString(), tlmRows(shown.panel)).status, u"no input file");
+  EXPECT_EQ(exportTlm(QString(), tlmRows(shown.panel), {}).status, u"no input file");
   QDir::setCurrent(before);
   EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 
   const ExportResult result =
-      exportTlm(dir.filePath(QStringLiteral("gone/orbit.kss")), tlmRows(shown.panel));
+      exportTlm(dir.filePath(QStringLiteral("gone/orbit.kss")), tlmRows(shown.panel), {});
   EXPECT_FALSE(result.ok);
   const QString& status = result.status;
   EXPECT_TRUE(

@@ -13,10 +13,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <variant>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -109,12 +111,24 @@ TEST_F(LiveSessionTest, ALostConnectionIsTakenUpAgainAndNothingIsLost) {
   server.send(Bytes(frames.begin(), frames.begin() + static_cast<long>(half)), 500);
   server.closeClient();
   ASSERT_TRUE(waitUntil([&] { return server.connections == 2 && server.hasClient(); }));
-  EXPECT_TRUE(statuses.contains(
-      QStringLiteral("Connection lost: The remote host closed the connection; trying again in "
-                     "1 s; 1 frame cut off at a connection's end")))
+  // The loss, its time and what came before it stay in view while waiting.
+  const auto told = [&statuses](const QString& pattern) {
+    const QRegularExpression expression(pattern);
+    return std::any_of(statuses.cbegin(), statuses.cend(),
+                       [&](const QString& text) { return expression.match(text).hasMatch(); });
+  };
+  EXPECT_TRUE(told(QStringLiteral(
+      "^Connection lost at [0-2][0-9]:[0-5][0-9]:[0-5][0-9] UTC \\(The remote host closed the "
+      "connection\\); trying again in 1 s; [0-9]+ frames, [0-9]+ beacons received; 1 frame cut "
+      "off at a connection's end$")))
+      << statuses.join(u'\n').toStdString();
+  // Connecting again, the loss is still said.
+  EXPECT_TRUE(told(QStringLiteral(
+      "^Connection lost at [0-9:]+ UTC \\(The remote host closed the connection\\); connecting "
+      "to 127\\.0\\.0\\.1:[0-9]+ again; [0-9]+ frames, [0-9]+ beacons received")))
       << statuses.join(u'\n').toStdString();
   ASSERT_FALSE(errors.isEmpty());
-  EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Connection lost: ")))
+  EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Connection lost at ")))
       << errors.first().toStdString();
   for (const QString& error : errors) EXPECT_FALSE(error.startsWith(QStringLiteral("Connected")));
   const int beforeLoss = store.recordCount();
@@ -232,15 +246,22 @@ TEST_F(LiveSessionTest, ConnectionsWithoutAFrameWaitLongerEachTime) {
   session.setReconnect(true);
   QStringList lost;
   QObject::connect(&session, &LiveSession::linkChanged, &session, [&](const QString& text) {
-    if (text.startsWith(QStringLiteral("Connection lost: "))) lost.append(text);
+    if (text.startsWith(QStringLiteral("Connection lost at ")) &&
+        text.contains(QStringLiteral("trying again")))
+      lost.append(text);
   });
   session.start();
   ASSERT_TRUE(waitUntil([&] { return lost.size() == 3; }, 30000)) << lost.join(u'\n').toStdString();
+  // "at 10:55:12 UTC" says when; it is left out of the comparison.
+  for (QString& text : lost)
+    text.replace(QRegularExpression(QStringLiteral(" at [0-9:]+ UTC")), QString());
   const QString closed = QStringLiteral(
-      "Connection lost: The remote host closed the connection; trying again in %1 s");
+      "Connection lost (The remote host closed the connection); trying again in %1 s");
   EXPECT_EQ(lost[0].toStdString(), closed.arg(1).toStdString());
   EXPECT_EQ(lost[1].toStdString(), closed.arg(2).toStdString());
-  EXPECT_EQ(lost[2].toStdString(), "Connection lost: reset by the peer; trying again in 1 s");
+  EXPECT_EQ(
+      lost[2].toStdString(),
+      "Connection lost (reset by the peer); trying again in 1 s; 1 frame, 0 beacons received");
   session.stop();
 }
 
@@ -272,6 +293,56 @@ TEST_F(LiveSessionTest, AnUnreachableSourceEndsTheSessionWithTheReason) {
   EXPECT_TRUE(serial.statusText().startsWith(
       QStringLiteral("Could not connect to %1: ").arg(missing->device)))
       << serial.statusText().toStdString();
+}
+
+// A session that received nothing removes the recording it created, and
+// only that one: a file that was there before stays as it was.
+TEST_F(LiveSessionTest, ASessionWithoutBytesLeavesNoRecordingOfItsOwn) {
+  struct Case {
+    const char* what;
+    std::optional<QByteArray> before;  // the file's bytes before the session
+    bool sends;
+    std::optional<QByteArray> after;  // how the file ends after it; none: no file
+  };
+  const QByteArray frame("\xC0\x00\x01\x02\xC0", 5);
+  const Case cases[] = {
+      {"no file, nothing received", std::nullopt, false, std::nullopt},
+      {"empty file, nothing received", QByteArray(), false, QByteArray()},
+      {"old capture, nothing received", "old", false, QByteArray("old")},
+      {"no file, a frame received", std::nullopt, true, frame},
+      {"empty file, a frame received", QByteArray(), true, frame},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = folder.filePath(QStringLiteral("live.kss"));
+    QFile::remove(path);
+    if (c.before) {
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(*c.before);
+    }
+    test::LiveServer server;
+    LiveSession session(loopback(server.port()), store, quiet);
+    session.setRecordingPath(path);
+    session.start();
+    ASSERT_TRUE(waitUntil([&] { return server.hasClient() && session.isConnected(); }));
+    if (c.sends) {
+      server.send(Bytes(frame.begin(), frame.end()), 50);
+      ASSERT_TRUE(waitUntil([&] { return session.stream().framesReceived() == 1; }));
+    }
+    session.stop();
+    EXPECT_EQ(QFile::exists(path), c.after.has_value());
+    if (c.after) {
+      const Bytes bytes = fileBytes(path);
+      const QByteArray recorded(reinterpret_cast<const char*>(bytes.data()),
+                                static_cast<qsizetype>(bytes.size()));
+      // A frame is recorded after its arrival stamp.
+      const QByteArray before = c.before.value_or(QByteArray());
+      EXPECT_TRUE(recorded.startsWith(before));
+      EXPECT_TRUE(recorded.endsWith(*c.after));
+      EXPECT_EQ(recorded.size() > before.size() + c.after->size(), c.sends);
+    }
+  }
 }
 
 TEST_F(LiveSessionTest, ARecordingThatCannotBeWrittenStopsAndTheSessionGoesOn) {

@@ -45,7 +45,9 @@ using generator::kMaxStressFrames;
 class CollectingListener : public DecodeListener {
  public:
   void onStationStamp(std::string_view stamp) override { stamps.emplace_back(stamp); }
-  void onTextMessage(std::string_view text, std::string_view) override { texts.emplace_back(text); }
+  void onTextMessage(std::string_view text, std::string_view, std::string_view) override {
+    texts.emplace_back(text);
+  }
   std::vector<std::string> stamps;
   std::vector<std::string> texts;
 };

@@ -48,7 +48,9 @@ class ThreeWaySink : public generator::CaptureSink {
 
 class Collecting : public DecodeListener {
  public:
-  void onTextMessage(std::string_view text, std::string_view) override { texts.emplace_back(text); }
+  void onTextMessage(std::string_view text, std::string_view, std::string_view) override {
+    texts.emplace_back(text);
+  }
   std::vector<std::string> texts;
 };
 

@@ -568,6 +568,14 @@ TEST_F(MainWindowTest, MenuExportsReportInTheStatusLine) {
     EXPECT_EQ(form->statusLine()->text(), written + QStringLiteral(" has been written"));
     EXPECT_TRUE(QFile::exists(written));
   }
+  // The TLM file says which beacon it is of: the one shown.
+  form->beaconScrollBar()->setValue(2);
+  form->menus().writeTlmAction->trigger();
+  QFile tlm(path(QStringLiteral("orbit.tlm")));
+  ASSERT_TRUE(tlm.open(QIODevice::ReadOnly));
+  EXPECT_EQ(tlm.readLine(),
+            "KWEL Telemetry Decoder - TLM table of beacon #2, received 2014-01-19 00:02:00.000 "
+            "UTC\r\n");
 }
 
 // Frames of the ground-station network open as captures do, whatever the

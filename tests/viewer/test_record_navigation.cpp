@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOptionSlider>
 
@@ -114,11 +116,32 @@ TEST_F(RecordNavigationTest, LoadWithoutBeaconsShowsAnEmptyPanel) {
 
   EXPECT_EQ(form->beaconScrollBar()->value(), 1);
   EXPECT_EQ(form->beaconScrollBar()->minimum(), 1);
-  EXPECT_EQ(counter(), QStringLiteral("#1 / 0"));
+  EXPECT_TRUE(counter().isEmpty()) << counter().toStdString();
   for (int row : {0, 19, 34, 64, 100}) EXPECT_TRUE(value(row).isEmpty()) << row;
   EXPECT_TRUE(form->grid().callBox(1)->text().isEmpty());
   EXPECT_EQ(form->chart().pointCount(), 0);
   EXPECT_EQ(form->selectedParameter(), 19);
+}
+
+// The empty window says how to start; a load with beacons takes the hint
+// away, one without brings it back.
+TEST_F(RecordNavigationTest, AnEmptyWindowShowsHowToStart) {
+  QLabel* hint = form->emptyHint();
+  ASSERT_NE(hint, nullptr);
+  EXPECT_TRUE(hint->isVisible());
+  EXPECT_EQ(hint->text(), QStringLiteral("Open a capture (Ctrl+O), drop one here, or connect to a "
+                                         "receiver: File > Connect..."));
+  EXPECT_TRUE(form->chartFrame()->geometry().contains(
+      hint->geometry().translated(form->chartFrame()->pos())));
+
+  open({capture(QStringLiteral("full.kss"), 20)});
+  EXPECT_FALSE(hint->isVisible());
+  const QString empty = path(QStringLiteral("empty.kss"));
+  writeBytes(empty, stampFrame(5));
+  open({empty});
+  EXPECT_TRUE(hint->isVisible());
+  open({capture(QStringLiteral("again.kss"), 3)});
+  EXPECT_FALSE(hint->isVisible());
 }
 
 TEST_F(RecordNavigationTest, MovingThePositionShowsThatSlot) {
@@ -312,7 +335,7 @@ TEST_F(KeyTest, ArrowsStepBeaconsRightAfterEveryLoad) {
   press(Qt::Key_End);
   EXPECT_EQ(counter(), QStringLiteral("#40 / 40"));
 
-  // A mark chosen by a click keeps the focus until the next load.
+  // A mark chosen by a click, then a load: the keys still step beacons.
   clickOption(5);
   open({capture(QStringLiteral("b.kss"), 30)});
   EXPECT_EQ(QApplication::focusWidget(), form->beaconScrollBar());
@@ -320,6 +343,89 @@ TEST_F(KeyTest, ArrowsStepBeaconsRightAfterEveryLoad) {
   EXPECT_EQ(counter(), QStringLiteral("#29 / 30"));
   press(Qt::Key_Home);
   EXPECT_EQ(counter(), QStringLiteral("#1 / 30"));
+}
+
+// A click on the chart, a mark or "B" leaves the keys with the beacons: each
+// case clicks, then steps from wherever the click left the view.
+TEST_F(KeyTest, ClicksLeaveTheKeysWithTheBeacons) {
+  form->startUp(dir.path());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  open({capture(QStringLiteral("a.kss"), 40)});
+  auto clickAt = [](QWidget* widget, QPoint point) {
+    // The chart draws into a child; the click goes to what lies there.
+    QWidget* target = widget->childAt(point) ? widget->childAt(point) : widget;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(widget, point));
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> click;
+  };
+  const Case cases[] = {
+      {"chart", [&] { clickAt(&form->chart(), form->chart().rect().center()); }},
+      {"round mark", [&] { clickOption(5); }},
+      {"another round mark", [&] { clickOption(19); }},
+      {"B", [&] { clickAt(form->barsCheck(), form->barsCheck()->rect().center()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form->beaconScrollBar()->setValue(20);
+    c.click();
+    const int start = form->beaconScrollBar()->value();
+    ASSERT_LT(start, 30);
+    press(Qt::Key_Right);
+    EXPECT_EQ(counter(), QStringLiteral("#%1 / 40").arg(start + 1));
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(counter(), QStringLiteral("#%1 / 40").arg(start + 11));
+    press(Qt::Key_End);
+    EXPECT_EQ(counter(), QStringLiteral("#40 / 40"));
+    press(Qt::Key_Home);
+    EXPECT_EQ(counter(), QStringLiteral("#1 / 40"));
+    press(Qt::Key_Left);
+    EXPECT_EQ(counter(), QStringLiteral("#1 / 40"));
+  }
+}
+
+TEST_F(KeyTest, SpaceAfterAClickOnBTakesNoScreenshot) {
+  form->startUp(dir.path());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  open({capture(QStringLiteral("a.kss"), 40)});
+  ASSERT_TRUE(form->screenshotButton()->isVisible());
+  int screenshots = 0;
+  QObject::connect(form->screenshotButton(), &QPushButton::clicked, form.get(),
+                   [&] { ++screenshots; });
+  const bool bars = form->barsCheck()->isChecked();
+  QTest::mouseClick(form->barsCheck(), Qt::LeftButton, {}, form->barsCheck()->rect().center());
+  ASSERT_NE(form->barsCheck()->isChecked(), bars);
+  press(Qt::Key_Space);
+  EXPECT_EQ(screenshots, 0);
+  EXPECT_NE(QApplication::focusWidget(), form->screenshotButton());
+  EXPECT_NE(form->barsCheck()->isChecked(), bars);
+}
+
+// Every control the window has is still a Tab stop, whatever the clicks
+// leave alone.
+TEST_F(KeyTest, TabReachesEveryControl) {
+  form->startUp(dir.path());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  open({capture(QStringLiteral("a.kss"), 40)});
+  QSet<QWidget*> reached;
+  for (int k = 0; k < 400; ++k) {
+    press(Qt::Key_Tab);
+    reached.insert(QApplication::focusWidget());
+  }
+  EXPECT_TRUE(reached.contains(form->beaconScrollBar()));
+  EXPECT_TRUE(reached.contains(form->barsCheck()));
+  EXPECT_TRUE(reached.contains(form->screenshotButton()));
+  // The marks are one stop; the arrows move among them.
+  const bool markReached = std::any_of(reached.cbegin(), reached.cend(),
+                                       [](QWidget* w) { return qobject_cast<QRadioButton*>(w); });
+  EXPECT_TRUE(markReached);
+  for (int row = 0; row < kParameterCount; ++row) {
+    QLineEdit* box = form->grid().valueBox(row);
+    if (box && (box->focusPolicy() & Qt::TabFocus)) {
+      EXPECT_TRUE(reached.contains(box)) << row;
+    }
+  }
 }
 
 TEST_F(KeyTest, MarksKeepTheirKeysOnceTabbedTo) {
@@ -374,6 +480,68 @@ TEST_F(KeyTest, GoToByNumberTimeOrStamp) {
     EXPECT_EQ(form->focusWidget(), form->beaconScrollBar());
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  }
+}
+
+// The dialog in a German window: the panel's date form is taken, and a time
+// far from every beacon lands on the nearest and says how far it is.
+TEST_F(KeyTest, GoToTakesTheLocalesDateAndTellsHowFarTheBeaconIs) {
+  form = std::make_unique<MainWindow>(QLocale(QLocale::German, QLocale::Germany));
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  open({capture(QStringLiteral("a.kss"), 30)});
+  struct Case {
+    const char* text;
+    int beacon;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"19.01.2014 00:07", 7, ""},
+      {"19.01.2014 00:12:00", 12, ""},
+      {"25.01.2014 00:00", 30, "Nearest beacon #30, received 5 d 23 h before that time"},
+      {"2014-01-18 22:00", 1, "Nearest beacon #1, received 2 h 1 min after that time"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    form->beaconScrollBar()->setValue(10);
+    form->statusLine()->clear();
+    form->goToAction()->trigger();
+    GoToDialog* dialog = form->goToDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->textBox()->selectAll();
+    QTest::keyClicks(dialog->textBox(), QString::fromLatin1(c.text));
+    QTest::keyClick(dialog->textBox(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->goToDialog() == nullptr; }));
+    EXPECT_EQ(form->beaconScrollBar()->value(), c.beacon);
+    EXPECT_EQ(form->statusLine()->text(), QString::fromLatin1(c.status));
+  }
+}
+
+// A message of several lines gets the room it needs, whatever the dialog's
+// size was before it appeared.
+TEST_F(KeyTest, GoToMessagesAreShownWhole) {
+  open({capture(QStringLiteral("a.kss"), 30)});
+  form->goToAction()->trigger();
+  GoToDialog* dialog = form->goToDialog();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+  for (const char* junk :
+       {"31", "a rather long text that is neither a number nor a time", "2014-13-01 00:00"}) {
+    SCOPED_TRACE(junk);
+    dialog->textBox()->selectAll();
+    QTest::keyClicks(dialog->textBox(), QString::fromLatin1(junk));
+    QTest::keyClick(dialog->textBox(), Qt::Key_Return);
+    QLabel* message = dialog->messageLabel();
+    ASSERT_TRUE(message->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+    EXPECT_TRUE(dialog->rect().contains(message->geometry()));
+    for (QWidget* sibling : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (sibling != message && sibling->isVisible()) {
+        EXPECT_FALSE(sibling->geometry().intersects(message->geometry()))
+            << sibling->metaObject()->className();
+      }
+    }
   }
 }
 

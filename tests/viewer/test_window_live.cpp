@@ -4,6 +4,8 @@
 // back, the chart, the status line (a refused connection in dark red), the
 // frame and messages windows, exports, Disconnect and Open ending the
 // session, the recording reopened, and the remembered connection dialog.
+#include <algorithm>
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -27,6 +29,7 @@
 #include "viewer/passes_window.h"
 #include "viewer/sky_view.h"
 #include "viewer/status_line.h"
+#include "viewer/window_layout.h"
 #include "window_fixtures.h"
 
 namespace kwel {
@@ -177,6 +180,55 @@ TEST_F(WindowLiveTest, AFloodWithARecordingKeepsTheWindowResponsive) {
                           test::recordsOf(form->store()));
 }
 
+// A lost connection stays readable while the window tries again, and so do
+// the counts of what had arrived.
+TEST_F(WindowLiveTest, ALostConnectionAndTheCountsStayInViewWhileRetrying) {
+  connectToServer(path(QStringLiteral("pass.kss")));
+  server.send(test::captureBytes(2, 1), 50);
+  ASSERT_TRUE(recordsArrive(2));
+  const quint16 port = server.port();
+  server.stopListening();
+  server.closeClient();
+  // The session's texts whole, and what the line shows of them.
+  QStringList statuses;
+  QStringList shown;
+  QObject::connect(form->liveSession(), &LiveSession::statusChanged, form.get(),
+                   [&](const QString& text) { statuses.append(text); });
+  QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(),
+                   [&](const QString& text) { shown.append(text); });
+  const auto told = [&statuses](const QString& pattern) {
+    const QRegularExpression expression(pattern);
+    return std::any_of(statuses.cbegin(), statuses.cend(),
+                       [&](const QString& text) { return expression.match(text).hasMatch(); });
+  };
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return told(
+            QStringLiteral("^Connection lost at [0-9:]+ UTC \\(.+; could not connect "
+                           "again: Connection refused\\); trying again in 2 s; 4 frames, 2 "
+                           "beacons received$"));
+      },
+      10000))
+      << statuses.join(u'\n').toStdString();
+  EXPECT_TRUE(told(
+      QStringLiteral("^Connection lost at [0-2][0-9]:[0-5][0-9]:[0-5][0-9] UTC \\(.+\\); trying "
+                     "again in 1 s; 4 frames, 2 beacons received$")))
+      << statuses.join(u'\n').toStdString();
+  EXPECT_TRUE(told(QStringLiteral("^Connection lost at [0-9:]+ UTC \\(.+\\); connecting to "
+                                  "127\\.0\\.0\\.1:%1 again; 4 frames, 2 beacons received$")
+                       .arg(port)))
+      << statuses.join(u'\n').toStdString();
+  // What the line shows of every text of the retry: when the loss came,
+  // and the counts.
+  for (const QString& text : std::as_const(shown)) {
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Connection lost at "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("4 frames, 2 beacons received")))
+        << text.toStdString();
+  }
+  EXPECT_EQ(counter(), QStringLiteral("#2 / 2"));
+  form->menus().disconnectAction->trigger();
+}
+
 TEST_F(WindowLiveTest, AnUnreachableSourceSaysSoAndTriesAgain) {
   quint16 closedPort = 0;
   {
@@ -186,6 +238,7 @@ TEST_F(WindowLiveTest, AnUnreachableSourceSaysSoAndTriesAgain) {
   LiveChoice choice;
   choice.source.host = QStringLiteral("127.0.0.1");
   choice.source.port = closedPort;
+  choice.recordingPath = path(QStringLiteral("never.kss"));
   form->connectLive(choice);
   ASSERT_TRUE(waitUntil([&] {
     return form->statusLine()->text().startsWith(
@@ -194,9 +247,17 @@ TEST_F(WindowLiveTest, AnUnreachableSourceSaysSoAndTriesAgain) {
   }));
   EXPECT_TRUE(form->isLive());
   EXPECT_EQ(form->statusLine()->palette().color(QPalette::Text), kStatusErrorRed);
+  // No beacon to count, and the start hint gone while connecting.
+  EXPECT_TRUE(form->beaconCounter()->text().isEmpty())
+      << form->beaconCounter()->text().toStdString();
+  EXPECT_FALSE(form->emptyHint()->isVisible());
   form->menus().disconnectAction->trigger();
   EXPECT_EQ(form->statusLine()->text(), QStringLiteral("Disconnected"));
   EXPECT_EQ(form->statusLine()->palette().color(QPalette::Text), QColor(0x80, 0x80, 0x80));
+  // Nothing arrived, so nothing was recorded: no empty file is left behind,
+  // and the window is as empty as before.
+  EXPECT_FALSE(QFile::exists(choice.recordingPath));
+  EXPECT_TRUE(form->emptyHint()->isVisible());
 }
 
 TEST_F(WindowLiveTest, TheFrameWindowFollowsTheNewestBeacon) {
@@ -228,9 +289,9 @@ TEST_F(WindowLiveTest, MessagesAreListedAsTheyArrive) {
   ASSERT_TRUE(waitUntil([&] { return messages.rowCount() == 2; }));
   auto at = [&](int row, int column) { return messages.index(row, column).data().toString(); };
   EXPECT_EQ(at(0, MessageTableModel::StampColumn), QStringLiteral("2014-01-19 00:01:00.000 UTC"));
-  EXPECT_EQ(at(0, MessageTableModel::TextColumn), QStringLiteral("Tfirst"));
+  EXPECT_EQ(at(0, MessageTableModel::TextColumn), QStringLiteral("first"));
   EXPECT_EQ(at(1, MessageTableModel::StampColumn), QStringLiteral("2014-01-19 00:03:00.000 UTC"));
-  EXPECT_EQ(at(1, MessageTableModel::TextColumn), QStringLiteral("Tsecond"));
+  EXPECT_EQ(at(1, MessageTableModel::TextColumn), QStringLiteral("second"));
   form->menus().disconnectAction->trigger();
   EXPECT_EQ(messages.rowCount(), 2);
 }
@@ -382,6 +443,20 @@ TEST(ConnectDialog, TheChoiceIsRememberedAndTheRecordingNamedByTheTime) {
   EXPECT_EQ(again.source.baudRate, 1200);
   EXPECT_EQ(again.source.port, 8100);
   EXPECT_EQ(QFileInfo(again.recordingPath).absolutePath(), folder.filePath(QStringLiteral("sub")));
+
+  // A long recording path is read whole, and named in full by its tip.
+  const QString longPath =
+      folder.filePath(QStringLiteral("ground station/recordings of the club/2014/january/"
+                                     "kwel-live-20140119-104512.kss"));
+  for (const QString& recording : {longPath, QStringLiteral("/a.kss")}) {
+    SCOPED_TRACE(recording.toStdString());
+    ConnectDialog shown(LiveChoice{again.source, recording});
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    QLineEdit& field = *shown.recordingEdit();
+    EXPECT_LT(field.fontMetrics().horizontalAdvance(field.text()), layout::textRoom(field));
+    EXPECT_EQ(field.toolTip(), QDir::toNativeSeparators(recording));
+  }
 
   // A wrong field keeps the dialog open and says why.
   ConnectDialog wrong(again);

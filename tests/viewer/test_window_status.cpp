@@ -130,7 +130,7 @@ TEST_F(StatusTest, ALoadWithoutBeaconsSaysSoAndEmptiesTheLinkLabel) {
             QStringLiteral("No beacons found in ") + QDir::toNativeSeparators(quiet));
   EXPECT_EQ(textColour(*form->statusLine()), QColor(0x80, 0x80, 0x80));
   EXPECT_TRUE(form->linkLabel()->text().isEmpty());
-  EXPECT_EQ(counter(), QStringLiteral("#1 / 0"));
+  EXPECT_TRUE(counter().isEmpty()) << counter().toStdString();
   EXPECT_TRUE(value(19).isEmpty());
 
   // Several files are named; one that could not be read comes first.
@@ -159,7 +159,7 @@ TEST_F(StatusTest, AFileWithoutFramesIsNamedAsSuch) {
             QStringLiteral("no frames found in ") + QDir::toNativeSeparators(letter) +
                 QStringLiteral(": it is neither a capture nor network frames"));
   EXPECT_EQ(textColour(*form->statusLine()), kStatusErrorRed);
-  EXPECT_EQ(counter(), QStringLiteral("#1 / 0"));
+  EXPECT_TRUE(counter().isEmpty()) << counter().toStdString();
 }
 
 // "S" saves the client area as it shows: no selection of the status line's

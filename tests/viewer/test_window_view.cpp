@@ -45,9 +45,10 @@ TEST_F(ViewTest, MessagesAreListedWithTheStampOfTheirFrameInOrder) {
   MessagesWindow& window = messages();
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Messages"));
+  // As sent: from the byte after the marker, blanks as blanks.
   EXPECT_EQ(rows(MessageTableModel::TextColumn),
-            (QStringList{QStringLiteral("Tbefore.any.stamp"), QStringLiteral("Tfirst"),
-                         QStringLiteral("Tsecond"), QStringLiteral("Tthird")}));
+            (QStringList{QStringLiteral("before any stamp"), QStringLiteral("first"),
+                         QStringLiteral("second"), QStringLiteral("third")}));
   EXPECT_EQ(rows(MessageTableModel::StampColumn),
             (QStringList{QString(), stampOf(2), stampOf(7), stampOf(7)}));
   EXPECT_EQ(window.countLabel()->text(), QStringLiteral("4 messages"));
@@ -55,7 +56,7 @@ TEST_F(ViewTest, MessagesAreListedWithTheStampOfTheirFrameInOrder) {
   // The next load replaces them, also in a window left open.
   writeBytes(file, concat({stampFrame(9), textFrame("Tonly")}));
   open({file});
-  EXPECT_EQ(rows(MessageTableModel::TextColumn), QStringList{QStringLiteral("Tonly")});
+  EXPECT_EQ(rows(MessageTableModel::TextColumn), QStringList{QStringLiteral("only")});
   EXPECT_EQ(window.countLabel()->text(), QStringLiteral("1 message"));
   // A second "Messages" brings up the same window.
   EXPECT_EQ(&messages(), &window);
@@ -74,7 +75,7 @@ TEST_F(ViewTest, SelectedMessagesAreCopiedAsStampTabText) {
                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
   QTest::keySequence(&view, QKeySequence::Copy);
   EXPECT_EQ(QApplication::clipboard()->text(),
-            QStringLiteral("\tTone\n") + stampOf(3) + QStringLiteral("\tTthree\n"));
+            QStringLiteral("\tone\n") + stampOf(3) + QStringLiteral("\tthree\n"));
 }
 
 TEST_F(ViewTest, SaveAsWritesTheMessagesAsUtf8AndSaysSoInTheStatusLine) {
@@ -92,8 +93,8 @@ TEST_F(ViewTest, SaveAsWritesTheMessagesAsUtf8AndSaysSoInTheStatusLine) {
   EXPECT_EQ(suggested, QDir::toNativeSeparators(path(QStringLiteral("pass.messages.txt"))));
   QFile saved(chosen);
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-  EXPECT_EQ(saved.readAll(), (stampOf(4) + QStringLiteral("\tTgr\u0085.\n") + stampOf(4) +
-                              QStringLiteral("\tTnext\n"))
+  EXPECT_EQ(saved.readAll(), (stampOf(4) + QStringLiteral("\tgr\uFFFD\u00FF\n") + stampOf(4) +
+                              QStringLiteral("\tnext\n"))
                                  .toUtf8());
   EXPECT_EQ(form->statusLine()->text(),
             QDir::toNativeSeparators(chosen) + QStringLiteral(" has been written"));
@@ -111,6 +112,37 @@ TEST_F(ViewTest, SaveAsWritesTheMessagesAsUtf8AndSaysSoInTheStatusLine) {
   form->statusLine()->clear();
   QTest::mouseClick(window.saveButton(), Qt::LeftButton);
   EXPECT_TRUE(form->statusLine()->text().isEmpty());
+}
+
+// A double click on a message shows the beacon received nearest it: by
+// time when the message has one, else the beacon that came next.
+TEST_F(ViewTest, DoubleClickOnAMessageShowsTheBeaconReceivedNearestIt) {
+  const QString file = path(QStringLiteral("pass.kss"));
+  writeBytes(file, concat({textFrame("Tbefore any beacon"), captureBytes(3, 1),
+                           textFrame("Tunder the third beacon's stamp"), stampFrame(10),
+                           textFrame("Tat minute ten"), captureBytes(3, 11),
+                           kissFrame(stationContent("no time")), textFrame("Tuntimed"),
+                           captureBytes(1, 20)}));
+  open({file});
+  MessagesWindow& window = messages();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTableView& view = *window.view();
+  struct Case {
+    int row;
+    int beacon;
+  };
+  // Beacons 1 to 3 at minutes 1 to 3, 4 to 6 at 11 to 13, 7 at 20.
+  const Case cases[] = {{0, 1}, {1, 3}, {2, 4}, {3, 7}, {0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    form->beaconScrollBar()->setValue(5);
+    const QRect cell = view.visualRect(view.model()->index(c.row, MessageTableModel::TextColumn));
+    // As a person's: the first click of the two selects the row.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(form->beaconScrollBar()->value(), c.beacon);
+    EXPECT_EQ(form->beaconCounter()->text(), QStringLiteral("#%1 / 7").arg(c.beacon));
+  }
 }
 
 // The window keeps the load's first 10,000 messages, as the load keeps its
