@@ -362,11 +362,17 @@ TEST(ValueStatistics, OfAKnownSet) {
   }
 }
 
+// One rule: the row's decimals for minimum and maximum, one more for mean and
+// deviation, grouped as the locale groups.
 TEST(StatisticsText, InTheRowsDisplayClass) {
   const std::vector<double> volts{2, 4, 4, 4, 5, 5, 7, 9.125};
   const std::vector<double> counts{1, 2};
   const std::vector<double> minutes{23'000'000, 23'000'060};
   const std::vector<double> degrees{1.5, 2.25, 10};
+  const std::vector<double> counters{4e9 + 1, 4e9 + 3};
+  const std::vector<double> tenths{16.6, 101.2, 359.9, 0.1 + 0.2};
+  const std::vector<double> fine{0.1234567891, 1};
+  const QLocale german(QLocale::German, QLocale::Germany);
   struct Case {
     const char* what;
     const std::vector<double>& values;
@@ -376,16 +382,22 @@ TEST(StatisticsText, InTheRowsDisplayClass) {
     const char16_t* text;
   };
   const Case cases[] = {
-      {"two decimals with unit", volts, DisplayClass::TwoDecimals, "V", kC,
-       u"min 2.00 V   max 9.13 V   mean 5.02 V   std. dev. 2.03 V   (8 beacons)"},
-      {"in a comma locale", volts, DisplayClass::TwoDecimals, "V",
-       QLocale(QLocale::German, QLocale::Germany),
-       u"min 2,00 V   max 9,13 V   mean 5,02 V   std. dev. 2,03 V   (8 beacons)"},
-      {"whole numbers keep decimals for mean and spread", counts, DisplayClass::WholeNumber, "", kC,
-       u"min 1   max 2   mean 1.50   std. dev. 0.50   (2 beacons)"},
+      {"two decimals with unit, halves away from zero", volts, DisplayClass::TwoDecimals, "V", kC,
+       u"min 2.00 V   max 9.13 V   mean 5.016 V   std. dev. 2.031 V   (8 beacons)"},
+      {"in a comma locale", volts, DisplayClass::TwoDecimals, "V", german,
+       u"min 2,00 V   max 9,13 V   mean 5,016 V   std. dev. 2,031 V   (8 beacons)"},
+      {"whole numbers: one decimal for mean and spread", counts, DisplayClass::WholeNumber, "", kC,
+       u"min 1   max 2   mean 1.5   std. dev. 0.5   (2 beacons)"},
+      {"counters grouped as the locale groups", counters, DisplayClass::WholeNumber, "", german,
+       u"min 4.000.000.001   max 4.000.000.003   mean 4.000.000.002,0   std. dev. 1,0   "
+       u"(2 beacons)"},
       {"dates, the spread as a duration", minutes, DisplayClass::MinuteDate, "", kC, nullptr},
-      {"plain numbers to six digits", degrees, DisplayClass::PlainNumber, "deg", kC,
-       u"min 1.5 deg   max 10 deg   mean 4.58333 deg   std. dev. 3.84238 deg   (3 beacons)"},
+      {"plain numbers: the decimals the values need", degrees, DisplayClass::PlainNumber, "deg", kC,
+       u"min 1.50 deg   max 10.00 deg   mean 4.583 deg   std. dev. 3.842 deg   (3 beacons)"},
+      {"a sum's noise needs no decimals of its own", tenths, DisplayClass::PlainNumber, "deg", kC,
+       u"min 0.3 deg   max 359.9 deg   mean 119.50 deg   std. dev. 143.98 deg   (4 beacons)"},
+      {"at most six decimals", fine, DisplayClass::PlainNumber, "", kC,
+       u"min 0.123457   max 1.000000   mean 0.5617284   std. dev. 0.4382716   (2 beacons)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -401,7 +413,7 @@ TEST(StatisticsText, InTheRowsDisplayClass) {
   }
   EXPECT_EQ(statisticsText(valueStatistics(std::vector<double>{7}), DisplayClass::TwoDecimals,
                            u"V"_qs, kC),
-            u"min 7.00 V   max 7.00 V   mean 7.00 V   std. dev. 0.00 V   (1 beacon)");
+            u"min 7.00 V   max 7.00 V   mean 7.000 V   std. dev. 0.000 V   (1 beacon)");
   EXPECT_TRUE(statisticsText(ValueStatistics{}, DisplayClass::TwoDecimals, {}, kC).isEmpty());
 }
 
