@@ -488,12 +488,15 @@ void HistoryChart::rebuildPlottable() {
   plot_->yAxis2->setTicker(valueTicker(axes_.rightDates));
   plot_->yAxis2->setVisible(axes_.rightUsed && !normalised);
   // Axis titles only where a reader needs them to tell what is what: one
-  // series as before has none.
-  const bool titled = series_.size() > 1 || scatter();
-  plot_->yAxis->setLabel(normalised ? QStringLiteral("normalised to the range in view")
-                         : titled && scatter() && series_.size() == 1 ? base().heading
-                         : titled && axes_.rightUsed                  ? axes_.leftLabel
-                                                                      : QString());
+  // series by beacon or time, as the chart always was, has none.
+  QString leftTitle;
+  if (normalised)
+    leftTitle = QStringLiteral("normalised to the range in view");
+  else if (scatter() && series_.size() == 1)
+    leftTitle = base().heading;
+  else if (axes_.rightUsed)
+    leftTitle = axes_.leftLabel;
+  plot_->yAxis->setLabel(leftTitle);
   plot_->yAxis2->setLabel(axes_.rightLabel);
   if (scatter()) {
     plot_->xAxis->setTicker(valueTicker(against_->display == DisplayClass::MinuteDate));
@@ -522,17 +525,13 @@ void HistoryChart::rebuildPlottable() {
 // chart (the window's, set after the chart was made inside its frame) have to
 // be handed on.
 void HistoryChart::applyFont() {
-  for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis}) {
+  for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis, plot_->yAxis2}) {
     axis->setTickLabelFont(font());
     axis->setLabelFont(font());
   }
   notice_->setFont(font());
   statistics_->setMinimumHeight(QFontMetrics(font()).height());
   plot_->legend->setFont(font());
-  for (QCPAxis* axis : {plot_->yAxis2}) {
-    axis->setTickLabelFont(font());
-    axis->setLabelFont(font());
-  }
   widestLabel_ = widestText(base().labels, plot_->xAxis->tickLabelFont());
   // The label step depends on the labels' width.
   tickedAxisRect_ = QRect();
@@ -731,10 +730,16 @@ void HistoryChart::updateBarOutline() {
     }
   }
   if (scatter() || (request_.style == Style::Bars && !thinBars_)) return;
-  const bool sparse = pixelsPerPoint() >= kDotSpacingPixels;
+  const double pointPixels = pixelsPerPoint();
+  const bool sparse = pointPixels >= kDotSpacingPixels;
+  // Several lines of more points than pixels are strokes up and down each
+  // pixel column: smoothing their edges costs several times the drawing
+  // and shows nothing.
+  const bool smooth = series_.size() == 1 || pointPixels >= 1;
   for (std::size_t i = 0; i < plottables_.size(); ++i) {
     auto* graph = qobject_cast<QCPGraph*>(plottables_[i]);
     if (!graph || graph->lineStyle() == QCPGraph::lsImpulse) continue;
+    graph->setAntialiased(smooth);
     graph->setScatterStyle(sparse ? QCPScatterStyle(QCPScatterStyle::ssDisc, outlineColour(i), 5)
                                   : QCPScatterStyle());
   }
