@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// How long the history chart takes to redraw a full load: drawHistoryChart
-// and one immediate replot at the window's chart size, bars and line.
+// How long the history chart takes to redraw a full load: a draw of one or
+// six series and one immediate replot at the window's chart size, bars and
+// line.
 #include <cstdio>
+#include <vector>
 
 #include <QApplication>
 
@@ -31,8 +33,15 @@ void fillStore(kwel::RecordStore& store) {
   }
 }
 
+// Two voltages, a current, the station's azimuth and illumination and a
+// temperature: four units, the right axis in use.
+const std::vector<int> kSixRows{19, 22, 20, 100, 102, 21};
+
 void BM_DrawHistoryChart(benchmark::State& state) {
   const bool bars = state.range(0) != 0;
+  kwel::ChartRequest request;
+  request.rows.assign(kSixRows.begin(), kSixRows.begin() + state.range(1));
+  request.style = bars ? kwel::ChartStyle::Bars : kwel::ChartStyle::Line;
   kwel::RecordStore store;
   fillStore(store);
   kwel::HistoryChart chart;
@@ -40,7 +49,7 @@ void BM_DrawHistoryChart(benchmark::State& state) {
   chart.show();
   QCoreApplication::processEvents();
   for (auto _ : state) {
-    kwel::drawHistoryChart(chart, store, 19, bars);
+    chart.draw(store, request);
     chart.plot()->replot(QCustomPlot::rpImmediateRefresh);
     // The chart also queues a replot of its own; let it run outside the clock.
     state.PauseTiming();
@@ -50,9 +59,11 @@ void BM_DrawHistoryChart(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * store.recordCount());
 }
 BENCHMARK(BM_DrawHistoryChart)
-    ->ArgName("bars")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"bars", "series"})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 6})
+    ->Args({0, 6})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Finding one's way through a full load in the main window: a step to the
 // next beacon (the key through the window's own path, then the panel and the
-// chart painted as the event loop paints them), and "Go to beacon" by time.
+// chart painted as the event loop paints them) with one and with six charted
+// series, and "Go to beacon" by time.
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -43,6 +44,12 @@ void BM_StepToNextBeacon(benchmark::State& state) {
     state.SkipWithError("the capture did not fill the store");
     return;
   }
+  if (state.range(0) > 1) {
+    kwel::ChartRequest request = form.chartRequest();
+    request.rows = {19, 22, 20, 100, 102, 21};
+    form.showChart(request);
+    QCoreApplication::processEvents();
+  }
   for (auto _ : state) {
     if (bar->value() == bar->maximum()) {
       state.PauseTiming();
@@ -59,7 +66,12 @@ void BM_StepToNextBeacon(benchmark::State& state) {
   }
   state.counters["beacons"] = form.store().recordCount();
 }
-BENCHMARK(BM_StepToNextBeacon)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StepToNextBeacon)
+    ->ArgName("series")
+    ->Arg(1)
+    ->Arg(6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The nearest of 10,000 beacons to a typed time.
 void BM_GoToBeaconByTime(benchmark::State& state) {

@@ -18,17 +18,24 @@
 namespace kwel {
 namespace {
 
-// Means and deviations of plain numbers: six significant digits say enough
-// and fifteen would only show the noise of the sums.
-double sixDigits(double value) {
-  if (!std::isfinite(value) || value == 0) return value;
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6g", value);
-  return std::strtod(text, nullptr);
-}
-
 QString withUnit(const QString& text, const QString& unit) {
   return unit.isEmpty() ? text : text + u' ' + unit;
+}
+
+// Rounded as the panel rounds two decimals (halves away from zero) and
+// grouped as the locale groups; beyond 1e15 the digits would be noise and
+// the panel's exponent form is used.
+QString fixedDecimals(double value, int decimals, const QLocale& locale) {
+  if (!std::isfinite(value) || std::abs(value) >= 1e15) return plainNumber(value, locale);
+  const double scale = std::pow(10.0, decimals);
+  const double rounded = std::round(value * scale) / scale;
+  return locale.toString(rounded == 0 ? 0.0 : rounded, 'f', decimals);  // no "-0"
+}
+
+// A copied value: a date row's as a date, any other at full precision.
+QString copiedValue(double value, DisplayClass display, const QLocale& locale) {
+  return display == DisplayClass::MinuteDate ? minuteDate(value, locale)
+                                             : plainNumber(value, locale);
 }
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -47,29 +54,56 @@ QString chartLabel(const std::string& utcStamp, int recordNumber) {
   return QString::fromLatin1(utcStamp.data() + (utc - 13), 5);
 }
 
-ChartSeries parameterSeries(const RecordStore& store, int parameter) {
-  const int count = store.recordCount();
+namespace {
+
+// The row's name, unit and display class, no values.
+ChartSeries describedSeries(int parameter) {
   ChartSeries series;
-  // A row that does not exist charts nothing rather than reading past the values.
-  if (parameter < 0 || parameter >= kParameterCount) return series;
   const ParameterDef& def = kParameterTable[static_cast<std::size_t>(parameter)];
   series.unit = QString::fromLatin1(def.unit.data(), static_cast<qsizetype>(def.unit.size()));
-  const QString name =
-      QString::fromLatin1(def.name.data(), static_cast<qsizetype>(def.name.size()));
-  series.heading = nameWithUnit(name, series.unit);
+  series.name = QString::fromLatin1(def.name.data(), static_cast<qsizetype>(def.name.size()));
+  series.heading = nameWithUnit(series.name, series.unit);
   series.display = def.display;
+  series.angle = series.unit == u"deg";
+  return series;
+}
+
+void readValues(ChartSeries& series, const RecordStore& store, int parameter) {
+  const int count = store.recordCount();
   series.values.reserve(static_cast<std::size_t>(count));
+  for (int i = 1; i <= count; ++i)
+    series.values.push_back(store.recordAt(i)->values[static_cast<std::size_t>(parameter)]);
+}
+
+}  // namespace
+
+ChartSeries parameterSeries(const RecordStore& store, int parameter) {
+  // A row that does not exist charts nothing rather than reading past the values.
+  if (parameter < 0 || parameter >= kParameterCount) return {};
+  ChartSeries series = describedSeries(parameter);
+  readValues(series, store, parameter);
+  const int count = store.recordCount();
   series.timesMs.reserve(static_cast<std::size_t>(count));
   series.labels.reserve(count);
   series.stamps.reserve(count);
   for (int i = 1; i <= count; ++i) {
     const TelemetryRecord* record = store.recordAt(i);
-    series.values.push_back(record->values[static_cast<std::size_t>(parameter)]);
     series.timesMs.push_back(stampTimeMs(record->utcStamp));
     series.labels << chartLabel(record->utcStamp, i);
     series.stamps << QString::fromLatin1(record->utcStamp.data(),
                                          static_cast<qsizetype>(record->utcStamp.size()));
   }
+  return series;
+}
+
+ChartSeries parameterSeriesLike(const ChartSeries& like, const RecordStore& store, int parameter) {
+  if (parameter < 0 || parameter >= kParameterCount || like.pointCount() != store.recordCount())
+    return parameterSeries(store, parameter);
+  ChartSeries series = describedSeries(parameter);
+  readValues(series, store, parameter);
+  series.labels = like.labels;
+  series.stamps = like.stamps;
+  series.timesMs = like.timesMs;
   return series;
 }
 
@@ -103,10 +137,15 @@ SeriesTimes seriesTimes(const ChartSeries& series) {
   return result;
 }
 
-double chartKey(const ChartSeries& series, ChartAxis axis, int beacon) {
+double chartKey(const ChartSeries& series, ChartAxis axis, int beacon, const ChartSeries* against) {
   if (beacon < 1 || beacon > series.pointCount()) return kNaN;
   if (axis == ChartAxis::ByBeacon) return beacon;
   const auto index = static_cast<std::size_t>(beacon - 1);
+  if (axis == ChartAxis::AgainstParameter) {
+    if (!against || index >= against->values.size()) return kNaN;
+    const double key = against->values[index];
+    return charted(key) ? key : kNaN;
+  }
   if (index >= series.timesMs.size() || !series.timesMs[index]) return kNaN;
   return static_cast<double>(*series.timesMs[index]);
 }
@@ -119,20 +158,22 @@ std::pair<std::size_t, std::size_t> PlacedSeries::indicesWithin(double lower, do
 }
 
 PlacedSeries placeSeries(const ChartSeries& series, ChartAxis axis, ChartStyle style,
-                         const QLocale& locale) {
+                         const QLocale& locale, const ChartSeries* against) {
   PlacedSeries placed;
   const int count = series.pointCount();
   placed.keys.reserve(static_cast<std::size_t>(count));
   placed.beacons.reserve(static_cast<std::size_t>(count));
   for (int beacon = 1; beacon <= count; ++beacon) {
-    const double key = chartKey(series, axis, beacon);
+    const double key = chartKey(series, axis, beacon, against);
     if (std::isnan(key)) continue;
     placed.keys.push_back(key);
     placed.beacons.push_back(beacon);
   }
   const bool byTime = axis == ChartAxis::ByReceptionTime;
-  if (byTime) {
-    // Loads of several files need not be in time order.
+  const bool scatter = axis == ChartAxis::AgainstParameter;
+  if (byTime || scatter) {
+    // Loads of several files need not be in time order, and values are in
+    // none.
     if (!std::is_sorted(placed.keys.begin(), placed.keys.end())) {
       std::vector<std::size_t> order(placed.keys.size());
       for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -160,21 +201,27 @@ PlacedSeries placeSeries(const ChartSeries& series, ChartAxis axis, ChartStyle s
       placed.spacing = 1000;
     }
   }
+  if (scatter) placed.spacing = 1;
 
   const std::vector<double>& keys = placed.keys;
   placed.drawnKeys.reserve(keys.size());
   placed.drawnValues.reserve(keys.size());
+  const bool line = style == ChartStyle::Line && !scatter;
+  double previous = kNaN;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const double value = series.values[static_cast<std::size_t>(placed.beacons[i] - 1)];
-    if (!charted(value) && style == ChartStyle::Bars) continue;  // no bar at all
-    // A line on the time axis breaks between passes.
-    if (byTime && style == ChartStyle::Line && i > 0 &&
-        keys[i] - keys[i - 1] > static_cast<double>(kPassGapMs)) {
+    if (!charted(value) && !line) continue;  // no bar or point at all
+    // A line on the time axis breaks between passes, and an angle where it
+    // wraps: a stroke across the chart from 359 to 0 would be no reading.
+    const bool passGap = byTime && i > 0 && keys[i] - keys[i - 1] > static_cast<double>(kPassGapMs);
+    const bool wraps = series.angle && std::abs(value - previous) > kAngleJumpDeg;
+    if (line && (passGap || wraps)) {
       placed.drawnKeys.push_back((keys[i] + keys[i - 1]) / 2);
       placed.drawnValues.push_back(kNaN);
     }
+    previous = charted(value) ? value : kNaN;
     placed.drawnKeys.push_back(keys[i]);
-    placed.drawnValues.push_back(charted(value) ? value : kNaN);  // a gap in the line
+    placed.drawnValues.push_back(previous);  // NaN: a gap in the line
   }
 
   const auto uncharted = static_cast<int>(std::count_if(series.values.begin(), series.values.end(),
@@ -186,11 +233,16 @@ PlacedSeries placeSeries(const ChartSeries& series, ChartAxis axis, ChartStyle s
   if (byTime && unstamped > 0)
     placed.notices << countedText(unstamped, u"beacon without a reception time is left out",
                                   u"beacons without a reception time are left out", locale);
+  if (scatter && unstamped > 0 && against)
+    placed.notices << countedText(unstamped, u"beacon without a value of ",
+                                  u"beacons without a value of ", locale) +
+                          against->name +
+                          (unstamped == 1 ? QStringLiteral(" is left out")
+                                          : QStringLiteral(" are left out"));
   return placed;
 }
 
-std::pair<double, double> valueAxisRange(std::span<const double> values, bool barsFromZero,
-                                         DisplayClass display) {
+std::pair<double, double> chartedExtent(std::span<const double> values) {
   double low = std::numeric_limits<double>::infinity();
   double high = -low;
   for (const double v : values) {
@@ -198,6 +250,12 @@ std::pair<double, double> valueAxisRange(std::span<const double> values, bool ba
     low = std::min(low, v);
     high = std::max(high, v);
   }
+  return {low, high};
+}
+
+std::pair<double, double> valueAxisRange(std::span<const double> values, bool barsFromZero,
+                                         DisplayClass display) {
+  auto [low, high] = chartedExtent(values);
   if (low > high) return {0, 1};
   // Bars grow from zero, so zero stays in view; not for dates, whose zero
   // lies in 1970.
@@ -224,20 +282,49 @@ std::pair<double, double> valueAxisRange(std::span<const double> values, bool ba
   return {lower, upper};
 }
 
-QString readoutText(const ChartSeries& series, int beacon, const QLocale& locale) {
-  if (beacon < 1 || beacon > series.pointCount()) return {};
-  const auto index = static_cast<std::size_t>(beacon - 1);
-  // Written as the counter writes the record number and the panel its value.
-  QStringList lines{u'#' + QString::number(beacon)};
-  const QString stamp = beacon <= series.stamps.size() ? series.stamps[beacon - 1] : QString();
-  if (!stamp.isEmpty()) lines << stamp;
+namespace {
+
+// A value as the panel writes it, with its unit.
+QString readoutValue(const ChartSeries& series, std::size_t index, const QLocale& locale) {
   const double value = series.values[index];
   if (series.display == DisplayClass::MinuteDate) {
     const QString date = minuteDate(value, locale);
-    lines << (date.isEmpty() ? plainNumber(value, locale) : date);
-  } else {
-    lines << withUnit(plainNumber(value, locale), series.unit);
+    return date.isEmpty() ? plainNumber(value, locale) : date;
   }
+  return withUnit(plainNumber(value, locale), series.unit);
+}
+
+// "#12" and the stamp, if any: written as the counter writes the record
+// number.
+QStringList readoutHead(const ChartSeries& series, int beacon) {
+  QStringList lines{u'#' + QString::number(beacon)};
+  const QString stamp = beacon <= series.stamps.size() ? series.stamps[beacon - 1] : QString();
+  if (!stamp.isEmpty()) lines << stamp;
+  return lines;
+}
+
+}  // namespace
+
+QString readoutText(const ChartSeries& series, int beacon, const QLocale& locale) {
+  if (beacon < 1 || beacon > series.pointCount()) return {};
+  QStringList lines = readoutHead(series, beacon);
+  lines << readoutValue(series, static_cast<std::size_t>(beacon - 1), locale);
+  return lines.join(u'\n');
+}
+
+QString readoutText(std::span<const ChartSeries> series, const ChartSeries* against, int beacon,
+                    const QLocale& locale) {
+  if (series.empty()) return {};
+  if (series.size() == 1 && !against) return readoutText(series.front(), beacon, locale);
+  if (beacon < 1 || beacon > series.front().pointCount()) return {};
+  QStringList lines = readoutHead(series.front(), beacon);
+  const auto index = static_cast<std::size_t>(beacon - 1);
+  const auto named = [&](const ChartSeries& s) {
+    if (index >= s.values.size()) return;
+    lines << s.name + QStringLiteral(": ") + readoutValue(s, index, locale);
+  };
+  if (against) named(*against);
+  for (const ChartSeries& s : series) named(s);
   return lines.join(u'\n');
 }
 
@@ -255,6 +342,13 @@ ValueStatistics valueStatistics(std::span<const double> values) {
       s.maximum = std::max(s.maximum, value);
     }
     ++s.count;
+    // Written exactly with no more decimals than this (within the noise of
+    // a double): 0.1 + 0.2 needs one.
+    while (s.decimals < kMostStatisticsDecimals) {
+      const double scaled = value * std::pow(10.0, s.decimals);
+      if (std::abs(scaled - std::round(scaled)) <= 1e-9 * std::max(1.0, std::abs(scaled))) break;
+      ++s.decimals;
+    }
     const double delta = value - s.mean;
     s.mean += delta / s.count;
     sumSquares += delta * (value - s.mean);
@@ -275,26 +369,32 @@ QString minutesDuration(double minutes, const QLocale& locale) {
 QString statisticsText(const ValueStatistics& s, DisplayClass display, const QString& unit,
                        const QLocale& locale) {
   if (s.count == 0) return {};
-  // A mean or a spread is no reading of its own: it keeps more digits than
-  // the row shows.
-  const auto shown = [&](double value, bool summary) {
-    switch (display) {
-      case DisplayClass::MinuteDate: return minuteDate(value, locale);
-      case DisplayClass::WholeNumber:
-        return withUnit(summary ? twoDecimals(value, locale) : wholeNumber(value, locale), unit);
-      case DisplayClass::TwoDecimals: return withUnit(twoDecimals(value, locale), unit);
-      case DisplayClass::PlainNumber:
-        return withUnit(plainNumber(summary ? sixDigits(value) : value, locale), unit);
-    }
-    return QString();
+  int decimals = s.decimals;
+  if (display == DisplayClass::TwoDecimals) decimals = 2;
+  if (display == DisplayClass::WholeNumber) decimals = 0;
+  const auto shown = [&](double value, int places) {
+    if (display == DisplayClass::MinuteDate) return minuteDate(value, locale);
+    return withUnit(fixedDecimals(value, places, locale), unit);
   };
   const QString deviation = display == DisplayClass::MinuteDate
                                 ? minutesDuration(s.deviation, locale)
-                                : shown(s.deviation, true);
+                                : shown(s.deviation, decimals + 1);
   const QString beacons = countedText(s.count, u"beacon", u"beacons", locale);
   return QStringLiteral("min %1   max %2   mean %3   std. dev. %4   (%5)")
-      .arg(shown(s.minimum, false), shown(s.maximum, false), shown(s.mean, true), deviation,
-           beacons);
+      .arg(shown(s.minimum, decimals), shown(s.maximum, decimals), shown(s.mean, decimals + 1),
+           deviation, beacons);
+}
+
+QString statisticsText(std::span<const ChartSeries> series,
+                       std::span<const ValueStatistics> statistics, const QLocale& locale) {
+  const std::size_t count = std::min(series.size(), statistics.size());
+  if (count == 1) return statisticsText(statistics[0], series[0].display, series[0].unit, locale);
+  QStringList parts;
+  for (std::size_t i = 0; i < count; ++i) {
+    const QString text = statisticsText(statistics[i], series[i].display, series[i].unit, locale);
+    if (!text.isEmpty()) parts << series[i].name + QStringLiteral(": ") + text;
+  }
+  return parts.join(QStringLiteral("  |  "));
 }
 
 QString copiedValuesText(std::span<const CopiedValue> values, const QString& valueHeading,
@@ -306,8 +406,32 @@ QString copiedValuesText(std::span<const CopiedValue> values, const QString& val
     text += u'\t';
     text += v.stamp;
     text += u'\t';
-    text += display == DisplayClass::MinuteDate ? minuteDate(v.value, locale)
-                                                : plainNumber(v.value, locale);
+    text += copiedValue(v.value, display, locale);
+    text += u'\n';
+  }
+  return text;
+}
+
+QString copiedValuesText(std::span<const int> beacons, std::span<const ChartSeries> series,
+                         const ChartSeries* against, const QLocale& locale) {
+  std::vector<const ChartSeries*> columns;
+  if (against) columns.push_back(against);
+  for (const ChartSeries& s : series) columns.push_back(&s);
+  QString text = QStringLiteral("beacon\treception");
+  for (const ChartSeries* column : columns) text += u'\t' + column->heading;
+  text += u'\n';
+  text.reserve(text.size() + static_cast<qsizetype>(beacons.size() * (32 + 16 * columns.size())));
+  for (const int beacon : beacons) {
+    const auto index = static_cast<std::size_t>(beacon - 1);
+    text += QString::number(beacon);
+    text += u'\t';
+    if (!series.empty() && beacon >= 1 && beacon <= series.front().stamps.size())
+      text += series.front().stamps[beacon - 1];
+    for (const ChartSeries* column : columns) {
+      text += u'\t';
+      if (beacon >= 1 && index < column->values.size())
+        text += copiedValue(column->values[index], column->display, locale);
+    }
     text += u'\n';
   }
   return text;

@@ -16,8 +16,6 @@ namespace {
 const QString kRecentKey = QStringLiteral("recentLoads");
 const QString kPathsKey = QStringLiteral("paths");
 const QString kOpenFolderKey = QStringLiteral("open/folder");
-const QString kChartRowKey = QStringLiteral("chart/parameter");
-const QString kChartBarsKey = QStringLiteral("chart/bars");
 
 // Names are stored as their bytes: a QString with a kept byte would not
 // survive the settings file.
@@ -88,20 +86,6 @@ QString readOpenFolder(const QSettings& settings) {
 
 void writeOpenFolder(QSettings& settings, const QString& folder) {
   settings.setValue(kOpenFolderKey, storedName(folder));
-}
-
-ChartChoice readChartChoice(const QSettings& settings) {
-  ChartChoice choice;
-  bool ok = false;
-  const int row = settings.value(kChartRowKey).toInt(&ok);
-  if (ok && row >= 0 && row < kParameterCount) choice.row = row;
-  choice.bars = settings.value(kChartBarsKey, true).toBool();
-  return choice;
-}
-
-void writeChartChoice(QSettings& settings, int row, bool bars) {
-  settings.setValue(kChartRowKey, row);
-  settings.setValue(kChartBarsKey, bars);
 }
 
 }  // namespace kwel

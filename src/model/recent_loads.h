@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the viewer remembers across runs: the recent loads for "Recent
-// Files", the Open dialog's folder, and the charted parameter with bars or
-// line. Kept in a QSettings the caller gives; Qt Core only.
+// Files" and the Open dialog's folder. Kept in a QSettings the caller gives;
+// Qt Core only.
 #pragma once
 
 #include <optional>
@@ -33,12 +33,5 @@ void writeRecentLoads(QSettings& settings, const QList<QStringList>& loads);
 
 QString readOpenFolder(const QSettings& settings);
 void writeOpenFolder(QSettings& settings, const QString& folder);
-
-struct ChartChoice {
-  std::optional<int> row;  // nothing when none was stored or it was out of range
-  bool bars = true;
-};
-ChartChoice readChartChoice(const QSettings& settings);
-void writeChartChoice(QSettings& settings, int row, bool bars);
 
 }  // namespace kwel

@@ -34,9 +34,7 @@ void RememberedChoices::use(std::unique_ptr<QSettings> settings,
   if (!settings_) return;
   recentLoads_ = readRecentLoads(*settings_);
   openFolder_ = readOpenFolder(*settings_);
-  const ChartChoice chart = readChartChoice(*settings_);
-  bars_ = chart.bars;
-  if (chart.row && chartable(*chart.row)) row_ = *chart.row;
+  chart_ = readChartRequest(*settings_, chartable);
   orbitChoice_.elementPath = settings_->value(kElementPathKey).toString();
   orbitChoice_.satellite = settings_->value(kSatelliteKey).toString();
   orbitChoice_.stationText = settings_->value(kStationKey).toString();
@@ -57,13 +55,19 @@ void RememberedChoices::rememberMinElevation(double degrees) {
   if (settings_) settings_->setValue(kMinElevationKey, degrees);
 }
 
-void RememberedChoices::rememberChart(int row, bool bars) {
-  if (!settings_) return;
+ChartRequest RememberedChoices::chartAfterLoad() const {
+  if (settings_) return chart_;
+  // Without settings a load charts the default row, on the axis in use.
+  ChartRequest request = chart_;
+  request.rows = ChartRequest().rows;
+  return request;
+}
+
+void RememberedChoices::rememberChart(const ChartRequest& request) {
   // The chart drawn again at the end of every file brings no new choice.
-  if (row == row_ && bars == bars_) return;
-  row_ = row;
-  bars_ = bars;
-  writeChartChoice(*settings_, row, bars);
+  if (request == chart_) return;
+  chart_ = request;
+  if (settings_) writeChartRequest(*settings_, request);
 }
 
 void RememberedChoices::rememberLoad(const QStringList& paths) {

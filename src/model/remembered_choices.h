@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the window remembers across runs, kept in the settings the program
-// gives it: the Open folder, the recent loads, the charted parameter with
-// bars or line, the orbit's elements and station and the passes' span and
+// gives it: the Open folder, the recent loads, the chart's request (its
+// parameters, x axis, bars or line), the orbit's elements and station and the passes' span and
 // minimum elevation. Without settings they last as long as the window.
 #pragma once
 
@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include "decode/parameter_table.h"
+#include "model/chart_request.h"
 #include "model/orbit_choice.h"
 
 namespace kwel {
@@ -32,10 +33,10 @@ class RememberedChoices {
   // The most recent load first, at most kRecentLoadCount.
   const QList<QStringList>& recentLoads() const { return recentLoads_; }
   // Bars (or a line), as last chosen.
-  bool bars() const { return bars_; }
-  // The parameter a load charts at its end: the user's last choice when
-  // there are settings, else the default row.
-  int chartedRowAfterLoad() const { return settings_ ? row_ : kDefaultChartedRow; }
+  bool bars() const { return chart_.style == ChartStyle::Bars; }
+  // What a load charts at its end: the user's last choice; without
+  // settings the default row on the last axis.
+  ChartRequest chartAfterLoad() const;
 
   // The elements and the station last applied; no element path: none.
   const OrbitChoice& orbitChoice() const { return orbitChoice_; }
@@ -43,7 +44,7 @@ class RememberedChoices {
   double passDays() const { return passDays_; }
   double minElevationDeg() const { return minElevationDeg_; }
 
-  void rememberChart(int row, bool bars);
+  void rememberChart(const ChartRequest& request);
   void rememberOrbitChoice(const OrbitChoice& choice);
   void rememberMinElevation(double degrees);
   void rememberLoad(const QStringList& paths);
@@ -59,8 +60,7 @@ class RememberedChoices {
   std::unique_ptr<QSettings> settings_;
   QString openFolder_;
   QList<QStringList> recentLoads_;
-  int row_ = kDefaultChartedRow;
-  bool bars_ = true;
+  ChartRequest chart_;
   OrbitChoice orbitChoice_;
   double passDays_ = kDefaultPassDays;
   double minElevationDeg_ = 0;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The history chart on QCustomPlot: bars or a line over the records, by
-// beacon or by reception time, labels thinned to the space they have,
-// horizontal zoom and pan, the cursor, pass marks, hover read-out and the
+// The history chart on QCustomPlot: bars or lines over the records, by
+// beacon, by reception time or against a parameter, labels thinned to the
+// space they have, horizontal zoom and pan, the cursor, pass marks, the
+// legend and value axes of several series, hover read-out and the
 // statistics line.
 #include "viewer/history_chart.h"
 
@@ -39,12 +40,31 @@ const QColor kTextGrey(0x40, 0x40, 0x40);
 const QColor kPassGrey(0xA8, 0xA8, 0xA8);
 const QColor kCursorRed(0xC0, 0x30, 0x30);
 
+// One colour per series. The first is the chart's own blue; the others are
+// from the Okabe-Ito set, which readers with the common colour-vision
+// deficiencies still tell apart (its yellow and sky blue left out: too pale
+// on white, too near the first).
+const std::array<QColor, kMostChartSeries> kPalette{kSeriesBlue,
+                                                    QColor(0xD5, 0x5E, 0x00),
+                                                    QColor(0x00, 0x9E, 0x73),
+                                                    QColor(0xE6, 0x9F, 0x00),
+                                                    QColor(0xCC, 0x79, 0xA7),
+                                                    QColor(0x20, 0x20, 0x20)};
+
+QColor paletteColour(std::size_t index) {
+  return kPalette[index % kPalette.size()];
+}
+// Lines and outlines: the first series keeps its darker blue.
+QColor outlineColour(std::size_t index) {
+  return index == 0 ? kSeriesOutline : paletteColour(index).darker(125);
+}
+
 // Never zoom in further than this many points, nor than this many
 // milliseconds of reception time.
 constexpr double kMinVisiblePoints = 5;
 constexpr double kMinVisibleMs = 5000;
 // A click that moves less than this is no drag; a point this close to a
-// click on the time axis is the one clicked.
+// click on the time axis (or in a scatter) is the one clicked.
 constexpr int kClickSlopPixels = 4;
 constexpr double kNearPointPixels = 6;
 // Of the space of one point.
@@ -231,10 +251,21 @@ HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent) {
 
   styleAxis(plot_->xAxis);
   styleAxis(plot_->yAxis);
+  styleAxis(plot_->yAxis2);
+  plot_->yAxis2->grid()->setVisible(false);
   plot_->xAxis->grid()->setVisible(false);
   ticker_.reset(new QCPAxisTickerText);
   plot_->xAxis->setTicker(ticker_);
   plot_->yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new LocaleValueTicker));
+  plot_->yAxis2->setTicker(QSharedPointer<QCPAxisTicker>(new LocaleValueTicker));
+  barsGroup_ = new QCPBarsGroup(plot_);
+  barsGroup_->setSpacingType(QCPBarsGroup::stAbsolute);
+  barsGroup_->setSpacing(0);
+  // In the top right corner, over the points; names with units.
+  plot_->legend->setBrush(QColor(255, 255, 255, 215));
+  plot_->legend->setBorderPen(QPen(kAxisGrey));
+  plot_->legend->setTextColor(kTextGrey);
+  plot_->legend->setVisible(false);
   notice_ = new QCPItemText(plot_);
   notice_->position->setType(QCPItemPosition::ptAxisRectRatio);
   notice_->position->setCoords(0.5, 0.05);
@@ -264,11 +295,27 @@ HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent) {
     axes->addAction(action);
   }
   byBeacon_->setChecked(true);
+  againstMenu_ = menu_->addMenu(QStringLiteral("Against"));
+  fillAgainstMenu();
+  for (QAction* action : againstMenu_->actions()) axes->addAction(action);
+  normalise_ = menu_->addAction(QStringLiteral("Normalise"));
+  normalise_->setCheckable(true);
+  normalise_->setEnabled(false);
   menu_->addSeparator();
   saveImage_ = menu_->addAction(QStringLiteral("Save Chart Image..."));
   copyValues_ = menu_->addAction(QStringLiteral("Copy Values"));
-  connect(byBeacon_, &QAction::triggered, this, [this] { setTimeAxis(TimeAxis::ByBeacon); });
-  connect(byTime_, &QAction::triggered, this, [this] { setTimeAxis(TimeAxis::ByReceptionTime); });
+  connect(byBeacon_, &QAction::triggered, this, [this] {
+    setTimeAxis(TimeAxis::ByBeacon);
+    menuChanged();
+  });
+  connect(byTime_, &QAction::triggered, this, [this] {
+    setTimeAxis(TimeAxis::ByReceptionTime);
+    menuChanged();
+  });
+  connect(normalise_, &QAction::triggered, this, [this](bool on) {
+    setNormalise(on);
+    menuChanged();
+  });
   connect(saveImage_, &QAction::triggered, this, &HistoryChart::askAndSaveImage);
   connect(copyValues_, &QAction::triggered, this, &HistoryChart::copyValues);
   plot_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -300,39 +347,170 @@ HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent) {
   resetView();
 }
 
+void HistoryChart::fillAgainstMenu() {
+  // The station's values first: what a panel's output is most often set
+  // against.
+  const auto add = [this](int row) {
+    const ParameterDef& def = kParameterTable[static_cast<std::size_t>(row)];
+    QAction* action = againstMenu_->addAction(
+        QString::fromLatin1(def.name.data(), static_cast<qsizetype>(def.name.size())));
+    action->setCheckable(true);
+    action->setData(row);
+    connect(action, &QAction::triggered, this, [this, row] {
+      setAgainst(row);
+      menuChanged();
+    });
+  };
+  for (const int row : {100, 101, 102}) add(row);
+  againstMenu_->addSeparator();
+  for (int row = 0; row < 100; ++row)
+    if (ChartRequest::chartableRow(row)) add(row);
+}
+
+QAction* HistoryChart::againstAction(int row) const {
+  for (QAction* action : againstMenu_->actions())
+    if (!action->isSeparator() && action->data().toInt() == row) return action;
+  return nullptr;
+}
+
+void HistoryChart::menuChanged() {
+  Q_EMIT requestChanged(request_);
+}
+
+void HistoryChart::draw(const RecordStore& store, const ChartRequest& request) {
+  store_ = &store;
+  request_ = request;
+  if (request_.axis == TimeAxis::AgainstParameter && !request_.against())
+    request_.axis = TimeAxis::ByBeacon;
+  ChartDrawing drawing = chartDrawing(store, request_);
+  if (drawing.series.empty()) drawing.series.emplace_back();
+  takeSeries(std::move(drawing.series), std::move(drawing.against));
+}
+
 void HistoryChart::setSeries(Style style, ChartSeries series) {
-  style_ = style;
+  store_ = nullptr;
+  request_.style = style;
+  request_.rows.clear();
+  if (request_.axis == TimeAxis::AgainstParameter) request_.axis = TimeAxis::ByBeacon;
+  std::vector<ChartSeries> one;
+  one.push_back(std::move(series));
+  takeSeries(std::move(one), std::nullopt);
+}
+
+void HistoryChart::takeSeries(std::vector<ChartSeries> series, std::optional<ChartSeries> against) {
   series_ = std::move(series);
-  completeSeries(series_);
-  times_ = seriesTimes(series_);
-  plot_->yAxis->setTicker(series_.display == DisplayClass::MinuteDate
-                              ? QSharedPointer<QCPAxisTicker>(new MinuteDateTicker)
-                              : QSharedPointer<QCPAxisTicker>(new LocaleValueTicker));
-  widestLabel_ = widestText(series_.labels, plot_->xAxis->tickLabelFont());
+  against_ = std::move(against);
+  for (ChartSeries& s : series_) completeSeries(s);
+  if (against_) completeSeries(*against_);
+  times_ = seriesTimes(base());
+  axes_ = valueAxes(series_);
+  if (!axes_.normaliseOffered) request_.normalise = false;
+  normalise_->setEnabled(axes_.normaliseOffered);
+  normalise_->setChecked(request_.normalise);
+  againstMenu_->setEnabled(store_ != nullptr);
+  QAction* checked = request_.against()                           ? againstAction(request_.xRow)
+                     : request_.axis == TimeAxis::ByReceptionTime ? byTime_
+                                                                  : byBeacon_;
+  if (checked) checked->setChecked(true);
+  widestLabel_ = widestText(base().labels, plot_->xAxis->tickLabelFont());
   rebuildPlottable();
 }
 
 void HistoryChart::setTimeAxis(TimeAxis axis) {
+  if (axis == TimeAxis::AgainstParameter) return;  // needs a row: setAgainst
   (axis == TimeAxis::ByBeacon ? byBeacon_ : byTime_)->setChecked(true);
-  if (axis == timeAxis_) return;
-  timeAxis_ = axis;
+  if (axis == request_.axis) return;
+  request_.axis = axis;
+  against_.reset();
   rebuildPlottable();
 }
 
-double HistoryChart::keyOf(int beacon) const {
-  return chartKey(series_, timeAxis_, beacon);
+void HistoryChart::setAgainst(int row) {
+  if (!store_ || !ChartRequest::chartableRow(row)) return;
+  if (QAction* action = againstAction(row)) action->setChecked(true);
+  if (request_.against() && request_.xRow == row) return;
+  request_.axis = TimeAxis::AgainstParameter;
+  request_.xRow = row;
+  against_ = parameterSeriesLike(base(), *store_, row);
+  completeSeries(*against_);
+  rebuildPlottable();
 }
 
-// The points in key order for the current axis, and the plottable from them.
+void HistoryChart::setNormalise(bool normalise) {
+  normalise = normalise && axes_.normaliseOffered;
+  normalise_->setChecked(normalise);
+  if (normalise == request_.normalise) return;
+  request_.normalise = normalise;
+  rebuildPlottable();
+}
+
+bool HistoryChart::onRightAxis(int index) const {
+  return valueAxisOf(static_cast<std::size_t>(index)) == plot_->yAxis2;
+}
+
+QColor HistoryChart::seriesColour(int index) const {
+  return paletteColour(static_cast<std::size_t>(index));
+}
+
+QCPAxis* HistoryChart::valueAxisOf(std::size_t index) const {
+  const bool right = !request_.normalise && index < axes_.onRight.size() && axes_.onRight[index];
+  return right ? plot_->yAxis2 : plot_->yAxis;
+}
+
+double HistoryChart::keyOf(int beacon) const {
+  return chartKey(base(), request_.axis, beacon, againstSeries());
+}
+
+// The points in key order for the current axis, and the plottables from them.
 void HistoryChart::rebuildPlottable() {
-  placed_ = placeSeries(series_, timeAxis_, style_, locale());
-  notice_->setVisible(!placed_.notices.isEmpty());
-  notice_->setText(placed_.notices.join(u'\n'));
+  placed_.clear();
+  QStringList notices;
+  for (const ChartSeries& s : series_) {
+    placed_.push_back(placeSeries(s, request_.axis, request_.style, locale(), againstSeries()));
+    // Every series shares the beacons left out; values are each its own.
+    for (const QString& notice : placed_.back().notices) {
+      const QString said = series_.size() > 1 && !notice.contains(u"left out")
+                               ? s.name + QStringLiteral(": ") + notice
+                               : notice;
+      if (!notices.contains(said)) notices << said;
+    }
+  }
+  scales_.assign(series_.size(), ValueScale{});
+  notice_->setVisible(!notices.isEmpty());
+  notice_->setText(notices.join(u'\n'));
+
+  const auto valueTicker = [](bool dates) {
+    return dates ? QSharedPointer<QCPAxisTicker>(new MinuteDateTicker)
+                 : QSharedPointer<QCPAxisTicker>(new LocaleValueTicker);
+  };
+  const bool normalised = request_.normalise;
+  plot_->yAxis->setTicker(valueTicker(axes_.leftDates && !normalised));
+  plot_->yAxis2->setTicker(valueTicker(axes_.rightDates));
+  plot_->yAxis2->setVisible(axes_.rightUsed && !normalised);
+  // Axis titles only where a reader needs them to tell what is what: one
+  // series by beacon or time, as the chart always was, has none.
+  QString leftTitle;
+  if (normalised)
+    leftTitle = QStringLiteral("normalised to the range in view");
+  else if (scatter() && series_.size() == 1)
+    leftTitle = base().heading;
+  else if (axes_.rightUsed)
+    leftTitle = axes_.leftLabel;
+  plot_->yAxis->setLabel(leftTitle);
+  plot_->yAxis2->setLabel(axes_.rightLabel);
+  if (scatter()) {
+    plot_->xAxis->setTicker(valueTicker(against_->display == DisplayClass::MinuteDate));
+    plot_->xAxis->setLabel(against_->heading);
+  } else {
+    plot_->xAxis->setTicker(ticker_);
+    plot_->xAxis->setLabel(QString());
+  }
+  plot_->legend->setVisible(series_.size() > 1);
+  thinBars_ = false;
   makeSeriesPlottable(false);
 
-  const bool byTime = timeAxis_ == TimeAxis::ByReceptionTime;
   passMarks_->keys.clear();
-  if (!byTime) {
+  if (request_.axis == TimeAxis::ByBeacon) {
     // Between the last beacon of a pass and the first of the next.
     for (const int beacon : times_.passStartBeacons) passMarks_->keys.push_back(beacon - 0.5);
   }
@@ -347,13 +525,14 @@ void HistoryChart::rebuildPlottable() {
 // chart (the window's, set after the chart was made inside its frame) have to
 // be handed on.
 void HistoryChart::applyFont() {
-  for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis}) {
+  for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis, plot_->yAxis2}) {
     axis->setTickLabelFont(font());
     axis->setLabelFont(font());
   }
   notice_->setFont(font());
   statistics_->setMinimumHeight(QFontMetrics(font()).height());
-  widestLabel_ = widestText(series_.labels, plot_->xAxis->tickLabelFont());
+  plot_->legend->setFont(font());
+  widestLabel_ = widestText(base().labels, plot_->xAxis->tickLabelFont());
   // The label step depends on the labels' width.
   tickedAxisRect_ = QRect();
   updateCategoryTicks();
@@ -361,11 +540,18 @@ void HistoryChart::applyFont() {
 }
 
 QCPRange HistoryChart::fullKeyRange() const {
-  if (placed_.keys.empty()) return QCPRange(0, 1);
-  if (timeAxis_ == TimeAxis::ByBeacon) return QCPRange(0.5, pointCount() + 0.5);
+  const std::vector<double>& keys = shared().keys;
+  if (keys.empty()) return QCPRange(0, 1);
+  if (request_.axis == TimeAxis::ByBeacon) return QCPRange(0.5, pointCount() + 0.5);
+  if (scatter()) {
+    // The values on x with the margin a value axis has.
+    const double ends[] = {keys.front(), keys.back()};
+    const auto [lower, upper] = valueAxisRange(ends, false, against_->display);
+    return QCPRange(lower, upper);
+  }
   // Half a bar beyond the first and the last point.
-  const double margin = placed_.spacing / 2;
-  return QCPRange(placed_.keys.front() - margin, placed_.keys.back() + margin);
+  const double margin = shared().spacing / 2;
+  return QCPRange(keys.front() - margin, keys.back() + margin);
 }
 
 void HistoryChart::resetView() {
@@ -380,7 +566,9 @@ void HistoryChart::keyRangeChanged(const QCPRange& range) {
   adjustingRange_ = true;
   // Zoom and pan stay within the series.
   const QCPRange full = fullKeyRange();
-  const double shortest = timeAxis_ == TimeAxis::ByBeacon ? kMinVisiblePoints : kMinVisibleMs;
+  const double shortest = request_.axis == TimeAxis::ByBeacon ? kMinVisiblePoints
+                          : scatter()                         ? full.size() / 1000
+                                                              : kMinVisibleMs;
   const double span = std::clamp(range.size(), std::min(shortest, full.size()), full.size());
   const double lower = std::clamp(range.lower, full.lower, full.upper - span);
   if (lower != range.lower || lower + span != range.upper)
@@ -394,34 +582,66 @@ void HistoryChart::keyRangeChanged(const QCPRange& range) {
 
 std::pair<std::size_t, std::size_t> HistoryChart::visibleRange() const {
   const QCPRange range = plot_->xAxis->range();
-  return placed_.indicesWithin(range.lower, range.upper);
+  return shared().indicesWithin(range.lower, range.upper);
 }
 
 std::vector<int> HistoryChart::beaconsInView() const {
   const auto [first, last] = visibleRange();
-  return {placed_.beacons.begin() + static_cast<std::ptrdiff_t>(first),
-          placed_.beacons.begin() + static_cast<std::ptrdiff_t>(last)};
+  return {shared().beacons.begin() + static_cast<std::ptrdiff_t>(first),
+          shared().beacons.begin() + static_cast<std::ptrdiff_t>(last)};
 }
 
-std::vector<double> HistoryChart::valuesInView() const {
+std::vector<double> HistoryChart::valuesInView(std::size_t index) const {
   const auto [first, last] = visibleRange();
-  std::vector<double> values;
-  values.reserve(last - first);
+  const std::vector<double>& values = series_[index].values;
+  const std::vector<int>& beacons = shared().beacons;
+  std::vector<double> inView;
+  inView.reserve(last - first);
   for (std::size_t i = first; i < last; ++i)
-    values.push_back(series_.values[static_cast<std::size_t>(placed_.beacons[i] - 1)]);
-  return values;
+    inView.push_back(values[static_cast<std::size_t>(beacons[i] - 1)]);
+  return inView;
 }
 
 void HistoryChart::fitValueAxis() {
-  const auto [lower, upper] =
-      valueAxisRange(valuesInView(), style_ == Style::Bars, series_.display);
-  plot_->yAxis->setRange(lower, upper);
+  const bool bars = request_.style == Style::Bars && !scatter();
+  if (request_.normalise) {
+    // Each series to its range in view: the data change with the view.
+    for (std::size_t i = 0; i < series_.size(); ++i) {
+      scales_[i] = normalisingScale(valuesInView(i));
+      setDrawnData(i);
+    }
+    const double unit[] = {0, 1};
+    const auto [lower, upper] = valueAxisRange(unit, bars, DisplayClass::PlainNumber);
+    plot_->yAxis->setRange(lower, upper);
+    return;
+  }
+  for (QCPAxis* axis : {plot_->yAxis, plot_->yAxis2}) {
+    std::vector<double> values;
+    DisplayClass display = DisplayClass::PlainNumber;
+    for (std::size_t i = 0; i < series_.size(); ++i) {
+      if (valueAxisOf(i) != axis) continue;
+      const std::vector<double> inView = valuesInView(i);
+      values.insert(values.end(), inView.begin(), inView.end());
+      display = series_[i].display;
+    }
+    if (values.empty() && axis == plot_->yAxis2) continue;
+    const auto [lower, upper] = valueAxisRange(values, bars, display);
+    axis->setRange(lower, upper);
+  }
 }
 
 void HistoryChart::updateStatistics() {
-  const QString text = kwel::statisticsText(valueStatistics(valuesInView()), series_.display,
-                                            series_.unit, locale());
-  if (statistics_->text() != text) statistics_->setText(text);
+  std::vector<ValueStatistics> statistics;
+  for (std::size_t i = 0; i < series_.size(); ++i)
+    statistics.push_back(valueStatistics(valuesInView(i)));
+  const QString text = kwel::statisticsText(series_, statistics, locale());
+  if (statistics_->text() != text) {
+    statistics_->setText(text);
+    // Several series may say more than the line holds: all of it, a series
+    // a line, on hover.
+    statistics_->setToolTip(series_.size() > 1 ? text.split(QStringLiteral("  |  ")).join(u'\n')
+                                               : QString());
+  }
 }
 
 QString HistoryChart::statisticsText() const {
@@ -430,54 +650,97 @@ QString HistoryChart::statisticsText() const {
 
 double HistoryChart::pixelsPerPoint() const {
   const double width = std::max(1, plot_->axisRect()->width());
-  return width / std::max(plot_->xAxis->range().size(), 1e-9) * placed_.spacing;
+  return width / std::max(plot_->xAxis->range().size(), 1e-9) * shared().spacing;
+}
+
+double HistoryChart::drawnValue(std::size_t index, double value) const {
+  return request_.normalise && index < scales_.size() ? scales_[index](value) : value;
+}
+
+void HistoryChart::setDrawnData(std::size_t index) {
+  const PlacedSeries& placed = placed_[index];
+  const QVector<double> keys(placed.drawnKeys.begin(), placed.drawnKeys.end());
+  QVector<double> values(placed.drawnValues.begin(), placed.drawnValues.end());
+  if (request_.normalise)
+    for (double& value : values) value = drawnValue(index, value);
+  QCPAbstractPlottable* plottable = plottables_[index];
+  if (auto* bars = qobject_cast<QCPBars*>(plottable))
+    bars->setData(keys, values, true);
+  else if (auto* graph = qobject_cast<QCPGraph*>(plottable))
+    graph->setData(keys, values, true);
 }
 
 void HistoryChart::makeSeriesPlottable(bool thinBars) {
   plot_->clearPlottables();
-  const QVector<double> drawnKeys(placed_.drawnKeys.begin(), placed_.drawnKeys.end());
-  const QVector<double> drawnValues(placed_.drawnValues.begin(), placed_.drawnValues.end());
-  if (style_ == Style::Bars && !thinBars) {
-    auto* bars = new QCPBars(plot_->xAxis, plot_->yAxis);
-    bars->setAntialiased(false);
-    bars->setAntialiasedFill(false);
-    bars->setBrush(kSeriesBlue);
-    bars->setData(drawnKeys, drawnValues, true);
-    plottable_ = bars;
-    return;
+  plottables_.clear();
+  barsGroup_->clear();
+  thinBars_ = thinBars;
+  const bool several = series_.size() > 1;
+  for (std::size_t i = 0; i < series_.size(); ++i) {
+    QCPAxis* valueAxis = valueAxisOf(i);
+    if (request_.style == Style::Bars && !thinBars && !scatter()) {
+      auto* bars = new QCPBars(plot_->xAxis, valueAxis);
+      bars->setAntialiased(false);
+      bars->setAntialiasedFill(false);
+      bars->setBrush(paletteColour(i));
+      // Several series stand side by side within a beacon's room.
+      if (several) bars->setBarsGroup(barsGroup_);
+      plottables_.push_back(bars);
+    } else {
+      QCPGraph* graph = plot_->addGraph(plot_->xAxis, valueAxis);
+      if (scatter()) {
+        graph->setLineStyle(QCPGraph::lsNone);
+        graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, outlineColour(i), 4));
+        graph->setPen(QPen(outlineColour(i)));
+      } else if (thinBars && !several) {
+        // Bars of a pixel or less are lines from zero, one per pixel column at
+        // most (the graph keeps each column's highest and lowest value).
+        graph->setLineStyle(QCPGraph::lsImpulse);
+        graph->setAntialiased(false);
+        graph->setPen(QPen(kSeriesBlue, 1));
+      } else {
+        // Several series' bars of a pixel or less would hide each other:
+        // lines instead. A pen wider than one pixel costs three times as
+        // much on 10000 points.
+        graph->setPen(QPen(outlineColour(i), 1));
+      }
+      plottables_.push_back(graph);
+    }
+    plottables_.back()->setName(series_[i].heading);
+    setDrawnData(i);
   }
-  QCPGraph* graph = plot_->addGraph(plot_->xAxis, plot_->yAxis);
-  if (thinBars) {
-    // Bars of a pixel or less are lines from zero, one per pixel column at
-    // most (the graph keeps each column's highest and lowest value).
-    graph->setLineStyle(QCPGraph::lsImpulse);
-    graph->setAntialiased(false);
-    graph->setPen(QPen(kSeriesBlue, 1));
-  } else {
-    // A pen wider than one pixel costs three times as much on 10000 points.
-    graph->setPen(QPen(kSeriesOutline, 1));
-  }
-  graph->setData(drawnKeys, drawnValues, true);
-  plottable_ = graph;
 }
 
 void HistoryChart::updateBarOutline() {
-  if (style_ == Style::Bars) {
+  const double perBeacon = static_cast<double>(series_.size());
+  if (request_.style == Style::Bars && !scatter()) {
     // Bars narrower than a pixel might fall between pixel centres and vanish,
     // and ten thousand of them take long to fill: then each pixel column
     // gets one line. Outlines only where they can be seen: they cost more
     // than the fill.
-    const double barPixels = pixelsPerPoint() * kBarWidth;
+    const double barPixels = pixelsPerPoint() * kBarWidth / perBeacon;
     const bool thin = barPixels < 1;
-    if (thin != (qobject_cast<QCPBars*>(plottable_) == nullptr)) makeSeriesPlottable(thin);
-    if (auto* bars = qobject_cast<QCPBars*>(plottable_)) {
+    if (thin != thinBars_) makeSeriesPlottable(thin);
+    for (std::size_t i = 0; i < plottables_.size(); ++i) {
+      auto* bars = qobject_cast<QCPBars*>(plottables_[i]);
+      if (!bars) continue;
       bars->setWidthType(QCPBars::wtPlotCoords);
-      bars->setWidth(kBarWidth * placed_.spacing);
-      bars->setPen(barPixels < kOutlinedBarPixels ? QPen(Qt::NoPen) : QPen(kSeriesOutline));
+      bars->setWidth(kBarWidth * shared().spacing / perBeacon);
+      bars->setPen(barPixels < kOutlinedBarPixels ? QPen(Qt::NoPen) : QPen(outlineColour(i)));
     }
-  } else if (auto* graph = qobject_cast<QCPGraph*>(plottable_)) {
-    const bool sparse = pixelsPerPoint() >= kDotSpacingPixels;
-    graph->setScatterStyle(sparse ? QCPScatterStyle(QCPScatterStyle::ssDisc, kSeriesOutline, 5)
+  }
+  if (scatter() || (request_.style == Style::Bars && !thinBars_)) return;
+  const double pointPixels = pixelsPerPoint();
+  const bool sparse = pointPixels >= kDotSpacingPixels;
+  // Several lines of more points than pixels are strokes up and down each
+  // pixel column: smoothing their edges costs several times the drawing
+  // and shows nothing.
+  const bool smooth = series_.size() == 1 || pointPixels >= 1;
+  for (std::size_t i = 0; i < plottables_.size(); ++i) {
+    auto* graph = qobject_cast<QCPGraph*>(plottables_[i]);
+    if (!graph || graph->lineStyle() == QCPGraph::lsImpulse) continue;
+    graph->setAntialiased(smooth);
+    graph->setScatterStyle(sparse ? QCPScatterStyle(QCPScatterStyle::ssDisc, outlineColour(i), 5)
                                   : QCPScatterStyle());
   }
 }
@@ -505,7 +768,7 @@ QMap<double, QString> HistoryChart::beaconTicks(double pixelsPerKey, const QCPRa
       const auto beacon = static_cast<int>(key);
       beacons.push_back(beacon);
       ticks.push_back(
-          {series_.timesMs[static_cast<std::size_t>(beacon - 1)], series_.labels[beacon - 1]});
+          {base().timesMs[static_cast<std::size_t>(beacon - 1)], base().labels[beacon - 1]});
     }
     const QStringList labels =
         timeTickLabels(ticks, TimePrecision::Minutes, times_.spansDays, locale());
@@ -560,6 +823,7 @@ void HistoryChart::dropLabelsUnderKeepOut(QMap<double, QString>& ticks) const {
 }
 
 bool HistoryChart::updateCategoryTicks() {
+  if (scatter()) return false;  // values on x: the ticker finds its own
   const QRect axisRect = plot_->axisRect()->rect();
   const QCPRange range = plot_->xAxis->range();
   if (axisRect == tickedAxisRect_ && range.lower == tickedLower_ && range.upper == tickedUpper_)
@@ -570,9 +834,9 @@ bool HistoryChart::updateCategoryTicks() {
 
   const double pixelsPerKey = std::max(1, axisRect.width()) / std::max(range.size(), 1e-9);
   QMap<double, QString> ticks;
-  if (!placed_.keys.empty()) {
-    ticks = timeAxis_ == TimeAxis::ByBeacon ? beaconTicks(pixelsPerKey, range)
-                                            : timeTicks(pixelsPerKey, range);
+  if (!shared().keys.empty()) {
+    ticks = request_.axis == TimeAxis::ByBeacon ? beaconTicks(pixelsPerKey, range)
+                                                : timeTicks(pixelsPerKey, range);
   }
   dropLabelsUnderKeepOut(ticks);
   const bool changed = ticks != ticker_->ticks();
@@ -585,10 +849,31 @@ QString HistoryChart::notice() const {
 }
 
 int HistoryChart::beaconAt(const QPoint& plotPos) const {
-  const std::vector<double>& keys = placed_.keys;
+  const std::vector<double>& keys = shared().keys;
   if (keys.empty() || !plot_->axisRect()->rect().contains(plotPos)) return 0;
   const double key = plot_->xAxis->pixelToCoord(plotPos.x());
-  if (timeAxis_ == TimeAxis::ByBeacon) {
+  if (scatter()) {
+    // The nearest point of any series, if it is near enough.
+    const auto [first, last] = visibleRange();
+    double nearest = kNearPointPixels * kNearPointPixels;
+    int found = 0;
+    for (std::size_t k = first; k < last; ++k) {
+      const double dx = plot_->xAxis->coordToPixel(keys[k]) - plotPos.x();
+      if (dx * dx > nearest) continue;
+      const auto index = static_cast<std::size_t>(shared().beacons[k] - 1);
+      for (std::size_t i = 0; i < series_.size(); ++i) {
+        const double value = series_[i].values[index];
+        if (!charted(value)) continue;
+        const double dy = valueAxisOf(i)->coordToPixel(drawnValue(i, value)) - plotPos.y();
+        if (dx * dx + dy * dy <= nearest) {
+          nearest = dx * dx + dy * dy;
+          found = shared().beacons[k];
+        }
+      }
+    }
+    return found;
+  }
+  if (request_.axis == TimeAxis::ByBeacon) {
     const double beacon = std::round(key);
     return beacon >= 1 && beacon <= pointCount() ? static_cast<int>(beacon) : 0;
   }
@@ -600,7 +885,7 @@ int HistoryChart::beaconAt(const QPoint& plotPos) const {
   const double pixels = std::abs(plot_->xAxis->coordToPixel(*nearest) - plotPos.x());
   const double reach = std::max(kNearPointPixels, pixelsPerPoint() * kBarWidth / 2);
   if (pixels > reach) return 0;
-  return placed_.beacons[static_cast<std::size_t>(nearest - keys.begin())];
+  return shared().beacons[static_cast<std::size_t>(nearest - keys.begin())];
 }
 
 void HistoryChart::setCursorBeacon(int beacon) {
@@ -635,7 +920,7 @@ double HistoryChart::cursorPixel() const {
 }
 
 QString HistoryChart::readoutAt(const QPoint& plotPos) const {
-  return readoutText(series_, beaconAt(plotPos), locale());
+  return readoutText(series_, againstSeries(), beaconAt(plotPos), locale());
 }
 
 bool HistoryChart::eventFilter(QObject* watched, QEvent* event) {
@@ -665,8 +950,10 @@ void HistoryChart::changeEvent(QEvent* event) {
 }
 
 void drawHistoryChart(HistoryChart& chart, const RecordStore& store, int parameter, bool bars) {
-  chart.setSeries(bars ? HistoryChart::Style::Bars : HistoryChart::Style::Line,
-                  parameterSeries(store, parameter));
+  ChartRequest request = chart.request();
+  request.rows = {parameter};
+  request.style = bars ? HistoryChart::Style::Bars : HistoryChart::Style::Line;
+  chart.draw(store, request);
 }
 
 }  // namespace kwel

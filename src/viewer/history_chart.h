@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The history chart: one parameter over every record of the load, as bars or
-// a line, by beacon or on a time axis, with a cursor on the beacon shown,
-// zoom, pan, a hover read-out, statistics of the points in view, and a
-// context menu to switch the axis, save an image and copy the values.
+// The history chart: up to six parameters over every record of the load, as
+// bars or lines, by beacon, on a time axis or against another parameter,
+// with a legend, a second value axis for a second unit, a cursor on the
+// beacon shown, zoom, pan, a hover read-out, statistics of the points in
+// view, and a context menu to switch the axis, normalise, save an image and
+// copy the values. Needs no main window: draw() takes a load and a request.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,7 @@
 
 #include "decode/parameter_table.h"
 #include "decode/record_store.h"
+#include "model/chart_request.h"
 #include "model/chart_values.h"
 #include "model/export_file.h"
 #include "viewer/status_line.h"
@@ -24,7 +27,9 @@
 class QAction;
 class QCustomPlot;
 class QCPAbstractPlottable;
+class QCPAxis;
 class QCPAxisTickerText;
+class QCPBarsGroup;
 class QCPItemText;
 class QCPRange;
 class QLabel;
@@ -48,21 +53,45 @@ class HistoryChart : public QWidget {
 
   explicit HistoryChart(QWidget* parent = nullptr);
 
-  // Replaces everything the chart shows.
+  // Replaces everything the chart shows with what the request asks of the
+  // load. The store is read again when the menu puts another parameter on
+  // x: it has to outlive the chart or its next draw().
+  void draw(const RecordStore& store, const ChartRequest& request);
+  // One series of no load (the x axis cannot be a parameter then).
   void setSeries(Style style, ChartSeries series);
+  // What is drawn: the rows as last drawn, the axis and normalising as the
+  // menu left them.
+  const ChartRequest& request() const { return request_; }
 
-  Style style() const { return style_; }
-  int pointCount() const { return series_.pointCount(); }
-  double valueAt(int point) const { return series_.values.at(static_cast<std::size_t>(point - 1)); }
-  QString labelAt(int point) const { return series_.labels.at(point - 1); }
-  QString stampAt(int point) const { return series_.stamps.at(point - 1); }
+  Style style() const { return request_.style; }
+  int seriesCount() const { return static_cast<int>(series_.size()); }
+  const ChartSeries& seriesAt(int index) const {
+    return series_.at(static_cast<std::size_t>(index));
+  }
+  // The parameter on x; nothing on the beacon and time axes.
+  const ChartSeries* againstSeries() const { return against_ ? &*against_ : nullptr; }
+  // Of the first series.
+  int pointCount() const { return base().pointCount(); }
+  double valueAt(int point) const { return base().values.at(static_cast<std::size_t>(point - 1)); }
+  QString labelAt(int point) const { return base().labels.at(point - 1); }
+  QString stampAt(int point) const { return base().stamps.at(point - 1); }
+  // Whether a series is drawn against the right value axis.
+  bool onRightAxis(int index) const;
+  // The colour a series is drawn in, as the legend shows it.
+  QColor seriesColour(int index) const;
   // Back to the whole series (also on a double click).
   void resetView();
 
   // "By beacon" (evenly spaced, the default) or "By reception time", as the
   // context menu chooses.
   void setTimeAxis(TimeAxis axis);
-  TimeAxis timeAxis() const { return timeAxis_; }
+  TimeAxis timeAxis() const { return request_.axis; }
+  // A scatter of points against a parameter row (of the load last drawn).
+  void setAgainst(int row);
+  // Each series scaled to its range in view; offered with more than two
+  // units.
+  void setNormalise(bool normalise);
+  bool normaliseOffered() const { return axes_.normaliseOffered; }
   // The key of a beacon on the current axis: its number, or its reception
   // time in ms; NaN for a beacon the time axis leaves out.
   double keyOf(int beacon) const;
@@ -106,6 +135,10 @@ class HistoryChart : public QWidget {
   QMenu* contextMenu() const { return menu_; }
   QAction* byBeaconAction() const { return byBeacon_; }
   QAction* byTimeAction() const { return byTime_; }
+  QMenu* againstMenu() const { return againstMenu_; }
+  // The menu's command that puts this row on x.
+  QAction* againstAction(int row) const;
+  QAction* normaliseAction() const { return normalise_; }
   QAction* saveImageAction() const { return saveImage_; }
   QAction* copyValuesAction() const { return copyValues_; }
 
@@ -116,15 +149,23 @@ class HistoryChart : public QWidget {
   void setImagePathSuggestion(std::function<QString()> suggestion) {
     imagePathSuggestion_ = std::move(suggestion);
   }
+  // The name of the load in the image's title: its first capture's file
+  // name or the live source.
+  void setLoadName(std::function<QString()> name) { loadName_ = std::move(name); }
+  // The image's title: the parameters, the load and its reception times.
+  QString title() const;
   // Writes the chart as PNG, SVG or PDF (by the name's extension; none
-  // adds ".png"), at least at the chart's size, replacing an old file only
-  // when the new one is whole. Returns the outcome and its status text.
-  ExportResult saveImage(const QString& path);
+  // adds ".png") with its title and legend, at least at the chart's size
+  // (or at `size`), replacing an old file only when the new one is whole.
+  // Returns the outcome and its status text.
+  ExportResult saveImage(const QString& path, QSize size = {});
   // The values in view as tab-separated text (beacon, stamp, value).
   QString valuesText() const;
 
  Q_SIGNALS:
   void beaconClicked(int beacon);
+  // The menu changed the x axis or normalising.
+  void requestChanged(const ChartRequest& request);
   // A file that could not be written is an error.
   void statusChanged(const QString& text, StatusKind kind = StatusKind::Notice);
 
@@ -133,8 +174,19 @@ class HistoryChart : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
+  const ChartSeries& base() const { return series_.front(); }
+  // The keys and beacons every series shares.
+  const PlacedSeries& shared() const { return placed_.front(); }
+  bool scatter() const { return against_.has_value(); }
+  void takeSeries(std::vector<ChartSeries> series, std::optional<ChartSeries> against);
   void rebuildPlottable();
   void makeSeriesPlottable(bool thinBars);
+  void setDrawnData(std::size_t index);
+  QCPAxis* valueAxisOf(std::size_t index) const;
+  // A series' value as drawn: normalised or as it is.
+  double drawnValue(std::size_t index, double value) const;
+  void fillAgainstMenu();
+  void menuChanged();
   void keyRangeChanged(const QCPRange& range);
   QCPRange fullKeyRange() const;
   void applyFont();
@@ -149,24 +201,29 @@ class HistoryChart : public QWidget {
   double pixelsPerPoint() const;
   // Indices into placed_.keys of the points in view: [first, last).
   std::pair<std::size_t, std::size_t> visibleRange() const;
-  // The values of the points in view, in axis order.
-  std::vector<double> valuesInView() const;
+  // The values of a series' points in view, in axis order.
+  std::vector<double> valuesInView(std::size_t index = 0) const;
   void askAndSaveImage();
   void copyValues();
 
   QCustomPlot* plot_ = nullptr;
   QLabel* statistics_ = nullptr;
-  QCPAbstractPlottable* plottable_ = nullptr;
+  std::vector<QCPAbstractPlottable*> plottables_;
+  QCPBarsGroup* barsGroup_ = nullptr;
+  bool thinBars_ = false;
   QSharedPointer<QCPAxisTickerText> ticker_;
   QCPItemText* notice_ = nullptr;
   VerticalMarks* passMarks_ = nullptr;
   VerticalMarks* cursor_ = nullptr;
-  Style style_ = Style::Bars;
-  TimeAxis timeAxis_ = TimeAxis::ByBeacon;
-  ChartSeries series_;
+  ChartRequest request_;
+  const RecordStore* store_ = nullptr;
+  std::vector<ChartSeries> series_{1};  // never empty
+  std::optional<ChartSeries> against_;
   SeriesTimes times_;
-  // The series on the current axis.
-  PlacedSeries placed_;
+  // The series on the current axis, and on which value axis.
+  std::vector<PlacedSeries> placed_{1};
+  ValueAxes axes_;
+  std::vector<ValueScale> scales_;
   int cursorBeacon_ = 0;
   QRect labelKeepOut_;
   double widestLabel_ = 0;  // pixels, in the axis' tick label font
@@ -181,11 +238,14 @@ class HistoryChart : public QWidget {
   QMenu* menu_ = nullptr;
   QAction* byBeacon_ = nullptr;
   QAction* byTime_ = nullptr;
+  QMenu* againstMenu_ = nullptr;
+  QAction* normalise_ = nullptr;
   QAction* saveImage_ = nullptr;
   QAction* copyValues_ = nullptr;
   SaveDialog saveDialog_;
   std::function<QString()> imagePathSuggestion_;
   std::function<QStringList()> loadInputs_;
+  std::function<QString()> loadName_;
 };
 
 // Fills the chart with the parameter over records 1..recordCount.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The chart's image and values for other programs: PNG, SVG and PDF through
-// the project's safe writer, and the values in view on the clipboard.
+// The chart's image and values for other programs: PNG, SVG and PDF with a
+// title and the legend through the project's safe writer, and the values in
+// view on the clipboard.
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
@@ -77,9 +78,41 @@ QByteArray sizedInPixels(QByteArray svg, const QSize& size) {
   return svg.replace(header + match.capturedStart(), match.capturedLength(), pixels);
 }
 
+// The title above the plot and the legend, for as long as the image is
+// drawn: the window's chart has no room to spare for them.
+class ImageDecorations {
+ public:
+  ImageDecorations(QCustomPlot& plot, const QString& title, const QFont& font)
+      : plot_(plot), legendShown_(plot.legend->visible()) {
+    QFont bold = font;
+    bold.setBold(true);
+    title_ = new QCPTextElement(&plot, title, bold);
+    title_->setTextColor(QColor(0x40, 0x40, 0x40));
+    plot.plotLayout()->insertRow(0);
+    plot.plotLayout()->addElement(0, 0, title_);
+    plot.legend->setVisible(true);
+  }
+  ~ImageDecorations() {
+    plot_.plotLayout()->remove(title_);
+    plot_.plotLayout()->simplify();
+    plot_.legend->setVisible(legendShown_);
+  }
+  ImageDecorations(const ImageDecorations&) = delete;
+  ImageDecorations& operator=(const ImageDecorations&) = delete;
+
+ private:
+  QCustomPlot& plot_;
+  QCPTextElement* title_ = nullptr;
+  bool legendShown_ = false;
+};
+
 }  // namespace
 
-ExportResult HistoryChart::saveImage(const QString& chosenPath) {
+QString HistoryChart::title() const {
+  return chartTitle(series_, againstSeries(), loadName_ ? loadName_() : QString(), locale());
+}
+
+ExportResult HistoryChart::saveImage(const QString& chosenPath, QSize requestedSize) {
   QString path = chosenPath;
   std::optional<ImageKind> kind = kindOf(path);
   if (!kind) {
@@ -87,11 +120,14 @@ ExportResult HistoryChart::saveImage(const QString& chosenPath) {
     kind = ImageKind::Png;
   }
   // The chart's whole size, so that the picture is never smaller than it.
-  const QSize size = this->size().expandedTo(QSize(1, 1));
+  const QSize size =
+      (requestedSize.isValid() ? requestedSize : this->size()).expandedTo(QSize(1, 1));
+  const QString heading = title();
   const int dpi = std::max(96, plot_->logicalDpiX());
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
+  const ImageDecorations decorations(*plot_, heading, font());
   switch (*kind) {
     case ImageKind::Png: {
       // Sharp on a screen of higher density: at its pixel ratio.
@@ -109,7 +145,7 @@ ExportResult HistoryChart::saveImage(const QString& chosenPath) {
       svg.setSize(size);
       svg.setViewBox(QRect(QPoint(0, 0), size));
       svg.setResolution(dpi);
-      svg.setTitle(series_.heading);
+      svg.setTitle(heading);
       paintPlot(*plot_, svg, size, 1);
       buffer.close();
       bytes = sizedInPixels(bytes, size);
@@ -122,7 +158,7 @@ ExportResult HistoryChart::saveImage(const QString& chosenPath) {
       pdf.setResolution(dpi);
       pdf.setPageSize(QPageSize(QSizeF(size), QPageSize::Point, QString(), QPageSize::ExactMatch));
       pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-      pdf.setTitle(series_.heading);
+      pdf.setTitle(heading);
       paintPlot(*plot_, pdf, size, dpi / 72.0);
       break;
     }
@@ -143,11 +179,7 @@ void HistoryChart::askAndSaveImage() {
 }
 
 QString HistoryChart::valuesText() const {
-  std::vector<CopiedValue> values;
-  for (const int beacon : beaconsInView())
-    values.push_back(
-        {beacon, series_.stamps[beacon - 1], series_.values[static_cast<std::size_t>(beacon - 1)]});
-  return copiedValuesText(values, series_.heading, series_.display, locale());
+  return copiedValuesText(beaconsInView(), series_, againstSeries(), locale());
 }
 
 void HistoryChart::copyValues() {

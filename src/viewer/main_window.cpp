@@ -92,6 +92,7 @@ MainWindow::MainWindow(const QLocale& locale, QWidget* parent)
   connectMenus();
 
   connect(grid_, &ParameterGrid::optionClicked, this, &MainWindow::chartParameter);
+  connect(grid_, &ParameterGrid::optionToggled, this, &MainWindow::toggleChartedParameter);
   connect(barsCheck_, &QCheckBox::clicked, this, &MainWindow::chartStyleChanged);
   connect(beaconScrollBar_, &QScrollBar::valueChanged, this, &MainWindow::showBeacon);
   connect(screenshotButton_, &QPushButton::clicked, this, &MainWindow::saveScreenshot);
@@ -166,9 +167,18 @@ void MainWindow::buildChartFrame(QWidget* client) {
   connect(chart_, &HistoryChart::beaconClicked, this,
           [this](int beacon) { beaconScrollBar_->setValue(beacon); });
   connect(chart_, &HistoryChart::statusChanged, this, &MainWindow::showStatus);
+  // The x axis and normalising chosen in its menu are remembered.
+  connect(chart_, &HistoryChart::requestChanged, this, [this](const ChartRequest& request) {
+    chartRequest_ = request;
+    rememberChart();
+  });
   chart_->setLoadInputs([this] { return loadInputs(); });
-  chart_->setImagePathSuggestion(
-      [this] { return exports_.pathBesideInput(QStringLiteral(".png")); });
+  chart_->setLoadName([this] { return loadName(); });
+  // Named after what it shows, so that a second chart does not replace the
+  // first: "a.minus_z_solar_volt_v.png".
+  chart_->setImagePathSuggestion([this] {
+    return exports_.pathBesideInput(u'.' + chartFileStem(chartRequest_) + QStringLiteral(".png"));
+  });
 }
 
 void MainWindow::buildBottomStrip(QWidget* client) {

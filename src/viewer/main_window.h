@@ -171,7 +171,12 @@ class MainWindow : public QMainWindow, private LoadView {
   // The beacon at the scroll bar's position: panel, counter, stamp, chart
   // mark and frame window.
   void showBeacon();
+  // A plain click on a row's mark: that row alone. Ctrl+click: added to the
+  // chart or taken away.
   void chartParameter(int index);
+  void toggleChartedParameter(int index);
+  // Everything the chart shows, as a load's end brings it back.
+  void showChart(const ChartRequest& request);
   void chartStyleChanged();
   void saveScreenshot();
   void openGoToDialog();
@@ -180,6 +185,10 @@ class MainWindow : public QMainWindow, private LoadView {
   // The listener of the reader while files are loaded.
   LoadDriver& loadDriver() { return loader_; }
   int selectedParameter() const { return selectedParameter_; }
+  // The charted rows, the x axis, bars or line and normalising.
+  const ChartRequest& chartRequest() const { return chartRequest_; }
+  // The first capture's file name, or the live source.
+  QString loadName() const;
   // During and after a live session its recording, which the exports then
   // write beside.
   const QString& currentInputPath() const { return exports_.currentInputPath(); }
@@ -285,6 +294,8 @@ class MainWindow : public QMainWindow, private LoadView {
   QString hexDumpText_;
   QString imageFolder_;
   int selectedParameter_ = 0;
+  ChartRequest chartRequest_{{0}};
+  QString liveSourceName_;
   bool busyCursor_ = false;
 
   OpenDialog openDialog_;

@@ -2,7 +2,10 @@
 // The parameter rows of the main window.
 #include "viewer/parameter_grid.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
+#include <QInputEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -53,6 +56,7 @@ ParameterGrid::ParameterGrid(QWidget* clientArea)
     } else {
       row.option = make(new QRadioButton(clientArea), indexedName(u"Option1", i), g.option);
       options_->addButton(row.option, i);
+      row.option->installEventFilter(this);
       row.value = make(new QLineEdit(clientArea), indexedName(u"Text1", i), g.value);
       row.value->setReadOnly(true);
       setValueBackground(i, layout::kWindowGrey);
@@ -69,7 +73,22 @@ ParameterGrid::ParameterGrid(QWidget* clientArea)
     callBoxes_[n]->setAcceptDrops(false);
   }
 
-  connect(options_, &QButtonGroup::idClicked, this, &ParameterGrid::optionClicked);
+  connect(options_, &QButtonGroup::idClicked, this, [this](int index) {
+    if (clickModifiers_ & Qt::ControlModifier)
+      Q_EMIT optionToggled(index);
+    else
+      Q_EMIT optionClicked(index);
+  });
+}
+
+bool ParameterGrid::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyPress: clickModifiers_ = static_cast<QInputEvent*>(event)->modifiers(); break;
+    default: break;
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 void ParameterGrid::showNamesAndUnits(const ParameterPanel& panel) {
@@ -155,6 +174,21 @@ void ParameterGrid::highlightRow(int index) {
   }
   options_->setExclusive(true);
   setValueBackground(index, layout::kChosenValue);
+}
+
+void ParameterGrid::highlightRows(const std::vector<int>& rows) {
+  options_->setExclusive(false);
+  for (int i = 0; i < kParameterCount; ++i) {
+    const bool charted = std::find(rows.begin(), rows.end(), i) != rows.end();
+    setValueBackground(i, charted ? layout::kChosenValue : layout::kUnchosenValue);
+    Row& row = rowAt(i);
+    if (row.option)
+      row.option->setChecked(charted);
+    else
+      row.offWindow.marked = charted;
+  }
+  // An exclusive group would take every mark but the last one set.
+  options_->setExclusive(rows.size() <= 1);
 }
 
 void ParameterGrid::setMark(int index) {

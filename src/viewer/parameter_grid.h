@@ -43,6 +43,9 @@ class ParameterGrid : public QObject {
   // cleared. The chosen row's own mark is left as it is.
   void highlightRow(int index);
   void setMark(int index);
+  // Several charted rows: their boxes light yellow and their marks set,
+  // every other box white and mark cleared.
+  void highlightRows(const std::vector<int>& rows);
 
   bool isMarked(int index) const;
   QColor valueBackground(int index) const;
@@ -57,8 +60,13 @@ class ParameterGrid : public QObject {
   QLineEdit* callBox(int number) const;
 
  Q_SIGNALS:
-  // The user clicked the option mark of a row.
+  // The user clicked the option mark of a row; with Ctrl held, to add it to
+  // the chart or take it away.
   void optionClicked(int index);
+  void optionToggled(int index);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // The option mark and value box of a call row, which nobody sees.
@@ -98,6 +106,8 @@ class ParameterGrid : public QObject {
   std::array<Row, kParameterCount> rows_;
   std::array<QLineEdit*, 3> callBoxes_{};
   QButtonGroup* options_ = nullptr;
+  // Held at the last press on a mark (or key on it).
+  Qt::KeyboardModifiers clickModifiers_;
 };
 
 }  // namespace kwel

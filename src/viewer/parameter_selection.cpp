@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Choosing the charted parameter with its option mark, and the "B" box that
-// switches between bars and a line.
-#include "viewer/main_window.h"
-
+// Choosing the charted parameters with their option marks (a click for one,
+// Ctrl+click to add or take away), and the "B" box that switches between
+// bars and lines.
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QGroupBox>
 
 #include "viewer/history_chart.h"
+#include "viewer/main_window.h"
 #include "viewer/parameter_grid.h"
 
 namespace kwel {
@@ -17,9 +18,44 @@ QString frameCaption(const ParameterPanel::Row& row) {
 
 void MainWindow::chartParameter(int index) {
   if (index < 0 || index >= kParameterCount) return;
+  ChartRequest request = chartRequest_;
+  request.rows = {index};
   selectedParameter_ = index;
-  chartFrame_->setTitle(frameCaption(panel_.row(index)));
-  grid_->highlightRow(index);
+  showChart(request);
+}
+
+void MainWindow::toggleChartedParameter(int index) {
+  if (index < 0 || index >= kParameterCount) return;
+  ChartRequest request = chartRequest_;
+  switch (toggleSeries(request.rows, index)) {
+    case SeriesToggle::Full:
+      showStatus(QStringLiteral("At most %1 parameters can be charted together: Ctrl+click a "
+                                "charted one to take it away")
+                     .arg(kMostChartSeries));
+      break;
+    case SeriesToggle::OnlyOne:
+    case SeriesToggle::Added:
+    case SeriesToggle::Removed: break;
+  }
+  // The click changed the marks: they are set again as charted, also when
+  // nothing else changed.
+  showChart(request);
+}
+
+void MainWindow::showChart(const ChartRequest& request) {
+  chartRequest_ = request;
+  if (chartRequest_.rows.empty()) chartRequest_.rows = {selectedParameter_};
+  const std::vector<int>& rows = chartRequest_.rows;
+  if (std::find(rows.begin(), rows.end(), selectedParameter_) == rows.end())
+    selectedParameter_ = rows.front();
+  if (rows.size() == 1) {
+    chartFrame_->setTitle(frameCaption(panel_.row(rows.front())));
+  } else {
+    QStringList names;
+    for (const int row : rows) names << panel_.row(row).name;
+    chartFrame_->setTitle(names.join(QStringLiteral(", ")));
+  }
+  grid_->highlightRows(rows);
   updateFrameWindow();
   drawChart();
   rememberChart();
@@ -31,7 +67,16 @@ void MainWindow::chartStyleChanged() {
 }
 
 void MainWindow::drawChart() {
-  drawHistoryChart(*chart_, store_, selectedParameter_, barsCheck_->isChecked());
+  chartRequest_.style = barsCheck_->isChecked() ? ChartStyle::Bars : ChartStyle::Line;
+  chart_->draw(store_, chartRequest_);
+  // The chart may have let go of what it cannot draw.
+  chartRequest_ = chart_->request();
+}
+
+QString MainWindow::loadName() const {
+  if (!showingLoad_) return liveSourceName_;
+  return session_.selection().isEmpty() ? QString()
+                                        : QFileInfo(session_.selection().first()).fileName();
 }
 
 }  // namespace kwel

@@ -47,8 +47,8 @@ void MainWindow::connectLive(const LiveChoice& choice) {
   exports_.useLiveRecording(choice.recordingPath);
   beaconScrollBar_->setEnabled(true);
   beaconScrollBar_->setRange(1, 0);
-  chartParameter(memory_.chartedRowAfterLoad());
-  grid_->setMark(selectedParameter_);
+  liveSourceName_ = choice.source.name();
+  showChart(memory_.chartAfterLoad());
   showBeacon();
   live_->start(choice);
   updatePassesWindow();

@@ -156,8 +156,7 @@ void MainWindow::showRecordCount() {
 // and the record at the scroll position.
 void MainWindow::showLoadedRecords() {
   showPendingTexts();
-  chartParameter(memory_.chartedRowAfterLoad());
-  grid_->setMark(selectedParameter_);
+  showChart(memory_.chartAfterLoad());
   showBeacon();
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the main window remembers, shown: the settings file it is given,
-// "Recent Files" and the charted parameter with bars or line. What is kept
+// "Recent Files" and the chart's parameters, x axis and bars or line. What is kept
 // is the remembered choices'.
 #include <QAction>
 #include <QCheckBox>
@@ -38,7 +38,7 @@ void MainWindow::useSettingsFile(const QString& path) {
 }
 
 void MainWindow::rememberChart() {
-  memory_.rememberChart(selectedParameter_, barsCheck_->isChecked());
+  memory_.rememberChart(chartRequest_);
 }
 
 void MainWindow::rememberLoad(const QStringList& paths) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The chart's series placed on an axis, its value axis, the statistics
-// line and the values it copies.
+// The chart's series placed on an axis (or against a parameter), its value
+// axes, the statistics line and the values it copies; the request of
+// several series and what follows from it.
 #include "model/chart_values.h"
 
 #include <algorithm>
@@ -12,10 +13,16 @@
 #include <utility>
 #include <vector>
 
+#include <QSettings>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
+#include "decode/parameter_columns.h"
 #include "decode/record_store.h"
+#include "model/chart_request.h"
 #include "model/display_formats.h"
+#include "model/parameter_panel.h"
 
 namespace kwel {
 namespace {
@@ -362,11 +369,17 @@ TEST(ValueStatistics, OfAKnownSet) {
   }
 }
 
+// One rule: the row's decimals for minimum and maximum, one more for mean and
+// deviation, grouped as the locale groups.
 TEST(StatisticsText, InTheRowsDisplayClass) {
   const std::vector<double> volts{2, 4, 4, 4, 5, 5, 7, 9.125};
   const std::vector<double> counts{1, 2};
   const std::vector<double> minutes{23'000'000, 23'000'060};
   const std::vector<double> degrees{1.5, 2.25, 10};
+  const std::vector<double> counters{4e9 + 1, 4e9 + 3};
+  const std::vector<double> tenths{16.6, 101.2, 359.9, 0.1 + 0.2};
+  const std::vector<double> fine{0.1234567891, 1};
+  const QLocale german(QLocale::German, QLocale::Germany);
   struct Case {
     const char* what;
     const std::vector<double>& values;
@@ -376,16 +389,22 @@ TEST(StatisticsText, InTheRowsDisplayClass) {
     const char16_t* text;
   };
   const Case cases[] = {
-      {"two decimals with unit", volts, DisplayClass::TwoDecimals, "V", kC,
-       u"min 2.00 V   max 9.13 V   mean 5.02 V   std. dev. 2.03 V   (8 beacons)"},
-      {"in a comma locale", volts, DisplayClass::TwoDecimals, "V",
-       QLocale(QLocale::German, QLocale::Germany),
-       u"min 2,00 V   max 9,13 V   mean 5,02 V   std. dev. 2,03 V   (8 beacons)"},
-      {"whole numbers keep decimals for mean and spread", counts, DisplayClass::WholeNumber, "", kC,
-       u"min 1   max 2   mean 1.50   std. dev. 0.50   (2 beacons)"},
+      {"two decimals with unit, halves away from zero", volts, DisplayClass::TwoDecimals, "V", kC,
+       u"min 2.00 V   max 9.13 V   mean 5.016 V   std. dev. 2.031 V   (8 beacons)"},
+      {"in a comma locale", volts, DisplayClass::TwoDecimals, "V", german,
+       u"min 2,00 V   max 9,13 V   mean 5,016 V   std. dev. 2,031 V   (8 beacons)"},
+      {"whole numbers: one decimal for mean and spread", counts, DisplayClass::WholeNumber, "", kC,
+       u"min 1   max 2   mean 1.5   std. dev. 0.5   (2 beacons)"},
+      {"counters grouped as the locale groups", counters, DisplayClass::WholeNumber, "", german,
+       u"min 4.000.000.001   max 4.000.000.003   mean 4.000.000.002,0   std. dev. 1,0   "
+       u"(2 beacons)"},
       {"dates, the spread as a duration", minutes, DisplayClass::MinuteDate, "", kC, nullptr},
-      {"plain numbers to six digits", degrees, DisplayClass::PlainNumber, "deg", kC,
-       u"min 1.5 deg   max 10 deg   mean 4.58333 deg   std. dev. 3.84238 deg   (3 beacons)"},
+      {"plain numbers: the decimals the values need", degrees, DisplayClass::PlainNumber, "deg", kC,
+       u"min 1.50 deg   max 10.00 deg   mean 4.583 deg   std. dev. 3.842 deg   (3 beacons)"},
+      {"a sum's noise needs no decimals of its own", tenths, DisplayClass::PlainNumber, "deg", kC,
+       u"min 0.3 deg   max 359.9 deg   mean 119.50 deg   std. dev. 143.98 deg   (4 beacons)"},
+      {"at most six decimals", fine, DisplayClass::PlainNumber, "", kC,
+       u"min 0.123457   max 1.000000   mean 0.5617284   std. dev. 0.4382716   (2 beacons)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -401,7 +420,7 @@ TEST(StatisticsText, InTheRowsDisplayClass) {
   }
   EXPECT_EQ(statisticsText(valueStatistics(std::vector<double>{7}), DisplayClass::TwoDecimals,
                            u"V"_qs, kC),
-            u"min 7.00 V   max 7.00 V   mean 7.00 V   std. dev. 0.00 V   (1 beacon)");
+            u"min 7.00 V   max 7.00 V   mean 7.000 V   std. dev. 0.000 V   (1 beacon)");
   EXPECT_TRUE(statisticsText(ValueStatistics{}, DisplayClass::TwoDecimals, {}, kC).isEmpty());
 }
 
@@ -427,6 +446,427 @@ TEST(CopiedValuesText, TabSeparatedWithAHeading) {
             u"beacon\treception\tCall1_lastRx\n2\t\t"_qs + minuteDate(23'000'000, kC) + u'\n');
   EXPECT_EQ(copiedValuesText({}, u"x"_qs, DisplayClass::PlainNumber, kC),
             u"beacon\treception\tx\n");
+}
+
+// Azimuth wraps from 359 to 0: a line breaks there rather than drawing a
+// stroke across the chart; a real swing of 180 or less is kept whole, and
+// a row that is no angle never breaks.
+TEST(PlaceSeries, AnAngleLineBreaksWhereItWraps) {
+  struct Case {
+    const char* what;
+    std::vector<double> values;
+    bool angle;
+    ChartStyle style;
+    std::vector<double> drawnKeys, drawnValues;
+  };
+  const Case cases[] = {
+      {"wrap upwards and back",
+       {350, 359, 2, 358},
+       true,
+       ChartStyle::Line,
+       {1, 2, 2.5, 3, 3.5, 4},
+       {350, 359, kNan, 2, kNan, 358}},
+      {"a swing of 180 exactly stays",
+       {10, 190, 10.5},
+       true,
+       ChartStyle::Line,
+       {1, 2, 3},
+       {10, 190, 10.5}},
+      {"after a gap no break of its own",
+       {350, kNan, 2},
+       true,
+       ChartStyle::Line,
+       {1, 2, 3},
+       {350, kNan, 2}},
+      {"no angle, no break", {350, 2}, false, ChartStyle::Line, {1, 2}, {350, 2}},
+      {"bars never break", {350, 2}, true, ChartStyle::Bars, {1, 2}, {350, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChartSeries series = seriesOf(c.values);
+    series.angle = c.angle;
+    const PlacedSeries placed = placeSeries(series, ChartAxis::ByBeacon, c.style, kC);
+    EXPECT_EQ(placed.drawnKeys, c.drawnKeys);
+    EXPECT_TRUE(sameValues(placed.drawnValues, c.drawnValues));
+  }
+  // Az, and only it and El, are rows of degrees.
+  RecordStore store;
+  store.appendRecord();
+  for (int row = 0; row < kParameterCount; ++row)
+    EXPECT_EQ(parameterSeries(store, row).angle, row == 100 || row == 101) << row;
+}
+
+// Against a parameter every beacon is a point at that parameter's value, in
+// key order; a beacon whose x cannot be drawn is left out and said, one
+// whose own value cannot be drawn gets no point.
+TEST(PlaceSeries, AScatterAgainstAParameter) {
+  const double huge = 1.7e308;
+  struct Case {
+    const char* what;
+    std::vector<double> values, xs;
+    std::vector<int> beacons;  // in key order
+    std::vector<double> drawnKeys, drawnValues;
+    QStringList notices;
+  };
+  const Case cases[] = {
+      {"in order of x, ties in beacon order",
+       {1, 2, 3, 4},
+       {30, 10, 20, 10},
+       {2, 4, 3, 1},
+       {10, 10, 20, 30},
+       {2, 4, 3, 1},
+       {}},
+      {"x not drawable: left out",
+       {1, 2, 3},
+       {5, kNan, huge},
+       {1},
+       {5},
+       {1},
+       {u"2 beacons without a value of El are left out"_qs}},
+      {"y not drawable: no point",
+       {kNan, 2},
+       {5, 6},
+       {1, 2},
+       {6},
+       {2},
+       {u"1 value is too large to chart"_qs}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const ChartStyle style : {ChartStyle::Bars, ChartStyle::Line}) {
+      ChartSeries x = seriesOf(c.xs);
+      x.name = u"El"_qs;
+      const PlacedSeries placed =
+          placeSeries(seriesOf(c.values), ChartAxis::AgainstParameter, style, kC, &x);
+      EXPECT_EQ(placed.beacons, c.beacons);
+      EXPECT_EQ(placed.drawnKeys, c.drawnKeys);
+      EXPECT_EQ(placed.drawnValues, c.drawnValues) << "no line, so no gaps either";
+      EXPECT_EQ(placed.notices, c.notices);
+      EXPECT_TRUE(std::is_sorted(placed.keys.begin(), placed.keys.end()));
+    }
+  }
+  EXPECT_TRUE(std::isnan(chartKey(seriesOf({1}), ChartAxis::AgainstParameter, 1, nullptr)))
+      << "no parameter on x, no key";
+}
+
+// A plain click charts one; Ctrl+click adds at the end or takes away, up to
+// six, never the last one, never a text row.
+TEST(ToggleSeries, AddsTakesAwayAndStopsAtSix) {
+  struct Case {
+    const char* what;
+    std::vector<int> before;
+    int row;
+    SeriesToggle outcome;
+    std::vector<int> after;
+  };
+  const Case cases[] = {
+      {"added at the end", {19}, 100, SeriesToggle::Added, {19, 100}},
+      {"taken away", {19, 100, 5}, 100, SeriesToggle::Removed, {19, 5}},
+      {"the first taken away", {19, 100}, 19, SeriesToggle::Removed, {100}},
+      {"the only one stays", {19}, 19, SeriesToggle::OnlyOne, {19}},
+      {"a sixth is taken", {0, 1, 2, 3, 4}, 5, SeriesToggle::Added, {0, 1, 2, 3, 4, 5}},
+      {"a seventh is refused", {0, 1, 2, 3, 4, 5}, 6, SeriesToggle::Full, {0, 1, 2, 3, 4, 5}},
+      {"one of six can still go", {0, 1, 2, 3, 4, 5}, 3, SeriesToggle::Removed, {0, 1, 2, 4, 5}},
+      {"a callsign is no number", {19}, 62, SeriesToggle::Full, {19}},
+      {"no such row", {19}, kParameterCount, SeriesToggle::Full, {19}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<int> rows = c.before;
+    EXPECT_EQ(toggleSeries(rows, c.row), c.outcome);
+    EXPECT_EQ(rows, c.after);
+  }
+}
+
+TEST(ParameterByName, GridOrColumnName) {
+  struct Case {
+    const char* name;
+    std::optional<int> row;
+  };
+  const Case cases[] = {
+      {"-Z SolarVolt", 19},
+      {"minus_z_solar_volt_v", 19},
+      {"  Illum ", 102},
+      {"illumination_pct", 102},
+      {"az", 100},
+      {"AZIMUTH_DEG", 100},
+      {"Call1_lastRx", 64},
+      {"Call1", std::nullopt},  // a callsign: nothing to chart
+      {"-Z", std::nullopt},
+      {"", std::nullopt},
+      {"minus_z_solar_volt", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(parameterByName(QString::fromLatin1(c.name)), c.row);
+  }
+  // Every chartable row by both of its names.
+  for (int row = 0; row < kParameterCount; ++row) {
+    if (!ChartRequest::chartableRow(row)) continue;
+    const std::string_view column = kParameterColumns[static_cast<std::size_t>(row)];
+    const std::string_view name = kParameterTable[static_cast<std::size_t>(row)].name;
+    EXPECT_EQ(parameterByName(QString::fromLatin1(column.data(), std::ssize(column))), row);
+    EXPECT_EQ(parameterByName(QString::fromLatin1(name.data(), std::ssize(name))), row);
+  }
+}
+
+ChartSeries unitSeries(const char* unit, DisplayClass display = DisplayClass::TwoDecimals) {
+  ChartSeries series;
+  series.unit = QString::fromLatin1(unit);
+  series.display = display;
+  return series;
+}
+
+// One unit shares the left axis; a second gets the right; more than two
+// offer normalising. Dates are a unit of their own.
+TEST(ValueAxes, ByUnit) {
+  const DisplayClass date = DisplayClass::MinuteDate;
+  struct Case {
+    const char* what;
+    std::vector<ChartSeries> series;
+    std::vector<bool> onRight;
+    QString left, right;
+    bool rightUsed, normaliseOffered, leftDates, rightDates;
+  };
+  const Case cases[] = {
+      {"one", {unitSeries("V")}, {false}, u"V"_qs, {}, false, false, false, false},
+      {"one unit",
+       {unitSeries("V"), unitSeries("V")},
+       {false, false},
+       u"V"_qs,
+       {},
+       false,
+       false,
+       false,
+       false},
+      {"two units",
+       {unitSeries("V"), unitSeries("A"), unitSeries("V")},
+       {false, true, false},
+       u"V"_qs,
+       u"A"_qs,
+       true,
+       false,
+       false,
+       false},
+      {"three units",
+       {unitSeries("V"), unitSeries("A"), unitSeries("C")},
+       {false, true, true},
+       u"V"_qs,
+       u"A, C"_qs,
+       true,
+       true,
+       false,
+       false},
+      {"counters without a unit",
+       {unitSeries(""), unitSeries("kB")},
+       {false, true},
+       {},
+       u"kB"_qs,
+       true,
+       false,
+       false,
+       false},
+      {"dates beside a unitless counter",
+       {unitSeries(""), unitSeries("", date)},
+       {false, true},
+       {},
+       {},
+       true,
+       false,
+       false,
+       true},
+      {"dates first",
+       {unitSeries("", date), unitSeries("V")},
+       {false, true},
+       {},
+       u"V"_qs,
+       true,
+       false,
+       true,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ValueAxes axes = valueAxes(c.series);
+    EXPECT_EQ(axes.onRight, c.onRight);
+    EXPECT_EQ(axes.leftLabel, c.left);
+    EXPECT_EQ(axes.rightLabel, c.right);
+    EXPECT_EQ(axes.rightUsed, c.rightUsed);
+    EXPECT_EQ(axes.normaliseOffered, c.normaliseOffered);
+    EXPECT_EQ(axes.leftDates, c.leftDates);
+    EXPECT_EQ(axes.rightDates, c.rightDates);
+  }
+}
+
+TEST(NormalisingScale, LowestToZeroHighestToOne) {
+  struct Case {
+    const char* what;
+    std::vector<double> values;
+    double value, scaled;
+  };
+  const Case cases[] = {
+      {"lowest", {2, 4, 10}, 2, 0},
+      {"highest", {2, 4, 10}, 10, 1},
+      {"between", {2, 4, 10}, 4, 0.25},
+      {"what cannot be drawn is passed over", {kNan, 2, 1.7e308, 10}, 6, 0.5},
+      {"one value alone in the middle", {7, 7}, 7, 0.5},
+      {"none: as it is", {}, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_DOUBLE_EQ(normalisingScale(c.values)(c.value), c.scaled);
+  }
+}
+
+ChartSeries namedSeries(const char* name, const char* unit, std::vector<double> values,
+                        DisplayClass display = DisplayClass::TwoDecimals) {
+  ChartSeries series = seriesOf(std::move(values));
+  series.name = QString::fromLatin1(name);
+  series.unit = QString::fromLatin1(unit);
+  series.heading = nameWithUnit(series.name, series.unit);
+  series.display = display;
+  series.stamps[0] = u"2014-01-19 10:55:03.100 UTC"_qs;
+  series.timesMs = minutesApart({0, 90});
+  return series;
+}
+
+// Several series: every part named, one column each, the parameter on x
+// first; one series reads as it always did.
+TEST(SeveralSeries, ReadoutStatisticsAndCopiedColumns) {
+  const std::vector<ChartSeries> series{
+      namedSeries("-Z SolarVolt", "V", {4.15625, 2}),
+      namedSeries("Call1_lastRx", "", {23'000'000, 23'000'060}, DisplayClass::MinuteDate)};
+  const ChartSeries el = namedSeries("El", "deg", {12.5, 40});
+  const std::span<const ChartSeries> one(series.data(), 1);
+
+  EXPECT_EQ(readoutText(one, nullptr, 1, kC), readoutText(series[0], 1, kC));
+  EXPECT_EQ(readoutText(series, nullptr, 1, kC),
+            u"#1\n2014-01-19 10:55:03.100 UTC\n-Z SolarVolt: 4.15625 V\nCall1_lastRx: "_qs +
+                minuteDate(23'000'000, kC));
+  EXPECT_EQ(readoutText(one, &el, 2, kC), u"#2\nEl: 40 deg\n-Z SolarVolt: 2 V");
+  EXPECT_TRUE(readoutText(series, &el, 3, kC).isEmpty());
+
+  std::vector<ValueStatistics> statistics;
+  for (const ChartSeries& s : series) statistics.push_back(valueStatistics(s.values));
+  EXPECT_EQ(statisticsText(one, std::span(statistics.data(), 1), kC),
+            statisticsText(statistics[0], DisplayClass::TwoDecimals, u"V"_qs, kC));
+  EXPECT_EQ(statisticsText(series, statistics, kC),
+            u"-Z SolarVolt: min 2.00 V   max 4.16 V   mean 3.078 V   std. dev. 1.078 V   "
+            u"(2 beacons)  |  Call1_lastRx: min "_qs +
+                minuteDate(23'000'000, kC) + u"   max "_qs + minuteDate(23'000'060, kC) +
+                u"   mean "_qs + minuteDate(23'000'030, kC) +
+                u"   std. dev. 30 min   (2 beacons)"_qs);
+
+  const int beacons[] = {2, 1};
+  EXPECT_EQ(copiedValuesText(beacons, series, &el, kC),
+            u"beacon\treception\tEl (deg)\t-Z SolarVolt (V)\tCall1_lastRx\n"
+            u"2\t\t40\t2\t"_qs +
+                minuteDate(23'000'060, kC) +
+                u"\n1\t2014-01-19 10:55:03.100 UTC\t12.5\t4.15625\t"_qs +
+                minuteDate(23'000'000, kC) + u'\n');
+}
+
+TEST(ChartTitle, ParametersLoadAndReceptionTimes) {
+  const std::vector<ChartSeries> series{namedSeries("-Z SolarVolt", "V", {1, 2}),
+                                        namedSeries("Illum", "%", {1, 2})};
+  const ChartSeries el = namedSeries("El", "deg", {1, 2});
+  // The times of the first series: 23:06:40 on 17 January and 90 minutes on.
+  EXPECT_EQ(chartTitle(series, &el, u"day.kss"_qs, kC),
+            u"-Z SolarVolt (V), Illum (%) against El (deg) - day.kss - 17 Jan 2014 23:06:40 to "
+            u"18 Jan 2014 00:36:40 UTC");
+  ChartSeries unstamped = seriesOf({1});
+  unstamped.heading = u"x"_qs;
+  EXPECT_EQ(chartTitle(std::span(&unstamped, 1), nullptr, {}, kC), u"x") << "nothing to add";
+  ChartSeries sameDay = namedSeries("a", "", {1, 2, 3});
+  sameDay.timesMs = minutesApart({30, kNan, 0});
+  EXPECT_EQ(chartTitle(std::span(&sameDay, 1), nullptr, u"127.0.0.1:8001"_qs, kC),
+            u"a - 127.0.0.1:8001 - 17 Jan 2014 23:06:40 to 23:36:40 UTC")
+      << "the first and last in time, not in load order; the date once on one day";
+}
+
+TEST(ChartFileStem, ColumnNamesAnyFileSystemTakes) {
+  ChartRequest request;
+  EXPECT_EQ(chartFileStem(request), u"minus_z_solar_volt_v");
+  request.rows = {19, 102, 64};
+  request.axis = ChartAxis::AgainstParameter;
+  request.xRow = 101;
+  EXPECT_EQ(chartFileStem(request),
+            u"minus_z_solar_volt_v+illumination_pct+call1_last_rx-vs-elevation_deg");
+}
+
+// What the settings keep comes back; what an older version kept (one row)
+// still reads; what is not understood counts as none.
+TEST(ChartRequestSettings, WrittenReadBackAndOldOnesRead) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const auto anyRow = [](int) { return true; };
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, QVariant>> stored;
+    std::vector<int> rows;
+    ChartAxis axis;
+    int xRow;
+    ChartStyle style;
+  };
+  const Case cases[] = {
+      {"nothing stored", {}, {kDefaultChartedRow}, ChartAxis::ByBeacon, -1, ChartStyle::Bars},
+      {"one row, as an older version kept it",
+       {{"chart/parameter", 5}, {"chart/bars", false}},
+       {5},
+       ChartAxis::ByBeacon,
+       -1,
+       ChartStyle::Line},
+      {"several rows over the older one",
+       {{"chart/parameter", 5}, {"chart/parameters", u"19,100,19,x,62,999"_qs}},
+       {19, 100},
+       ChartAxis::ByBeacon,
+       -1,
+       ChartStyle::Bars},
+      {"the time axis",
+       {{"chart/x", u"time"_qs}},
+       {kDefaultChartedRow},
+       ChartAxis::ByReceptionTime,
+       -1,
+       ChartStyle::Bars},
+      {"against a column name",
+       {{"chart/x", u"elevation_deg"_qs}},
+       {kDefaultChartedRow},
+       ChartAxis::AgainstParameter,
+       101,
+       ChartStyle::Bars},
+      {"against no such name",
+       {{"chart/x", u"nothing"_qs}},
+       {kDefaultChartedRow},
+       ChartAxis::ByBeacon,
+       -1,
+       ChartStyle::Bars},
+  };
+  int file = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QSettings settings(dir.filePath(QString::number(++file)), QSettings::IniFormat);
+    for (const auto& [key, value] : c.stored) settings.setValue(QString::fromLatin1(key), value);
+    const ChartRequest request = readChartRequest(settings, anyRow);
+    EXPECT_EQ(request.rows, c.rows);
+    EXPECT_EQ(request.axis, c.axis);
+    EXPECT_EQ(request.xRow, c.xRow);
+    EXPECT_EQ(request.style, c.style);
+  }
+  // Only what the window can have chosen.
+  QSettings settings(dir.filePath(u"only"_qs), QSettings::IniFormat);
+  settings.setValue(u"chart/parameters"_qs, u"3,4"_qs);
+  EXPECT_EQ(readChartRequest(settings, [](int row) { return row != 3; }).rows, std::vector<int>{4});
+
+  ChartRequest written;
+  written.rows = {19, 100, 22};
+  written.axis = ChartAxis::AgainstParameter;
+  written.xRow = 102;
+  written.style = ChartStyle::Line;
+  written.normalise = true;
+  QSettings round(dir.filePath(u"round"_qs), QSettings::IniFormat);
+  writeChartRequest(round, written);
+  EXPECT_EQ(readChartRequest(round, anyRow), written);
+  EXPECT_EQ(round.value(u"chart/parameter"_qs).toInt(), 19) << "an older version reads the first";
 }
 
 }  // namespace

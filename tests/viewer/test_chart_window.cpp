@@ -230,7 +230,8 @@ TEST_F(ChartWindowTest, SavesEachKindOfImageAndReadsItBack) {
   const QSize chartSize = chart().size();
   QString chosen;
   chart().setSaveDialog([&](QWidget*, const QString& suggested) -> std::optional<QString> {
-    EXPECT_EQ(suggested, path(QStringLiteral("a.png"))) << "beside the capture";
+    EXPECT_EQ(suggested, path(QStringLiteral("a.minus_z_solar_volt_v.png")))
+        << "beside the capture, named after the parameter";
     return chosen;
   });
   for (const char* name : {"chart.png", "chart.svg", "chart.pdf"}) {
@@ -324,12 +325,12 @@ TEST_F(ChartWindowTest, StatisticsOfThePointsInView) {
   EXPECT_TRUE(line->isVisible());
   EXPECT_TRUE(form->chartFrame()->isAncestorOf(line)) << "in the chart frame";
   EXPECT_EQ(line->text(),
-            u"min 1.00 V   max 6.00 V   mean 2.33 V   std. dev. 1.76 V   (9 beacons)");
+            u"min 1.00 V   max 6.00 V   mean 2.333 V   std. dev. 1.764 V   (9 beacons)");
   // Zoomed to the fourth to the eighth: only they count.
   plot()->xAxis->setRange(3.5, 8.5);
   EXPECT_EQ(chart().beaconsInView(), (std::vector<int>{4, 5, 6, 7, 8}));
   EXPECT_EQ(line->text(),
-            u"min 1.00 V   max 6.00 V   mean 2.00 V   std. dev. 2.00 V   (5 beacons)");
+            u"min 1.00 V   max 6.00 V   mean 2.000 V   std. dev. 2.000 V   (5 beacons)");
 
   // A date row: dates on its value axis and in its statistics, the values
   // themselves as they were.

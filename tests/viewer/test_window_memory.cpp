@@ -150,6 +150,38 @@ TEST_F(WindowMemoryTest, TheNextRunStartsWhereThisOneEnded) {
   EXPECT_EQ(form->chartFrame()->title(), frameCaption(form->panel().row(5)));
 }
 
+// Several charted parameters and the x axis come back in the next run.
+TEST_F(WindowMemoryTest, TheChartedSetAndItsAxisComeBack) {
+  const QString a = captureIn(QStringLiteral("one"), QStringLiteral("a.kss"), 20);
+  open({a});
+  clickOption(22);
+  for (const int row : {19, 100}) {
+    QRadioButton* option = form->grid().option(row);
+    QTest::mouseClick(option, Qt::LeftButton, Qt::ControlModifier, option->rect().center());
+  }
+  form->chart().againstAction(102)->trigger();
+  ASSERT_EQ(form->chartRequest().rows, (std::vector<int>{22, 19, 100}));
+
+  restart();
+  openRecent(0);
+  EXPECT_EQ(form->chartRequest().rows, (std::vector<int>{22, 19, 100}));
+  EXPECT_EQ(form->chart().seriesCount(), 3);
+  EXPECT_EQ(form->chart().timeAxis(), HistoryChart::TimeAxis::AgainstParameter);
+  EXPECT_EQ(form->chart().againstSeries()->name, u"Illum");
+  for (const int row : {22, 19, 100}) EXPECT_TRUE(form->grid().isMarked(row)) << row;
+  EXPECT_EQ(form->chartFrame()->title(), u"-X SolarVolt, -Z SolarVolt, Az");
+
+  // Back to one by beacon: as a version that charts one would read it too.
+  clickOption(5);
+  form->chart().byBeaconAction()->trigger();
+  restart();
+  openRecent(0);
+  EXPECT_EQ(form->chartRequest().rows, std::vector<int>{5});
+  EXPECT_EQ(form->chart().timeAxis(), HistoryChart::TimeAxis::ByBeacon);
+  QSettings settings(path(QStringLiteral("viewer.ini")), QSettings::IniFormat);
+  EXPECT_EQ(settings.value(QStringLiteral("chart/parameter")).toInt(), 5);
+}
+
 // The real Open dialog starts in the remembered folder.
 TEST_F(WindowMemoryTest, OpenDialogStartsInTheFolderOfTheLastCapture) {
   open({captureIn(QStringLiteral("deep/er"), QStringLiteral("a.kss"), 3)});
