@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -221,6 +222,8 @@ TEST_P(KwelDecodeLivePeers, EndsAsItShouldAndTheRecordingReadsBackAsPrinted) {
   else
     EXPECT_GT(beacons, 0);
   if (!save) return;
+  // A session that recorded nothing leaves no file behind.
+  if (beacons == 0 && !QFileInfo::exists(recording)) return;
   QProcess reader;
   reader.start(kDecoder, {QStringLiteral("--csv"), QStringLiteral("-"), recording});
   ASSERT_TRUE(reader.waitForFinished(-1));
