@@ -3,7 +3,9 @@
 // up to date with the load, the live session and the scroll bar.
 #include <QScrollBar>
 
+#include "viewer/alarms_window.h"
 #include "viewer/frame_window.h"
+#include "viewer/limits_window.h"
 #include "viewer/main_window.h"
 #include "viewer/messages_window.h"
 #include "viewer/passes_window.h"
@@ -33,6 +35,8 @@ void MainWindow::deleteViewWindows() {
   delete messagesWindow_.data();
   delete frameWindow_.data();
   delete passesWindow_.data();
+  delete alarmsWindow_.data();
+  delete limitsWindow_.data();
 }
 
 void MainWindow::showMessagesWindow() {
