@@ -84,6 +84,7 @@ LimitsWindow::LimitsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 void LimitsWindow::showLimits(const LimitSet& limits, const QString& path) {
   limits_ = limits;
+  pathText_ = path;
   path_->setText(QStringLiteral("File: %1").arg(QDir::toNativeSeparators(path)));
   for (int tableRow = 0; tableRow < table_->rowCount(); ++tableRow) fillRow(tableRow);
 }

@@ -41,6 +41,7 @@ class LimitsWindow : public QWidget {
   void showNote(const QString& text, bool error);
 
   const LimitSet& limits() const { return limits_; }
+  const QString& path() const { return pathText_; }
   // The table row of a parameter row; -1 for a call row.
   int tableRowOf(int parameterRow) const;
 
@@ -60,6 +61,7 @@ class LimitsWindow : public QWidget {
   void fillRow(int tableRow);
 
   LimitSet limits_;
+  QString pathText_;
   std::vector<int> parameterRows_;  // per table row
   QTableWidget* table_ = nullptr;
   QLabel* path_ = nullptr;

@@ -70,8 +70,11 @@ std::optional<LimitSet> MainWindow::readLimits(const QString& path, bool tellRea
                           .arg(locale_.toString(reading.leftOut), shown),
                       lines.join(u'\n'), StatusKind::Error);
   } else if (tellRead) {
-    showStatus(QStringLiteral("Limits of %1 parameters in use, from %2")
-                   .arg(locale_.toString(reading.limits.count()), shown));
+    const int count = reading.limits.count();
+    showStatus(QStringLiteral("Limits of %1 %2 in use, from %3")
+                   .arg(locale_.toString(count),
+                        count == 1 ? QStringLiteral("parameter") : QStringLiteral("parameters"),
+                        shown));
   }
   return reading.limits;
 }
@@ -93,7 +96,8 @@ void MainWindow::applyLimits(const LimitSet& limits) {
 
 void MainWindow::updateLimitViews() {
   if (alarmsWindow_) alarmsWindow_->catchUp();
-  if (limitsWindow_ && limitsWindow_->limits() != limitWatch_.limits())
+  if (limitsWindow_ &&
+      (limitsWindow_->limits() != limitWatch_.limits() || limitsWindow_->path() != limitsPath_))
     limitsWindow_->showLimits(limitWatch_.limits(), limitsPath_);
 }
 

@@ -154,12 +154,12 @@ QString MainWindow::silenceText(bool& warning) const {
   }
   const LiveSilence::Status status = silence_.at(at, up);
   warning = status.warning;
+  // Counted from a reconnection the silence is shorter than the beacon's age.
   if (status.warning)
-    return status.sinceBeaconMs ? QStringLiteral("no beacon for %1 (last beacon %2 ago)")
-                                      .arg(passDurationText(status.silentMs),
-                                           passDurationText(*status.sinceBeaconMs))
-                                : QStringLiteral("no beacon for %1 since connecting")
-                                      .arg(passDurationText(status.silentMs));
+    return QStringLiteral("no beacon for %1%2")
+        .arg(passDurationText(status.silentMs), status.sinceBeaconMs == status.silentMs
+                                                    ? QString()
+                                                    : QStringLiteral(" since connecting"));
   if (status.sinceBeaconMs && *status.sinceBeaconMs >= kShownAfterMs)
     return QStringLiteral("last beacon %1 ago").arg(passDurationText(*status.sinceBeaconMs));
   return {};
