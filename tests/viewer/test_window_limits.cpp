@@ -11,17 +11,14 @@
 #include <QTableWidget>
 #include <QTimeZone>
 
-#include "../sources/live_server.h"
 #include "file_fixtures.h"
 #include "limits/limit_file.h"
+#include "live_window_fixtures.h"
 #include "model/orbit_choice.h"
-#include "sources/live_session.h"
 #include "viewer/alarms_window.h"
-#include "viewer/connect_dialog.h"
 #include "viewer/limits_window.h"
 #include "viewer/status_line.h"
 #include "viewer/window_layout.h"
-#include "window_fixtures.h"
 
 namespace kwel {
 namespace {
@@ -85,7 +82,7 @@ QByteArray readAll(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
 }
 
-class WindowLimitsTest : public test::WindowTest {
+class WindowLimitsTest : public test::LiveWindowTest {
  protected:
   // Beacons 1..24 with -Z SolarVolt raw 1..24.
   void openRamp() {
@@ -100,18 +97,6 @@ class WindowLimitsTest : public test::WindowTest {
   QString tip(int row) const { return form->grid().valueBox(row)->toolTip(); }
   QImage clientPicture() const { return form->centralWidget()->grab().toImage(); }
 
-  void connectToServer() {
-    LiveChoice choice;
-    choice.source.host = QStringLiteral("127.0.0.1");
-    choice.source.port = server.port();
-    form->setConnectDialog([choice](QWidget*, const LiveChoice&) { return choice; });
-    form->menus().connectAction->trigger();
-    ASSERT_TRUE(
-        waitUntil([&] { return server.hasClient() && form->liveSession()->isConnected(); }));
-  }
-  bool recordsArrive(int count) {
-    return waitUntil([&] { return form->store().recordCount() == count; });
-  }
   AlarmsWindow& alarms() {
     form->menus().alarmsAction->trigger();
     return *form->alarmsWindow();
@@ -128,8 +113,6 @@ class WindowLimitsTest : public test::WindowTest {
     }
     return rows;
   }
-
-  test::LiveServer server;
 };
 
 // A table of values against their limits: the level, the arrow, the colour
