@@ -79,6 +79,7 @@ void AlarmsWindow::catchUp() {
     showRow(row, slotAt(row));
     if (selected.contains(slotAt(row))) table_->selectRow(row);
   }
+  table_->resizeColumnsToContents();
   acknowledge_->setEnabled(!table_->selectedItems().isEmpty());
   summary_->setText(!watch_.active() ? QStringLiteral("No limits in use")
                     : slots_.empty() ? QStringLiteral("No value beyond a limit")
