@@ -95,7 +95,8 @@ void MainWindow::applyLimits(const LimitSet& limits) {
 }
 
 void MainWindow::updateLimitViews() {
-  if (alarmsWindow_) alarmsWindow_->catchUp();
+  // A hidden list is brought up to date when it is shown again.
+  if (alarmsWindow_ && alarmsWindow_->isVisible()) alarmsWindow_->catchUp();
   if (limitsWindow_ &&
       (limitsWindow_->limits() != limitWatch_.limits() || limitsWindow_->path() != limitsPath_))
     limitsWindow_->showLimits(limitWatch_.limits(), limitsPath_);
