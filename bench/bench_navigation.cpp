@@ -2,7 +2,7 @@
 // Finding one's way through a full load in the main window: a step to the
 // next beacon (the key through the window's own path, then the panel and the
 // chart painted as the event loop paints them) with one and with six charted
-// series, and "Go to beacon" by time.
+// series, without and with limits on every row, and "Go to beacon" by time.
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -31,13 +31,29 @@ QString writeFullCapture(const QTemporaryDir& dir) {
   return path;
 }
 
-void BM_StepToNextBeacon(benchmark::State& state) {
+// Limits on every row that can have them, around the middle of the values
+// the generator draws, so that each step has values beyond a yellow and a
+// red limit on either side and boxes changing colour.
+kwel::LimitSet limitsOnEveryRow() {
+  kwel::LimitSet limits;
+  for (int row = 0; row < kwel::kParameterCount; ++row)
+    if (row % 2 == 0)
+      limits.set(row, {-1e9, 0, 100, 1e9});
+    else
+      limits.set(row, {1, 5, 50, 200});
+  return limits;
+}
+
+// Steps through a full load with the Right key; withLimits: every value
+// checked and its box marked.
+void stepToNextBeacon(benchmark::State& state, bool withLimits) {
   QTemporaryDir dir;
   const QString capture = writeFullCapture(dir);
   kwel::MainWindow form(QLocale::c());
   form.startUp(QCoreApplication::applicationDirPath());
   form.show();
   form.loadFiles({capture});
+  if (withLimits) form.applyLimits(limitsOnEveryRow());
   QCoreApplication::processEvents();
   QScrollBar* bar = form.beaconScrollBar();
   if (form.store().recordCount() != kwel::RecordStore::kCapacity) {
@@ -65,6 +81,11 @@ void BM_StepToNextBeacon(benchmark::State& state) {
     QCoreApplication::processEvents();
   }
   state.counters["beacons"] = form.store().recordCount();
+  state.counters["alarms"] = form.limitWatch().alarms().alarmCount();
+}
+
+void BM_StepToNextBeacon(benchmark::State& state) {
+  stepToNextBeacon(state, false);
 }
 BENCHMARK(BM_StepToNextBeacon)
     ->ArgName("series")
@@ -72,6 +93,11 @@ BENCHMARK(BM_StepToNextBeacon)
     ->Arg(6)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+void BM_StepToNextBeaconWithLimits(benchmark::State& state) {
+  stepToNextBeacon(state, true);
+}
+BENCHMARK(BM_StepToNextBeaconWithLimits)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The nearest of 10,000 beacons to a typed time.
 void BM_GoToBeaconByTime(benchmark::State& state) {

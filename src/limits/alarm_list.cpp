@@ -7,12 +7,14 @@ namespace kwel {
 void AlarmList::clear() {
   slots_ = {};
   alarmCount_ = 0;
+  countSum_ = 0;
   worst_ = LimitLevel::None;
 }
 
 bool AlarmList::count(int row, LimitCheck check, std::int64_t beaconNumber, double value) {
   AlarmRow& alarm = slots_[static_cast<std::size_t>(slotOf(row, check.level, check.side))];
   if (check.level > worst_) worst_ = check.level;
+  ++countSum_;
   if (alarm.count++ == 0) {
     alarm.row = row;
     alarm.level = check.level;
@@ -20,11 +22,15 @@ bool AlarmList::count(int row, LimitCheck check, std::int64_t beaconNumber, doub
     alarm.firstBeacon = beaconNumber;
     alarm.lastBeacon = beaconNumber;
     alarm.worst = value;
+    alarm.worstBeacon = beaconNumber;
     ++alarmCount_;
     return true;
   }
   alarm.lastBeacon = beaconNumber;
-  if (check.side == LimitSide::Low ? value < alarm.worst : value > alarm.worst) alarm.worst = value;
+  if (check.side == LimitSide::Low ? value < alarm.worst : value > alarm.worst) {
+    alarm.worst = value;
+    alarm.worstBeacon = beaconNumber;
+  }
   return false;
 }
 

@@ -20,7 +20,8 @@ struct AlarmRow {
   std::int64_t count = 0;  // beacons
   std::int64_t firstBeacon = 0;
   std::int64_t lastBeacon = 0;
-  double worst = 0;  // the lowest value of a low alarm, the highest of a high one
+  double worst = 0;              // the lowest value of a low alarm, the highest of a high one
+  std::int64_t worstBeacon = 0;  // the first beacon with the worst value
 };
 
 class AlarmList {
@@ -59,6 +60,8 @@ class AlarmList {
   int alarmCount() const { return alarmCount_; }
   // The worst level of any beacon so far.
   LimitLevel worstLevel() const { return worst_; }
+  // The counts of every alarm summed: it grows with each beacon beyond a limit.
+  std::int64_t countSum() const { return countSum_; }
 
   // Calls each(const AlarmRow&) for every alarm with beacons, in slot order.
   template <typename Each>
@@ -74,6 +77,7 @@ class AlarmList {
   LimitSet limits_;
   std::array<AlarmRow, kSlotCount> slots_{};
   int alarmCount_ = 0;
+  std::int64_t countSum_ = 0;
   LimitLevel worst_ = LimitLevel::None;
 };
 

@@ -274,6 +274,16 @@ LimitReading readLimitFile(const std::filesystem::path& path) {
   return readLimitText(file.bytes);
 }
 
+std::optional<double> readLimitCell(std::string_view cell, int row) {
+  return limitOf(trimmed(cell), kParameterTable[static_cast<std::size_t>(row)]);
+}
+
+std::string limitCellText(int row, double value) {
+  std::array<char, 32> buffer;
+  return {buffer.data(),
+          putLimit(buffer.data(), kParameterTable[static_cast<std::size_t>(row)], value)};
+}
+
 std::string limitText(const LimitSet& limits) {
   std::string text(kLimitHeader);
   text += '\n';

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,5 +54,14 @@ LimitReading readLimitFile(const std::filesystem::path& path);
 // number in the shortest form that reads back to it. readLimitText gives
 // the same set back.
 std::string limitText(const LimitSet& limits);
+
+// One limit cell of a row as the file reads it: nothing for an empty cell,
+// NaN for a cell that is no number (or no time, on a date row).
+std::optional<double> readLimitCell(std::string_view cell, int row);
+
+// A limit or a value of a row as the file writes it: the shortest number
+// that reads back the same, a date row's whole minutes as a UTC time;
+// empty for an infinite limit.
+std::string limitCellText(int row, double value);
 
 }  // namespace kwel

@@ -17,6 +17,10 @@ constexpr QLatin1StringView kSatelliteKey("orbit/satellite");
 constexpr QLatin1StringView kStationKey("orbit/station");
 constexpr QLatin1StringView kPassDaysKey("orbit/passDays");
 constexpr QLatin1StringView kMinElevationKey("orbit/minElevation");
+constexpr QLatin1StringView kLimitsPathKey("limits/path");
+constexpr QLatin1StringView kSilentMinutesKey("live/silentMinutes");
+// A day without a beacon is worth a warning whatever the setting says.
+constexpr double kLongestSilentMinutes = 24 * 60;
 
 // A hand-edited value out of its range counts as none.
 double numberIn(const QSettings& settings, QLatin1StringView key, double low, double high,
@@ -40,6 +44,14 @@ void RememberedChoices::use(std::unique_ptr<QSettings> settings,
   orbitChoice_.stationText = settings_->value(kStationKey).toString();
   passDays_ = numberIn(*settings_, kPassDaysKey, 0.01, kLongestPassDays, kDefaultPassDays);
   minElevationDeg_ = numberIn(*settings_, kMinElevationKey, 0, 89, 0);
+  limitsPath_ = settings_->value(kLimitsPathKey).toString();
+  silentMinutes_ =
+      numberIn(*settings_, kSilentMinutesKey, 0.1, kLongestSilentMinutes, kDefaultSilentMinutes);
+}
+
+void RememberedChoices::rememberLimitsPath(const QString& path) {
+  limitsPath_ = path;
+  if (settings_) settings_->setValue(kLimitsPathKey, path);
 }
 
 void RememberedChoices::rememberOrbitChoice(const OrbitChoice& choice) {

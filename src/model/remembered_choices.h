@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the window remembers across runs, kept in the settings the program
 // gives it: the Open folder, the recent loads, the chart's request (its
-// parameters, x axis, bars or line), the orbit's elements and station and the passes' span and
-// minimum elevation. Without settings they last as long as the window.
+// parameters, x axis, bars or line), the orbit's elements and station, the
+// passes' span and minimum elevation, the limits file and the live silence's
+// warning time. Without settings they last as long as the window.
 #pragma once
 
 #include <functional>
@@ -15,6 +16,7 @@
 
 #include "decode/parameter_table.h"
 #include "model/chart_request.h"
+#include "model/live_silence.h"
 #include "model/orbit_choice.h"
 
 namespace kwel {
@@ -43,10 +45,15 @@ class RememberedChoices {
   // The days of passes listed from now, and the lowest AOS elevation.
   double passDays() const { return passDays_; }
   double minElevationDeg() const { return minElevationDeg_; }
+  // The limits file last chosen in the window; empty: the default file.
+  const QString& limitsPath() const { return limitsPath_; }
+  // A live session warns after this long without a beacon.
+  double silentMinutes() const { return silentMinutes_; }
 
   void rememberChart(const ChartRequest& request);
   void rememberOrbitChoice(const OrbitChoice& choice);
   void rememberMinElevation(double degrees);
+  void rememberLimitsPath(const QString& path);
   void rememberLoad(const QStringList& paths);
   // Takes the loads whose files are gone off the list: the first missing
   // file of each, in the list's order.
@@ -64,6 +71,8 @@ class RememberedChoices {
   OrbitChoice orbitChoice_;
   double passDays_ = kDefaultPassDays;
   double minElevationDeg_ = 0;
+  QString limitsPath_;
+  double silentMinutes_ = kDefaultSilentMinutes;
 };
 
 }  // namespace kwel

@@ -246,6 +246,8 @@ void MainWindow::connectMenus() {
   connect(menus_.messagesAction, &QAction::triggered, this, &MainWindow::showMessagesWindow);
   connect(menus_.frameAction, &QAction::triggered, this, &MainWindow::showFrameWindow);
   connect(menus_.passesAction, &QAction::triggered, this, &MainWindow::showPassesWindow);
+  connect(menus_.alarmsAction, &QAction::triggered, this, &MainWindow::showAlarmsWindow);
+  connect(menus_.limitsAction, &QAction::triggered, this, &MainWindow::showLimitsWindow);
   connect(menus_.orbitAction, &QAction::triggered, this, &MainWindow::openOrbitDialog);
 }
 
@@ -265,6 +267,8 @@ void MainWindow::startUp(const QString& executableFolder, const QString& userCon
     showStatus(QStringLiteral("%1 is longer than %2 KiB: only its first %2 KiB were read")
                    .arg(QDir::toNativeSeparators(settings.cutConfiguration),
                         locale_.toString(kLongestConfiguration / 1024)));
+  silence_.setWarnAfterMs(static_cast<std::int64_t>(memory_.silentMinutes() * 60 * 1000));
+  readStartupLimits(userConfigFolder);
   // The arrow keys step beacons from the first load on, not the option
   // marks; until then they do nothing.
   if (beaconScrollBar_->isEnabled())

@@ -19,7 +19,9 @@
 
 #include "decode/record_store.h"
 #include "model/export_commands.h"
+#include "model/limit_watch.h"
 #include "model/live_pass_status.h"
+#include "model/live_silence.h"
 #include "model/load_driver.h"
 #include "model/load_session.h"
 #include "model/message_log.h"
@@ -44,8 +46,10 @@ class QTimer;
 
 namespace kwel {
 
+class AlarmsWindow;
 class FrameWindow;
 class GoToDialog;
+class LimitsWindow;
 class HistoryChart;
 class LiveSession;
 class MessagesWindow;
@@ -151,6 +155,22 @@ class MainWindow : public QMainWindow, private LoadView {
   // or "in pass, LOS in 05:12", told after the session's status each second.
   const QString& livePassText() const { return livePassText_; }
 
+  // Asks for a limits file to open, starting in start's folder: the path,
+  // or nothing when the dialog was cancelled.
+  using LimitsOpenDialog =
+      std::function<std::optional<QString>(QWidget* parent, const QString& start)>;
+  void setLimitsOpenDialog(LimitsOpenDialog dialog) { limitsOpenDialog_ = std::move(dialog); }
+  // Reads the limits of the file at path and uses them, remembering it as
+  // the chosen file; bad lines are left out and counted in the status line.
+  // False, the limits in use kept, when the file cannot be read.
+  bool useLimitsFile(const QString& path);
+  // Uses these limits as an edit in the limits window would: the value
+  // boxes and the alarms are worked out again at once.
+  void applyLimits(const LimitSet& limits);
+  const LimitWatch& limitWatch() const { return limitWatch_; }
+  // The file the limits were read from and Save writes to.
+  const QString& limitsPath() const { return limitsPath_; }
+
   // Loads these files as an Open that chose them would; nothing while a
   // load is running.
   void loadFiles(const QStringList& paths);
@@ -167,6 +187,10 @@ class MainWindow : public QMainWindow, private LoadView {
   void showMessagesWindow();
   void showFrameWindow();
   void showPassesWindow();
+  void showAlarmsWindow();
+  void showLimitsWindow();
+  void saveLimits();
+  void openLimitsFile();
   void openOrbitDialog();
   // The beacon at the scroll bar's position: panel, counter, stamp, chart
   // mark and frame window.
@@ -205,6 +229,8 @@ class MainWindow : public QMainWindow, private LoadView {
   MessagesWindow* messagesWindow() const;
   FrameWindow* frameWindow() const;
   PassesWindow* passesWindow() const;
+  AlarmsWindow* alarmsWindow() const;
+  LimitsWindow* limitsWindow() const;
   const QString& hexDumpText() const { return hexDumpText_; }
 
   const RecordStore& store() const { return store_; }
@@ -280,7 +306,19 @@ class MainWindow : public QMainWindow, private LoadView {
   QString computedValuesTip() const;
   void updatePassesWindow();
   void showLiveStatus(const QString& text, StatusKind kind);
+  // Each second of a live session: the pass countdown and the last
+  // beacon's age, told after the session's status.
   void showLivePass();
+  // "last beacon 00:42 ago", or the warning of a silent satellite.
+  QString silenceText(bool& warning) const;
+  // The limits at start-up: the file chosen last time, else the default
+  // file in userConfigFolder when it exists.
+  void readStartupLimits(const QString& userConfigFolder);
+  // The limits of path, or nothing (said in the status line) when the
+  // file cannot be read. Lines left out are said; tellRead: so is a file
+  // read whole.
+  std::optional<LimitSet> readLimits(const QString& path, bool tellRead);
+  void updateLimitViews();
   std::int64_t now() const;
 
   QLocale locale_;
@@ -323,7 +361,14 @@ class MainWindow : public QMainWindow, private LoadView {
   QPointer<PassesWindow> passesWindow_;
   // A click on one of these leaves the keys with the beacons.
   QSet<const QObject*> keysToBeacons_;
+  QPointer<AlarmsWindow> alarmsWindow_;
+  QPointer<LimitsWindow> limitsWindow_;
 
+  LimitWatch limitWatch_;
+  ValueMarks marks_;
+  QString limitsPath_;
+  LimitsOpenDialog limitsOpenDialog_;
+  LiveSilence silence_;
   std::optional<OrbitContext> orbit_;
   // The element file's warnings, told with every load's problems.
   QStringList orbitWarnings_;

@@ -100,19 +100,31 @@ void ParameterGrid::showNamesAndUnits(const ParameterPanel& panel) {
   }
 }
 
-void ParameterGrid::showValues(const ParameterPanel& panel, const QString& computedTip) {
+void ParameterGrid::showValues(const ParameterPanel& panel, const QString& computedTip,
+                               const ValueMarks* marks) {
   const bool computed = panel.stationOrigin() == StationOrigin::Orbit && !computedTip.isEmpty();
   for (int i = 0; i < kParameterCount; ++i) {
     Row& row = rowAt(i);
-    if (row.value)
-      showText(row.value, panel.row(i).valueText,
-               computed && isStationRow(i) ? computedTip : QString());
-    else
+    if (!row.value) {
       row.offWindow.valueText = panel.row(i).valueText;
+      continue;
+    }
+    const bool italic = computed && isStationRow(i);
+    const ValueMark* mark = marks ? &(*marks)[static_cast<std::size_t>(i)] : nullptr;
+    const QString& text = panel.row(i).valueText;
+    // An empty box has no value to mark.
+    if (!mark || mark->check.level == LimitLevel::None || text.isEmpty()) {
+      showText(row.value, text, italic, italic ? computedTip : QString());
+      setLimitLevel(i, LimitLevel::None);
+      continue;
+    }
+    const QChar arrow = mark->check.side == LimitSide::High ? QChar(0x25B2) : QChar(0x25BC);
+    showText(row.value, arrow + text, italic, italic ? computedTip + u'\n' + mark->tip : mark->tip);
+    setLimitLevel(i, mark->check.level);
   }
-  showText(callBoxes_[0], panel.callText1());
-  showText(callBoxes_[1], panel.callText2());
-  showText(callBoxes_[2], panel.callText3());
+  showText(callBoxes_[0], panel.callText1(), false, {});
+  showText(callBoxes_[1], panel.callText2(), false, {});
+  showText(callBoxes_[2], panel.callText3(), false, {});
 }
 
 void ParameterGrid::showText(QLabel* label, const QString& text) {
@@ -121,10 +133,10 @@ void ParameterGrid::showText(QLabel* label, const QString& text) {
   tellWholeText(label, text, label->width(), metrics_);
 }
 
-void ParameterGrid::showText(QLineEdit* box, const QString& text, const QString& computedTip) {
-  const bool italic = !computedTip.isEmpty();
+void ParameterGrid::showText(QLineEdit* box, const QString& text, bool italic,
+                             const QString& extraTip) {
   if (box->text() == text && box->font().italic() == italic &&
-      (!italic || box->toolTip().endsWith(computedTip)))
+      (extraTip.isEmpty() || box->toolTip().endsWith(extraTip)))
     return;
   const int room = layout::textRoom(*box);
   // A counter cut short reads as another number: a value that does not fit
@@ -136,7 +148,7 @@ void ParameterGrid::showText(QLineEdit* box, const QString& text, const QString&
   box->setText(text);
   // The beginning of a value that does not fit, not its end.
   box->setCursorPosition(0);
-  tellWholeText(box, text, room, fitting.metrics, computedTip);
+  tellWholeText(box, text, room, fitting.metrics, extraTip);
 }
 
 bool ParameterGrid::isComputed(int index) const {
@@ -153,9 +165,9 @@ const ParameterGrid::FittingFont& ParameterGrid::fittingFont(const QString& text
 // The elements' sizes are fixed by the layout, and some names and values are
 // longer than their element even so: those tell the whole text in a tool tip.
 void ParameterGrid::tellWholeText(QWidget* widget, const QString& text, int room,
-                                  const QFontMetrics& metrics, const QString& computedTip) {
+                                  const QFontMetrics& metrics, const QString& extraTip) {
   QString tip = metrics.horizontalAdvance(text) > room ? text : QString();
-  if (!computedTip.isEmpty()) tip = tip.isEmpty() ? computedTip : tip + u'\n' + computedTip;
+  if (!extraTip.isEmpty()) tip = tip.isEmpty() ? extraTip : tip + u'\n' + extraTip;
   if (widget->toolTip() != tip) widget->setToolTip(tip);
 }
 
@@ -220,6 +232,21 @@ void ParameterGrid::setValueBackground(int index, const QColor& colour) {
     row.offWindow.background = colour;
     return;
   }
+  row.base = colour;
+  paintBackground(row);
+}
+
+void ParameterGrid::setLimitLevel(int index, LimitLevel level) {
+  Row& row = rowAt(index);
+  if (row.level == level) return;
+  row.level = level;
+  paintBackground(row);
+}
+
+void ParameterGrid::paintBackground(Row& row) {
+  const QColor& colour = row.level == LimitLevel::Red      ? layout::kLimitRed
+                         : row.level == LimitLevel::Yellow ? layout::kLimitYellow
+                                                           : row.base;
   QPalette palette = row.value->palette();
   if (palette.color(QPalette::Base) == colour) return;
   palette.setColor(QPalette::Base, colour);

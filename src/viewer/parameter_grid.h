@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "decode/parameter_table.h"
+#include "model/limit_watch.h"
 
 class QButtonGroup;
 class QLabel;
@@ -35,12 +36,16 @@ class ParameterGrid : public QObject {
   void showNamesAndUnits(const ParameterPanel& panel);
   // Value texts and call texts. A shown record whose Az, El and Illum were
   // worked out from the orbit has them in italics, with computedTip (the
-  // elements they come from) as their tool tip.
-  void showValues(const ParameterPanel& panel, const QString& computedTip = {});
+  // elements they come from) as their tool tip. A value beyond a limit in
+  // marks gets its level's background, an arrow before its text (▲ high,
+  // ▼ low) and the limit in its tool tip.
+  void showValues(const ParameterPanel& panel, const QString& computedTip = {},
+                  const ValueMarks* marks = nullptr);
   bool isComputed(int index) const;
 
   // Every value box white but the chosen one, light yellow; every other mark
-  // cleared. The chosen row's own mark is left as it is.
+  // cleared. The chosen row's own mark is left as it is. A value beyond a
+  // limit keeps its level's colour over either.
   void highlightRow(int index);
   void setMark(int index);
   // Several charted rows: their boxes light yellow and their marks set,
@@ -49,7 +54,9 @@ class ParameterGrid : public QObject {
 
   bool isMarked(int index) const;
   QColor valueBackground(int index) const;
+  // The box's text, with the arrow of a value beyond a limit.
   QString valueText(int index) const;
+  LimitLevel limitLevel(int index) const { return rowAt(index).level; }
 
   // nullptr for the parts of the call rows that lie outside the window.
   QRadioButton* option(int index) const;
@@ -82,16 +89,22 @@ class ParameterGrid : public QObject {
     QLineEdit* value = nullptr;
     QLabel* unit = nullptr;
     OffWindowRow offWindow;
+    QColor base;  // white, light yellow or grey: the background without a limit
+    LimitLevel level = LimitLevel::None;
   };
 
   const Row& rowAt(int index) const { return rows_.at(static_cast<std::size_t>(index)); }
   Row& rowAt(int index) { return rows_.at(static_cast<std::size_t>(index)); }
   void setValueBackground(int index, const QColor& colour);
+  void setLimitLevel(int index, LimitLevel level);
+  void paintBackground(Row& row);
   void showText(QLabel* label, const QString& text);
-  void showText(QLineEdit* box, const QString& text, const QString& computedTip = {});
-  // The whole text when it is cut, then the computed values' source.
+  // italic for computed values; extraTip follows the whole text in the tip.
+  void showText(QLineEdit* box, const QString& text, bool italic, const QString& extraTip);
+  // The whole text when it is cut, then extraTip (the computed values'
+  // source, the limit crossed).
   void tellWholeText(QWidget* widget, const QString& text, int room, const QFontMetrics& metrics,
-                     const QString& computedTip = {});
+                     const QString& extraTip = {});
 
   struct FittingFont {
     QFont font;

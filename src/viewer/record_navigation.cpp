@@ -53,7 +53,10 @@ void MainWindow::showBeacon() {
   beaconCounter_->setText(counterText(position, store_.recordCount(), locale_));
   // A slot above the record count shows an empty panel.
   panel_.showRecord(store_, position);
-  grid_->showValues(panel_, computedValuesTip());
+  // Without limits the grid is shown exactly as before they existed.
+  const bool marked = limitWatch_.active();
+  if (marked) limitWatch_.marksOf(store_.recordAt(position), marks_);
+  grid_->showValues(panel_, computedValuesTip(), marked ? &marks_ : nullptr);
   stampLabel_->setText(panel_.stampText());
   hexDumpText_ = panel_.hexDumpText();
   chart_->setCursorBeacon(position);

@@ -58,6 +58,12 @@ void showStatusText(QLineEdit& line, const QString& text, StatusKind kind) {
   setTip(line, showInLine(line, text));
 }
 
+void showStatusWithTip(QLineEdit& line, const QString& text, const QString& tip, StatusKind kind) {
+  setKind(line, kind);
+  showInLine(line, text);
+  setTip(line, cutInTheMiddle(tip, kLongestStatusTip));
+}
+
 void showStatusProblems(QLineEdit& line, const QStringList& problems, StatusKind kind,
                         const QLocale& locale) {
   if (problems.size() <= 1) {

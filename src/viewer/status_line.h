@@ -30,6 +30,10 @@ inline const QColor kStatusErrorRed{0x99, 0x00, 0x00};
 // file's name) both show, and is told in the tool tip.
 void showStatusText(QLineEdit& line, const QString& text, StatusKind kind = StatusKind::Notice);
 
+// The text with a tip of its own (the tip is cut at kLongestStatusTip).
+void showStatusWithTip(QLineEdit& line, const QString& text, const QString& tip,
+                       StatusKind kind = StatusKind::Notice);
+
 // Several problems of one load: the first in the line with the number of
 // the others, every one of them in the tool tip, one a line.
 void showStatusProblems(QLineEdit& line, const QStringList& problems, StatusKind kind,

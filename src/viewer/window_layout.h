@@ -197,6 +197,10 @@ inline const QColor kWindowGrey{0xF0, 0xF0, 0xF0};
 inline const QColor kStatusGrey{0x80, 0x80, 0x80};  // the status line's text
 inline const QColor kUnchosenValue{0xFF, 0xFF, 0xFF};
 inline const QColor kChosenValue{0xFF, 0xFF, 0xC0};
+// A value beyond a yellow or a red limit: strong enough to stand apart from
+// the chosen row's light yellow, light enough for black text.
+inline const QColor kLimitYellow{0xFF, 0xD0, 0x30};
+inline const QColor kLimitRed{0xFF, 0x60, 0x60};
 
 // Point sizes.
 inline constexpr double kDefaultPointSize = 8.25;

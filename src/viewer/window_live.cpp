@@ -50,11 +50,14 @@ void MainWindow::connectLive(const LiveChoice& choice) {
   liveSourceName_ = choice.source.name();
   showChart(memory_.chartAfterLoad());
   showBeacon();
+  silence_.reset();
   live_->start(choice);
   updatePassesWindow();
 }
 
 void MainWindow::showLiveBeacons(int count, bool follow) {
+  silence_.beaconArrived(now());
+  if (limitWatch_.catchUp(store_)) updateLimitViews();
   {
     const QSignalBlocker quiet(beaconScrollBar_);
     beaconScrollBar_->setRange(1, count);
@@ -78,12 +81,13 @@ void MainWindow::showLiveRunning(bool running) {
     updateEmptyHint();
   menus_.connectAction->setEnabled(!running);
   menus_.disconnectAction->setEnabled(running);
-  if (running && livePass_) {
+  if (running) {
     livePassTimer_->start();
     showLivePass();
-  } else if (!running) {
+  } else {
     livePassTimer_->stop();
     livePassText_.clear();
+    silence_.disconnected();
   }
 }
 

@@ -37,6 +37,8 @@ void MainWindow::beginInput() {
   grid_->showValues(panel_);
   messages_.beginLoad();
   catchUpMessages();
+  limitWatch_.forgetBeacons();
+  updateLimitViews();
   // The link of an earlier input says nothing about this one.
   texts_.forgetLinkSummary();
   linkLabel_->clear();
@@ -150,12 +152,14 @@ void MainWindow::showRecordCount() {
   // setRange rather than setMaximum: with no records the minimum stays 1 and
   // the position with it. A lowered position runs showBeacon here.
   beaconScrollBar_->setRange(1, store_.recordCount());
+  if (limitWatch_.catchUp(store_)) updateLimitViews();
 }
 
 // The end-of-file steps that draw: the chart of the charted row, its mark
 // and the record at the scroll position.
 void MainWindow::showLoadedRecords() {
   showPendingTexts();
+  if (limitWatch_.catchUp(store_)) updateLimitViews();
   showChart(memory_.chartAfterLoad());
   showBeacon();
 }

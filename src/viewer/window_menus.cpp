@@ -54,6 +54,8 @@ WindowMenus buildWindowMenus(QMenuBar& bar) {
   menus.messagesAction = addCommand(menus.viewMenu, "MenuViewMessages", QStringLiteral("Messages"));
   menus.frameAction = addCommand(menus.viewMenu, "MenuViewFrame", QStringLiteral("Frame"));
   menus.passesAction = addCommand(menus.viewMenu, "MenuViewPasses", QStringLiteral("Passes"));
+  menus.alarmsAction = addCommand(menus.viewMenu, "MenuViewAlarms", QStringLiteral("Alarms"));
+  menus.limitsAction = addCommand(menus.viewMenu, "MenuViewLimits", QStringLiteral("Limits..."));
 
   menus.infoAction = bar.addAction(QStringLiteral("Info"));
   menus.infoAction->setObjectName(QStringLiteral("MnuInfo"));

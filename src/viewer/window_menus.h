@@ -28,6 +28,8 @@ struct WindowMenus {
   QAction* messagesAction = nullptr;
   QAction* frameAction = nullptr;
   QAction* passesAction = nullptr;
+  QAction* alarmsAction = nullptr;
+  QAction* limitsAction = nullptr;
   // A command of the menu bar itself, not a menu.
   QAction* infoAction = nullptr;
 };

@@ -102,7 +102,7 @@ void MainWindow::useOrbit() {
   livePass_.reset();
   livePassText_.clear();
   if (orbit_) livePass_.emplace(*orbit_, memory_.minElevationDeg());
-  if (isLive() && livePass_)
+  if (isLive())
     livePassTimer_->start();
   else
     livePassTimer_->stop();
@@ -125,20 +125,53 @@ QString MainWindow::computedValuesTip() const {
 void MainWindow::showLiveStatus(const QString& text, StatusKind kind) {
   liveStatus_ = text;
   liveStatusKind_ = kind;
-  const QString shown = livePassText_.isEmpty() || !isLive()
-                            ? text
-                            : QStringLiteral("%1; %2").arg(text, livePassText_);
+  const LiveSession* session = liveSession();
+  if (session && session->isConnected())
+    silence_.connected(now());
+  else
+    silence_.disconnected();
+  QString shown = text;
+  if (isLive()) {
+    bool warning = false;
+    const QString silence = silenceText(warning);
+    if (!silence.isEmpty()) shown += QStringLiteral("; ") + silence;
+    if (warning) kind = StatusKind::Error;
+    if (!livePassText_.isEmpty()) shown += QStringLiteral("; ") + livePassText_;
+  }
   showStatus(shown, kind);
   shownLiveStatus_ = shown;
 }
 
+QString MainWindow::silenceText(bool& warning) const {
+  // Right after a beacon its age says nothing: it is told once it is this old.
+  constexpr std::int64_t kShownAfterMs = 10 * 1000;
+  const std::int64_t at = now();
+  // With an orbit, silence is only expected while the satellite is up.
+  bool up = true;
+  if (orbit_) {
+    const SkyAnswer sky = orbit_->at(at);
+    up = sky.ok() && sky.position.elevationDeg >= memory_.minElevationDeg();
+  }
+  const LiveSilence::Status status = silence_.at(at, up);
+  warning = status.warning;
+  // Counted from a reconnection the silence is shorter than the beacon's age.
+  if (status.warning)
+    return QStringLiteral("no beacon for %1%2")
+        .arg(passDurationText(status.silentMs), status.sinceBeaconMs == status.silentMs
+                                                    ? QString()
+                                                    : QStringLiteral(" since connecting"));
+  if (status.sinceBeaconMs && *status.sinceBeaconMs >= kShownAfterMs)
+    return QStringLiteral("last beacon %1 ago").arg(passDurationText(*status.sinceBeaconMs));
+  return {};
+}
+
 // Once a second: the pass is kept until its LOS, so this costs nothing.
 void MainWindow::showLivePass() {
-  if (!livePass_ || !isLive()) {
+  if (!isLive()) {
     livePassText_.clear();
     return;
   }
-  livePassText_ = livePass_->textAt(now());
+  livePassText_ = livePass_ ? livePass_->textAt(now()) : QString();
   // An export's or another notice stays until the session says more.
   if (lastStatus_ == shownLiveStatus_) showLiveStatus(liveStatus_, liveStatusKind_);
   if (passesWindow_ && passesWindow_->isVisible()) passesWindow_->catchUp();

@@ -4,7 +4,9 @@
 #include <QScrollBar>
 
 #include "model/go_to_beacon.h"
+#include "viewer/alarms_window.h"
 #include "viewer/frame_window.h"
+#include "viewer/limits_window.h"
 #include "viewer/main_window.h"
 #include "viewer/messages_window.h"
 #include "viewer/passes_window.h"
@@ -34,6 +36,8 @@ void MainWindow::deleteViewWindows() {
   delete messagesWindow_.data();
   delete frameWindow_.data();
   delete passesWindow_.data();
+  delete alarmsWindow_.data();
+  delete limitsWindow_.data();
 }
 
 void MainWindow::showMessagesWindow() {

@@ -95,12 +95,13 @@ TEST(AlarmList, CountsEachBeaconOnceAtItsWorstLevelAndKeepsTheWorstValue) {
     LimitSide side;
     std::int64_t count, first, last;
     double worst;
+    std::int64_t worstBeacon;
   };
   const Expected expected[] = {
-      {kSolarVolt, LimitLevel::Red, LimitSide::Low, 2, 3, 5, 0.5},
-      {kSolarVolt, LimitLevel::Red, LimitSide::High, 1, 6, 6, 9.5},
-      {kSolarVolt, LimitLevel::Yellow, LimitSide::Low, 2, 2, 4, 1.5},
-      {kIllumination, LimitLevel::Yellow, LimitSide::High, 3, 2, 5, 100},
+      {kSolarVolt, LimitLevel::Red, LimitSide::Low, 2, 3, 5, 0.5, 3},
+      {kSolarVolt, LimitLevel::Red, LimitSide::High, 1, 6, 6, 9.5, 6},
+      {kSolarVolt, LimitLevel::Yellow, LimitSide::Low, 2, 2, 4, 1.5, 2},
+      {kIllumination, LimitLevel::Yellow, LimitSide::High, 3, 2, 5, 100, 4},
   };
   std::vector<AlarmRow> rows;
   alarms.forEachAlarm([&](const AlarmRow& alarm) { rows.push_back(alarm); });
@@ -114,6 +115,7 @@ TEST(AlarmList, CountsEachBeaconOnceAtItsWorstLevelAndKeepsTheWorstValue) {
     EXPECT_EQ(rows[i].firstBeacon, expected[i].first) << i;
     EXPECT_EQ(rows[i].lastBeacon, expected[i].last) << i;
     EXPECT_EQ(rows[i].worst, expected[i].worst) << i;
+    EXPECT_EQ(rows[i].worstBeacon, expected[i].worstBeacon) << i;
   }
   EXPECT_EQ(alarms.worstLevel(), LimitLevel::Red);
 

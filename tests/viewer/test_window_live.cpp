@@ -21,6 +21,7 @@
 
 #include "../sources/live_server.h"
 #include "hostile_peer.h"
+#include "live_window_fixtures.h"
 #include "model/orbit_choice.h"
 #include "sources/live_session.h"
 #include "viewer/connect_dialog.h"
@@ -37,25 +38,9 @@ namespace {
 
 using test::waitUntil;
 
-class WindowLiveTest : public test::WindowTest {
+class WindowLiveTest : public test::LiveWindowTest {
  protected:
-  // "File" > "Connect..." to the test server, recording to `recording`.
-  void connectToServer(const QString& recording) {
-    LiveChoice choice;
-    choice.source.host = QStringLiteral("127.0.0.1");
-    choice.source.port = server.port();
-    choice.recordingPath = recording;
-    form->setConnectDialog([choice](QWidget*, const LiveChoice&) { return choice; });
-    form->menus().connectAction->trigger();
-    ASSERT_TRUE(
-        waitUntil([&] { return server.hasClient() && form->liveSession()->isConnected(); }));
-  }
-  bool recordsArrive(int count) {
-    return waitUntil([&] { return form->store().recordCount() == count; });
-  }
   QScrollBar* scroll() const { return form->beaconScrollBar(); }
-
-  test::LiveServer server;
 };
 
 TEST_F(WindowLiveTest, DisconnectIsOffUntilASessionRuns) {

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window's limits: the marks of one beacon and the alarms of all.
+#include "model/limit_watch.h"
+
+#include <cmath>
+
+#include "limits/limit_file.h"
+
+namespace kwel {
+
+namespace {
+
+bool isStationRow(int row) {
+  return kParameterTable[static_cast<std::size_t>(row)].stationField != StationField::None;
+}
+
+}  // namespace
+
+std::array<double, kParameterCount> checkedValues(const TelemetryRecord& record) {
+  std::array<double, kParameterCount> values = record.values;
+  // Without a station frame or an orbit they are 0, which is no value.
+  if (record.stationOrigin == StationOrigin::None)
+    for (int row = 0; row < kParameterCount; ++row)
+      if (isStationRow(row)) values[static_cast<std::size_t>(row)] = std::nan("");
+  return values;
+}
+
+QString levelName(LimitLevel level) {
+  return level == LimitLevel::Red ? QStringLiteral("red") : QStringLiteral("yellow");
+}
+
+QString sideName(LimitSide side) {
+  return side == LimitSide::Low ? QStringLiteral("low") : QStringLiteral("high");
+}
+
+QString limitValueText(int row, double value) {
+  return QString::fromStdString(limitCellText(row, value));
+}
+
+QString limitTip(int row, const ParameterLimits& limits, double value, LimitCheck check) {
+  if (check.level == LimitLevel::None) return {};
+  return QStringLiteral("%1 %2: %3 %4 %5")
+      .arg(levelName(check.level), sideName(check.side), limitValueText(row, value),
+           check.side == LimitSide::Low ? QStringLiteral("<") : QStringLiteral(">"),
+           limitValueText(row, crossedLimit(limits, check)));
+}
+
+void LimitWatch::setLimits(const LimitSet& limits, const RecordStore& store) {
+  alarms_.setLimits(limits);
+  acknowledgedAt_ = {};
+  counted_ = 0;
+  catchUp(store);
+}
+
+void LimitWatch::forgetBeacons() {
+  alarms_.clear();
+  acknowledgedAt_ = {};
+  counted_ = 0;
+}
+
+bool LimitWatch::catchUp(const RecordStore& store) {
+  // A store emptied under the watch starts the count again.
+  if (store.recordCount() < counted_) forgetBeacons();
+  if (!active()) {
+    counted_ = store.recordCount();
+    return false;
+  }
+  const std::int64_t before = alarms_.countSum();
+  for (; counted_ < store.recordCount(); ++counted_)
+    alarms_.addBeacon(counted_ + 1, checkedValues(*store.recordAt(counted_ + 1)));
+  return alarms_.countSum() != before;
+}
+
+void LimitWatch::marksOf(const TelemetryRecord* record, ValueMarks& marks) const {
+  for (ValueMark& mark : marks) mark = {};
+  if (!record || !active()) return;
+  const std::array<double, kParameterCount> values = checkedValues(*record);
+  for (int row = 0; row < kParameterCount; ++row) {
+    if (!limits().has(row)) continue;
+    const double value = values[static_cast<std::size_t>(row)];
+    ValueMark& mark = marks[static_cast<std::size_t>(row)];
+    mark.check = limits().check(row, value);
+    mark.tip = limitTip(row, limits().of(row), value, mark.check);
+  }
+}
+
+void LimitWatch::acknowledge(int slot) {
+  acknowledgedAt_[static_cast<std::size_t>(slot)] = alarms_.slot(slot).count;
+}
+
+bool LimitWatch::isAcknowledged(int slot) const {
+  const std::int64_t at = acknowledgedAt_[static_cast<std::size_t>(slot)];
+  return at > 0 && at == alarms_.slot(slot).count;
+}
+
+}  // namespace kwel

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The limits in use in the window and what the beacons of the load or the
+// live session made of them: the level of each value of a beacon, the
+// alarms counted as beacons come in, and which alarms the user has
+// acknowledged. No widgets.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include <QString>
+
+#include "decode/record_store.h"
+#include "limits/alarm_list.h"
+
+namespace kwel {
+
+// A value box's mark: the level, the side and the tip that names the limit.
+struct ValueMark {
+  LimitCheck check;
+  QString tip;  // "red high: 0.91 > 0.9"
+};
+using ValueMarks = std::array<ValueMark, kParameterCount>;
+
+// The values a record's limits are checked against: its decoded values, but
+// NaN (beyond no limit) for station rows the record has no values for.
+std::array<double, kParameterCount> checkedValues(const TelemetryRecord& record);
+
+// "red", "yellow"; "low", "high".
+QString levelName(LimitLevel level);
+QString sideName(LimitSide side);
+// A value or a limit of a row as the limits file writes it.
+QString limitValueText(int row, double value);
+// "red high: 0.91 > 0.9", "yellow low: 3.5 < 3.6"; empty for no level.
+QString limitTip(int row, const ParameterLimits& limits, double value, LimitCheck check);
+
+class LimitWatch {
+ public:
+  LimitWatch() = default;
+
+  const LimitSet& limits() const { return alarms_.limits(); }
+  bool active() const { return !limits().empty(); }
+  // Other limits: the alarms are counted again over the store, and every
+  // acknowledgement goes with the old limits.
+  void setLimits(const LimitSet& limits, const RecordStore& store);
+
+  // A new load or live session: no beacons counted.
+  void forgetBeacons();
+  // Counts the store's records not yet counted; true when an alarm changed.
+  bool catchUp(const RecordStore& store);
+
+  // The marks of a record's value boxes; all empty for none or no limits.
+  void marksOf(const TelemetryRecord* record, ValueMarks& marks) const;
+
+  const AlarmList& alarms() const { return alarms_; }
+  // Greys the slot's alarm until its next beacon.
+  void acknowledge(int slot);
+  bool isAcknowledged(int slot) const;
+
+ private:
+  AlarmList alarms_{LimitSet{}};
+  int counted_ = 0;
+  // The slot's beacon count when it was acknowledged; 0 for never.
+  std::array<std::int64_t, AlarmList::kSlotCount> acknowledgedAt_{};
+};
+
+}  // namespace kwel

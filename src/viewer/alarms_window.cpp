@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The alarms window: its table, kept in step with the limit watch.
+#include "viewer/alarms_window.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSet>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "model/limit_watch.h"
+#include "viewer/window_layout.h"
+
+namespace kwel {
+
+namespace {
+
+const QColor kGreyedText{0xA0, 0xA0, 0xA0};
+
+}  // namespace
+
+AlarmsWindow::AlarmsWindow(LimitWatch& watch, const QLocale& locale, QWidget* parent)
+    : QWidget(parent, Qt::Window), watch_(watch), locale_(locale) {
+  setObjectName(QStringLiteral("AlarmsWindow"));
+  setWindowTitle(QStringLiteral("Alarms"));
+
+  table_ = new QTableWidget(0, ColumnCount, this);
+  table_->setHorizontalHeaderLabels({QStringLiteral("Parameter"), QStringLiteral("Level"),
+                                     QStringLiteral("Direction"), QStringLiteral("Beacons"),
+                                     QStringLiteral("First"), QStringLiteral("Last"),
+                                     QStringLiteral("Worst")});
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->verticalHeader()->hide();
+  table_->horizontalHeader()->setStretchLastSection(true);
+  table_->setToolTip(QStringLiteral("Double click: show the worst beacon"));
+
+  acknowledge_ = new QPushButton(QStringLiteral("Acknowledge"), this);
+  acknowledge_->setToolTip(
+      QStringLiteral("Grey the selected alarms until a beacon is beyond their limit again"));
+  acknowledge_->setEnabled(false);
+  summary_ = new QLabel(this);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(summary_, 1);
+  buttons->addWidget(acknowledge_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(table_);
+  layout->addLayout(buttons);
+  resize(640, 320);
+
+  connect(acknowledge_, &QPushButton::clicked, this, &AlarmsWindow::acknowledgeSelected);
+  connect(table_, &QTableWidget::itemSelectionChanged, this,
+          [this] { acknowledge_->setEnabled(!table_->selectedItems().isEmpty()); });
+  connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+    if (row >= 0 && row < static_cast<int>(slots_.size()))
+      Q_EMIT beaconChosen(static_cast<int>(watch_.alarms().slot(slotAt(row)).worstBeacon));
+  });
+  catchUp();
+}
+
+void AlarmsWindow::catchUp() {
+  // The selection follows its alarms, not the table's rows, which move as
+  // new alarms come in between.
+  QSet<int> selected;
+  for (const QModelIndex& index : table_->selectionModel()->selectedRows())
+    selected.insert(slotAt(index.row()));
+  std::vector<int> slots;
+  watch_.alarms().forEachAlarm([&slots](const AlarmRow& alarm) {
+    slots.push_back(AlarmList::slotOf(alarm.row, alarm.level, alarm.side));
+  });
+  const QSignalBlocker quiet(table_);
+  slots_ = std::move(slots);
+  table_->setRowCount(static_cast<int>(slots_.size()));
+  table_->clearSelection();
+  for (int row = 0; row < table_->rowCount(); ++row) {
+    showRow(row, slotAt(row));
+    if (selected.contains(slotAt(row))) table_->selectRow(row);
+  }
+  table_->resizeColumnsToContents();
+  acknowledge_->setEnabled(!table_->selectedItems().isEmpty());
+  summary_->setText(!watch_.active() ? QStringLiteral("No limits in use")
+                    : slots_.empty() ? QStringLiteral("No value beyond a limit")
+                                     : QString());
+}
+
+void AlarmsWindow::showRow(int tableRow, int slot) {
+  const AlarmRow& alarm = watch_.alarms().slot(slot);
+  const QString texts[ColumnCount] = {
+      QString::fromUtf8(kParameterTable[static_cast<std::size_t>(alarm.row)].name),
+      levelName(alarm.level),
+      sideName(alarm.side),
+      locale_.toString(alarm.count),
+      locale_.toString(alarm.firstBeacon),
+      locale_.toString(alarm.lastBeacon),
+      limitValueText(alarm.row, alarm.worst)};
+  const bool greyed = watch_.isAcknowledged(slot);
+  for (int column = 0; column < ColumnCount; ++column) {
+    QTableWidgetItem* item = table_->item(tableRow, column);
+    if (!item) {
+      item = new QTableWidgetItem;
+      table_->setItem(tableRow, column, item);
+    }
+    item->setText(texts[column]);
+    if (column >= CountColumn) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    item->setForeground(greyed ? QBrush(kGreyedText) : QBrush());
+    // The level in its colour, as the value boxes show it, unless greyed.
+    const bool coloured = column == LevelColumn && !greyed;
+    item->setBackground(
+        coloured ? QBrush(alarm.level == LimitLevel::Red ? layout::kLimitRed : layout::kLimitYellow)
+                 : QBrush());
+  }
+  table_->item(tableRow, WorstColumn)
+      ->setToolTip(QStringLiteral("beacon %1").arg(locale_.toString(alarm.worstBeacon)));
+}
+
+bool AlarmsWindow::isGreyed(int tableRow) const {
+  return watch_.isAcknowledged(slotAt(tableRow));
+}
+
+void AlarmsWindow::acknowledgeSelected() {
+  for (const QModelIndex& index : table_->selectionModel()->selectedRows())
+    watch_.acknowledge(slotAt(index.row()));
+  table_->clearSelection();
+  catchUp();
+}
+
+}  // namespace kwel

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// "View" > "Alarms": one row per parameter, level and side with values
+// beyond a limit in the load or the live session, in the order the
+// command line prints them. A double click shows the worst beacon;
+// "Acknowledge" greys the selected rows until their next beacon beyond
+// the limit.
+#pragma once
+
+#include <vector>
+
+#include <QLocale>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace kwel {
+
+class LimitWatch;
+
+class AlarmsWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  enum Column {
+    ParameterColumn,
+    LevelColumn,
+    SideColumn,
+    CountColumn,
+    FirstColumn,
+    LastColumn,
+    WorstColumn,
+    ColumnCount
+  };
+
+  AlarmsWindow(LimitWatch& watch, const QLocale& locale, QWidget* parent = nullptr);
+
+  // The rows again from the watch: new alarms, counts, greyed or not.
+  void catchUp();
+
+  QTableWidget* table() const { return table_; }
+  QPushButton* acknowledgeButton() const { return acknowledge_; }
+  QLabel* summary() const { return summary_; }
+  // The alarm slot of a table row.
+  int slotAt(int tableRow) const { return slots_.at(static_cast<std::size_t>(tableRow)); }
+  bool isGreyed(int tableRow) const;
+
+  void acknowledgeSelected();
+
+ Q_SIGNALS:
+  void beaconChosen(int beacon);
+
+ private:
+  void showRow(int tableRow, int slot);
+
+  LimitWatch& watch_;
+  QLocale locale_;
+  std::vector<int> slots_;
+  QTableWidget* table_ = nullptr;
+  QPushButton* acknowledge_ = nullptr;
+  QLabel* summary_ = nullptr;
+};
+
+}  // namespace kwel

@@ -1,0 +1,470 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Limits in the window: the value boxes of values beyond a limit, a window
+// without limits as it always was, the limits file at start-up and chosen,
+// the Alarms window from a load and a live session, the Limits editor with
+// its refusals and Save, and the silent-satellite warning with a fed clock.
+#include <QDateTime>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTimeZone>
+
+#include "file_fixtures.h"
+#include "limits/limit_file.h"
+#include "live_window_fixtures.h"
+#include "model/orbit_choice.h"
+#include "viewer/alarms_window.h"
+#include "viewer/limits_window.h"
+#include "viewer/status_line.h"
+#include "viewer/window_layout.h"
+
+namespace kwel {
+namespace {
+
+using test::waitUntil;
+
+constexpr int kSolarVolt = 19;  // raw / 32
+constexpr int kLastRx = 64;     // minutes since 1970, a date row
+constexpr int kEl = 101;        // 12.5 from every station stamp
+constexpr double kNone = kNoHighLimit;
+const QString kUp = QString(QChar(0x25B2));
+const QString kDown = QString(QChar(0x25BC));
+
+// Minutes since 1970 of a UTC time.
+std::uint32_t minutesOf(const char* iso) {
+  return static_cast<std::uint32_t>(
+      QDateTime::fromString(QLatin1StringView(iso), Qt::ISODate).toSecsSinceEpoch() / 60);
+}
+
+// A beacon with -Z SolarVolt raw and Call1_lastRx at 2014-01-19 10:54 UTC.
+test::Bytes limitBeacon(int raw) {
+  test::Bytes content = test::beaconContent();
+  test::setAt(content, 67, {static_cast<std::uint8_t>(raw)});
+  const std::uint32_t minutes = minutesOf("2014-01-19T10:54:00Z");
+  test::setAt(content, 180,
+              {static_cast<std::uint8_t>(minutes >> 24), static_cast<std::uint8_t>(minutes >> 16),
+               static_cast<std::uint8_t>(minutes >> 8), static_cast<std::uint8_t>(minutes)});
+  return test::kissFrame(content);
+}
+
+// Beacon n (from 1) with raw raws[n - 1], each after a station stamp.
+test::Bytes limitCapture(std::initializer_list<int> raws) {
+  test::Bytes bytes;
+  int minute = 0;
+  for (const int raw : raws) {
+    const test::Bytes stamp = test::stampFrame(++minute);
+    const test::Bytes beacon = limitBeacon(raw);
+    bytes.insert(bytes.end(), stamp.begin(), stamp.end());
+    bytes.insert(bytes.end(), beacon.begin(), beacon.end());
+  }
+  return bytes;
+}
+
+LimitSet limitsOf(std::initializer_list<std::pair<int, ParameterLimits>> rows) {
+  LimitSet limits;
+  for (const auto& [row, of] : rows) EXPECT_TRUE(limits.set(row, of)) << row;
+  return limits;
+}
+
+// -Z SolarVolt: red below 2/32, yellow below 4/32, yellow above 16/32, red above 20/32.
+const ParameterLimits kSolarLimits{0.0625, 0.125, 0.5, 0.625};
+
+void writeText(const QString& path, const QByteArray& text) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(text);
+}
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+class WindowLimitsTest : public test::LiveWindowTest {
+ protected:
+  // Beacons 1..24 with -Z SolarVolt raw 1..24.
+  void openRamp() {
+    const QString file = path(QStringLiteral("ramp.kss"));
+    test::writeBytes(file, limitCapture({1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                                         13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}));
+    open({file});
+    ASSERT_EQ(form->store().recordCount(), 24);
+  }
+  void show(int beacon) { form->beaconScrollBar()->setValue(beacon); }
+  QColor background(int row) const { return form->grid().valueBackground(row); }
+  QString tip(int row) const { return form->grid().valueBox(row)->toolTip(); }
+  QImage clientPicture() const { return form->centralWidget()->grab().toImage(); }
+
+  AlarmsWindow& alarms() {
+    form->menus().alarmsAction->trigger();
+    return *form->alarmsWindow();
+  }
+  // The texts of the Alarms window's rows, tab-separated as the command line prints them.
+  QStringList alarmRows() {
+    QStringList rows;
+    QTableWidget* table = alarms().table();
+    for (int row = 0; row < table->rowCount(); ++row) {
+      QStringList cells;
+      for (int column = 0; column < AlarmsWindow::ColumnCount; ++column)
+        cells.append(table->item(row, column)->text());
+      rows.append(cells.join(u'\t'));
+    }
+    return rows;
+  }
+};
+
+// A table of values against their limits: the level, the arrow, the colour
+// and the limit named in the tool tip, from the decoded value at full
+// precision.
+TEST_F(WindowLimitsTest, AValueBeyondALimitIsColouredWithAnArrowAndItsLimitInTheTip) {
+  openRamp();
+  struct Case {
+    const char* what;
+    int row;
+    ParameterLimits limits;
+    int beacon;
+    LimitLevel level;
+    QString arrow;
+    const char* tip;
+  };
+  const ParameterLimits dateLimits{-kNone, double(minutesOf("2014-01-20T00:00:00Z")), kNone, kNone};
+  const Case cases[] = {
+      {"below red_low", kSolarVolt, kSolarLimits, 1, LimitLevel::Red, kDown,
+       "red low: 0.03125 < 0.0625"},
+      {"equal to red_low", kSolarVolt, kSolarLimits, 2, LimitLevel::Yellow, kDown,
+       "yellow low: 0.0625 < 0.125"},
+      {"equal to yellow_low", kSolarVolt, kSolarLimits, 4, LimitLevel::None, {}, ""},
+      {"between", kSolarVolt, kSolarLimits, 10, LimitLevel::None, {}, ""},
+      {"equal to yellow_high", kSolarVolt, kSolarLimits, 16, LimitLevel::None, {}, ""},
+      {"equal to red_high", kSolarVolt, kSolarLimits, 20, LimitLevel::Yellow, kUp,
+       "yellow high: 0.625 > 0.5"},
+      {"above red_high", kSolarVolt, kSolarLimits, 21, LimitLevel::Red, kUp,
+       "red high: 0.65625 > 0.625"},
+      // Shown as "0.53", which is not above 0.531; the value is.
+      {"above at full precision",
+       kSolarVolt,
+       {-kNone, -kNone, 0.531, kNone},
+       17,
+       LimitLevel::Yellow,
+       kUp,
+       "yellow high: 0.53125 > 0.531"},
+      {"a station row",
+       kEl,
+       {-kNone, -kNone, 5, 10},
+       3,
+       LimitLevel::Red,
+       kUp,
+       "red high: 12.5 > 10"},
+      {"a date row", kLastRx, dateLimits, 5, LimitLevel::Yellow, kDown,
+       "yellow low: 2014-01-19T10:54:00Z < 2014-01-20T00:00:00Z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form->applyLimits(limitsOf({{c.row, c.limits}}));
+    show(c.beacon);
+    const QString plain = form->panel().row(c.row).valueText;
+    ASSERT_FALSE(plain.isEmpty());
+    EXPECT_EQ(form->grid().limitLevel(c.row), c.level);
+    EXPECT_EQ(value(c.row), c.arrow + plain);
+    if (c.level == LimitLevel::None) {
+      EXPECT_NE(background(c.row), layout::kLimitRed);
+      EXPECT_NE(background(c.row), layout::kLimitYellow);
+      EXPECT_FALSE(tip(c.row).contains(u"low:") || tip(c.row).contains(u"high:"))
+          << tip(c.row).toStdString();
+    } else {
+      EXPECT_EQ(background(c.row),
+                c.level == LimitLevel::Red ? layout::kLimitRed : layout::kLimitYellow);
+      EXPECT_TRUE(tip(c.row).endsWith(QLatin1StringView(c.tip))) << tip(c.row).toStdString();
+    }
+  }
+  // The charted row keeps the colour of its level too, and regains its own
+  // light yellow when back within.
+  form->applyLimits(limitsOf({{kSolarVolt, kSolarLimits}}));
+  show(24);
+  EXPECT_EQ(form->selectedParameter(), kSolarVolt);
+  EXPECT_EQ(background(kSolarVolt), layout::kLimitRed);
+  show(10);
+  EXPECT_EQ(background(kSolarVolt), layout::kChosenValue);
+}
+
+// No limits, or limits nothing is beyond: the window looks exactly as it
+// did before there were limits.
+TEST_F(WindowLimitsTest, WithoutLimitsTheWindowIsUnchanged) {
+  openRamp();
+  show(21);
+  const QImage plain = clientPicture();
+  form->applyLimits(limitsOf({{kSolarVolt, kSolarLimits}}));
+  EXPECT_NE(clientPicture(), plain);
+  form->applyLimits(limitsOf({{kSolarVolt, {-kNone, 0, 1, kNone}}}));
+  EXPECT_EQ(clientPicture(), plain);
+  form->applyLimits({});
+  EXPECT_EQ(clientPicture(), plain);
+  EXPECT_FALSE(form->limitWatch().active());
+}
+
+// At start-up the default file, else nothing; a chosen file is remembered
+// in the settings and read instead the next time. Bad lines are counted
+// in the status line and named in its tip; the rest is used.
+TEST_F(WindowLimitsTest, TheLimitsFileIsReadAtStartUpWithItsBadLinesCounted) {
+  const QString config = path(QStringLiteral("config"));
+  ASSERT_TRUE(QDir().mkpath(config));
+  const QString settingsPath = path(QStringLiteral("settings.ini"));
+
+  {
+    MainWindow none(QLocale::c());
+    none.useSettings(std::make_unique<QSettings>(settingsPath, QSettings::IniFormat));
+    none.startUp(dir.path(), config);
+    EXPECT_FALSE(none.limitWatch().active());
+    EXPECT_TRUE(none.statusLine()->text().isEmpty());
+  }
+
+  writeText(QDir(config).filePath(QStringLiteral("limits.csv")),
+            "parameter,red_low,yellow_low,yellow_high,red_high\n"
+            "-Z SolarVolt,0.0625,0.125,0.5,0.625\n"
+            "Nope,1,2,3,4\n"
+            "El,,,,x\n"
+            "minus_z_temp_c,-40,-30,60,70\n");
+  {
+    MainWindow first(QLocale::c());
+    first.useSettings(std::make_unique<QSettings>(settingsPath, QSettings::IniFormat));
+    first.startUp(dir.path(), config);
+    EXPECT_EQ(first.limitWatch().limits().count(), 2);
+    EXPECT_TRUE(first.limitWatch().limits().has(kSolarVolt));
+    EXPECT_TRUE(first.statusLine()->text().startsWith(QStringLiteral("2 of the lines of ")))
+        << first.statusLine()->text().toStdString();
+    EXPECT_EQ(first.statusLine()->toolTip(),
+              QStringLiteral("line 3: unknown parameter 'Nope'\n"
+                             "line 4: red_high 'x' is not a number"));
+    EXPECT_EQ(first.statusLine()->palette().color(QPalette::Text), kStatusErrorRed);
+
+    // Another file, chosen in the Limits window.
+    const QString other = path(QStringLiteral("other.csv"));
+    writeText(other, "parameter,red_low,yellow_low,yellow_high,red_high\nEl,,,,10\n");
+    first.setLimitsOpenDialog([other](QWidget*, const QString&) { return std::optional(other); });
+    first.menus().limitsAction->trigger();
+    QTest::mouseClick(first.limitsWindow()->openButton(), Qt::LeftButton);
+    EXPECT_EQ(first.limitsPath(), other);
+    EXPECT_EQ(first.limitWatch().limits(), limitsOf({{kEl, {-kNone, -kNone, kNone, 10}}}));
+    EXPECT_TRUE(
+        first.limitsWindow()->pathLabel()->text().endsWith(QDir::toNativeSeparators(other)));
+    EXPECT_EQ(first.statusLine()->text(), QStringLiteral("Limits of 1 parameter in use, from ") +
+                                              QDir::toNativeSeparators(other));
+  }
+
+  MainWindow second(QLocale::c());
+  second.useSettings(std::make_unique<QSettings>(settingsPath, QSettings::IniFormat));
+  second.startUp(dir.path(), config);
+  EXPECT_EQ(second.limitsPath(), path(QStringLiteral("other.csv")));
+  EXPECT_EQ(second.limitWatch().limits(), limitsOf({{kEl, {-kNone, -kNone, kNone, 10}}}));
+}
+
+// The Alarms window of a load: one row per parameter, level and side in the
+// command line's order; a double click shows the worst beacon.
+TEST_F(WindowLimitsTest, TheAlarmsOfALoadAreListedAndADoubleClickShowsTheWorstBeacon) {
+  form->applyLimits(limitsOf({{kSolarVolt, kSolarLimits}, {kEl, {-kNone, -kNone, 12, kNone}}}));
+  AlarmsWindow& window = alarms();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_EQ(window.table()->rowCount(), 0);
+  openRamp();
+  // Parameter, level, direction, beacons, first, last, worst.
+  EXPECT_EQ(alarmRows(), (QStringList{
+                             QStringLiteral("-Z SolarVolt\tred\tlow\t1\t1\t1\t0.03125"),
+                             QStringLiteral("-Z SolarVolt\tred\thigh\t4\t21\t24\t0.75"),
+                             QStringLiteral("-Z SolarVolt\tyellow\tlow\t2\t2\t3\t0.0625"),
+                             QStringLiteral("-Z SolarVolt\tyellow\thigh\t4\t17\t20\t0.625"),
+                             QStringLiteral("El\tyellow\thigh\t24\t1\t24\t12.5"),
+                         }));
+  show(1);
+  QTableWidget* table = window.table();
+  const QRect cell = table->visualItemRect(table->item(3, AlarmsWindow::ParameterColumn));
+  // As a platform sends it: a click, then the double click.
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_EQ(form->beaconScrollBar()->value(), 20);
+  EXPECT_EQ(form->grid().limitLevel(kSolarVolt), LimitLevel::Yellow);
+
+  // Changed limits count the load again.
+  form->applyLimits(limitsOf({{kSolarVolt, {-kNone, -kNone, kNone, 0.7}}}));
+  EXPECT_EQ(alarmRows(), QStringList{QStringLiteral("-Z SolarVolt\tred\thigh\t2\t23\t24\t0.75")});
+}
+
+// Live: rows appear as violations arrive; an acknowledged row is grey until
+// its next violation.
+TEST_F(WindowLimitsTest, LiveAlarmsAppearAndAnAcknowledgedRowGreysUntilItsNextViolation) {
+  form->applyLimits(limitsOf({{kSolarVolt, kSolarLimits}}));
+  connectToServer();
+  AlarmsWindow& window = alarms();
+  server.send(limitCapture({1, 2, 10}), 50);
+  ASSERT_TRUE(recordsArrive(3));
+  ASSERT_EQ(window.table()->rowCount(), 2);
+
+  window.table()->selectRow(0);  // red low
+  QTest::mouseClick(window.acknowledgeButton(), Qt::LeftButton);
+  EXPECT_TRUE(window.isGreyed(0));
+  EXPECT_FALSE(window.isGreyed(1));
+
+  // Another alarm's violation leaves it grey; a new row comes in between.
+  server.send(limitCapture({3, 24}), 50);
+  ASSERT_TRUE(recordsArrive(5));
+  EXPECT_EQ(alarmRows(), (QStringList{
+                             QStringLiteral("-Z SolarVolt\tred\tlow\t1\t1\t1\t0.03125"),
+                             QStringLiteral("-Z SolarVolt\tred\thigh\t1\t5\t5\t0.75"),
+                             QStringLiteral("-Z SolarVolt\tyellow\tlow\t2\t2\t4\t0.0625"),
+                         }));
+  EXPECT_TRUE(window.isGreyed(0));
+  EXPECT_FALSE(window.isGreyed(1));
+  // Its own next violation brings it back.
+  server.send(limitCapture({1}), 50);
+  ASSERT_TRUE(recordsArrive(6));
+  EXPECT_FALSE(window.isGreyed(0));
+  EXPECT_EQ(window.table()->item(0, AlarmsWindow::CountColumn)->text(), QStringLiteral("2"));
+  form->menus().disconnectAction->trigger();
+}
+
+// An edit in the Limits window is used at once; an edit the file would
+// refuse is refused in its cell with the reason.
+TEST_F(WindowLimitsTest, AnEditIsUsedAtOnceAndABadOneIsRefusedWithItsReason) {
+  openRamp();
+  show(10);  // 0.3125
+  form->menus().limitsAction->trigger();
+  LimitsWindow& editor = *form->limitsWindow();
+  AlarmsWindow& window = alarms();
+  const int tableRow = editor.tableRowOf(kSolarVolt);
+  ASSERT_GE(tableRow, 0);
+  EXPECT_EQ(editor.tableRowOf(62), -1) << "a call row has no limits";
+  QTableWidgetItem* redHigh = editor.table()->item(tableRow, LimitsWindow::RedHighColumn);
+  QTableWidgetItem* redLow = editor.table()->item(tableRow, LimitsWindow::RedLowColumn);
+
+  redHigh->setText(QStringLiteral("0.3"));
+  EXPECT_EQ(form->grid().limitLevel(kSolarVolt), LimitLevel::Red);
+  const QString shown = form->panel().row(kSolarVolt).valueText;
+  EXPECT_EQ(value(kSolarVolt), kUp + shown);
+  EXPECT_EQ(window.table()->rowCount(), 1);
+  EXPECT_EQ(window.table()->item(0, AlarmsWindow::CountColumn)->text(), QStringLiteral("15"));
+
+  struct Refused {
+    QTableWidgetItem* cell;
+    QString text;
+    QString reason;
+  };
+  const Refused refused[] = {
+      {redLow, QStringLiteral("abc"),
+       QStringLiteral("-Z SolarVolt red_low: 'abc' is not a number")},
+      {redLow, QStringLiteral("inf"),
+       QStringLiteral("-Z SolarVolt red_low: 'inf' is not a number")},
+      {redLow, QStringLiteral("0.5"),
+       QStringLiteral("-Z SolarVolt: a low limit is above a high limit")},
+      {editor.table()->item(tableRow, LimitsWindow::YellowHighColumn), QStringLiteral("0.4"),
+       QStringLiteral("-Z SolarVolt: yellow_high is above red_high")},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.text.toStdString());
+    r.cell->setText(r.text);
+    EXPECT_EQ(editor.noteLabel()->text(), QStringLiteral("Refused: ") + r.reason);
+    EXPECT_EQ(r.cell->toolTip(), QStringLiteral("Refused: ") + r.reason);
+    EXPECT_EQ(form->limitWatch().limits(), limitsOf({{kSolarVolt, {-kNone, -kNone, kNone, 0.3}}}));
+  }
+  EXPECT_TRUE(redLow->text().isEmpty());
+
+  // An emptied cell is no limit.
+  redHigh->setText(QString());
+  EXPECT_FALSE(form->limitWatch().active());
+  EXPECT_EQ(value(kSolarVolt), shown);
+  EXPECT_EQ(window.table()->rowCount(), 0);
+}
+
+// Save writes the limits in use to the file shown; a failed write says why
+// and keeps the old file.
+TEST_F(WindowLimitsTest, SaveWritesTheFileAndAFailedSaveKeepsTheOldOne) {
+  const QString file = path(QStringLiteral("limits.csv"));
+  writeText(file, "parameter,red_low,yellow_low,yellow_high,red_high\nEl,,,,10\n");
+  ASSERT_TRUE(form->useLimitsFile(file));
+  form->menus().limitsAction->trigger();
+  LimitsWindow& editor = *form->limitsWindow();
+  editor.table()
+      ->item(editor.tableRowOf(kSolarVolt), LimitsWindow::YellowLowColumn)
+      ->setText(QStringLiteral("0.125"));
+  QTest::mouseClick(editor.saveButton(), Qt::LeftButton);
+  EXPECT_EQ(form->statusLine()->text(),
+            QDir::toNativeSeparators(file) + QStringLiteral(" has been written"));
+  EXPECT_EQ(editor.noteLabel()->text(), form->statusLine()->text());
+  EXPECT_EQ(readAll(file),
+            "parameter,red_low,yellow_low,yellow_high,red_high\n"
+            "-Z SolarVolt,,0.125,,\n"
+            "El,,,,10\n");
+
+  testing_support::SmallDisk disk;
+  if (!disk.failure().isEmpty()) GTEST_SKIP() << disk.failure().toStdString();
+  const QString full = disk.path(QStringLiteral("limits.csv"));
+  writeText(full, readAll(file));
+  ASSERT_TRUE(form->useLimitsFile(full));
+  ASSERT_EQ(disk.fill(), QString());
+  editor.table()
+      ->item(editor.tableRowOf(kEl), LimitsWindow::RedHighColumn)
+      ->setText(QStringLiteral("20"));
+  QTest::mouseClick(editor.saveButton(), Qt::LeftButton);
+  EXPECT_EQ(form->statusLine()->text(),
+            QDir::toNativeSeparators(full) +
+                QStringLiteral(" could not be written: No space left on device"));
+  EXPECT_EQ(form->statusLine()->palette().color(QPalette::Text), kStatusErrorRed);
+  EXPECT_EQ(editor.noteLabel()->text(), form->statusLine()->text());
+  EXPECT_EQ(readAll(full), readAll(file));
+}
+
+// The age of the last beacon in the live status, and the warning after
+// five minutes of silence while connected; with an orbit, only while the
+// satellite is above the minimum elevation. The clock is fed.
+TEST_F(WindowLimitsTest, ASilentSatelliteIsWarnedOfOnlyWhileItIsUp) {
+  const QString elements = QStringLiteral(KWEL_SAMPLES_DIR "/kwel.tle");
+  const OrbitReading reading = readOrbitChoice({elements, {}, QStringLiteral("JO62qm")});
+  ASSERT_TRUE(reading.ok());
+  const std::optional<Pass> pass =
+      reading.context->currentOrNextPass(reading.context->epochUnixMs(), 0);
+  ASSERT_TRUE(pass);
+  // An hour before the pass: the satellite is below the horizon.
+  std::int64_t now = pass->aosMs - 3600 * 1000;
+  form->setClock([&now] { return now; });
+  const auto statusShows = [&](const QString& text) {
+    return waitUntil([&] { return form->statusLine()->text().contains(text); }, 5000);
+  };
+  const auto warned = [&] {
+    return form->statusLine()->palette().color(QPalette::Text) == kStatusErrorRed;
+  };
+
+  connectToServer();
+  server.send(test::beaconFrame(1), 50);
+  ASSERT_TRUE(recordsArrive(1));
+  EXPECT_FALSE(form->statusLine()->text().contains(u"last beacon"));
+  now += 42 * 1000;
+  EXPECT_TRUE(statusShows(QStringLiteral("; last beacon 00:42 ago")))
+      << form->statusLine()->text().toStdString();
+  EXPECT_FALSE(warned());
+  now += 5 * 60 * 1000;
+  EXPECT_TRUE(statusShows(QStringLiteral("; no beacon for 05:42")))
+      << form->statusLine()->text().toStdString();
+  EXPECT_TRUE(warned());
+  // A beacon ends the warning.
+  server.send(test::beaconFrame(2), 50);
+  ASSERT_TRUE(recordsArrive(2));
+  EXPECT_FALSE(form->statusLine()->text().contains(u"no beacon"));
+  EXPECT_FALSE(warned());
+
+  // With the orbit, silence below the horizon is expected: only the age.
+  ASSERT_TRUE(form->applyOrbitChoice({elements, {}, QStringLiteral("JO62qm")}));
+  now += 6 * 60 * 1000;
+  EXPECT_TRUE(statusShows(QStringLiteral("; last beacon 06:00 ago")))
+      << form->statusLine()->text().toStdString();
+  EXPECT_FALSE(warned());
+  // In the pass it is warned of.
+  now = (pass->aosMs + pass->losMs) / 2;
+  ASSERT_TRUE(waitUntil([&] { return warned(); }, 5000))
+      << form->statusLine()->text().toStdString();
+  EXPECT_TRUE(form->statusLine()->text().contains(u"; no beacon for "));
+  form->menus().disconnectAction->trigger();
+  EXPECT_FALSE(form->statusLine()->text().contains(u"no beacon"));
+}
+
+}  // namespace
+}  // namespace kwel
