@@ -82,7 +82,7 @@ int alarmExitCode(const AlarmList& alarms) {
 }
 
 void LiveLimitCheck::addBeacon(std::int64_t number, const TelemetryRecord& record) {
-  alarms_.addBeacon(number, record.values, [this](const AlarmRow& alarm) {
+  alarms_.addBeacon(number, checkedValues(record), [this](const AlarmRow& alarm) {
     if (!output_.failed() && !output_.writeAndFlush(alarmLine(alarm)))
       printError(output_.failureText());
   });

@@ -135,7 +135,7 @@ int runCaptures(const Options& options, const NetworkParts* network) {
       printError(QStringLiteral("limits were not checked: no capture could be read"));
     } else {
       for (int n = 1; n <= store.recordCount(); ++n)
-        alarms->addBeacon(n, store.recordAt(n)->values);
+        alarms->addBeacon(n, checkedValues(*store.recordAt(n)));
       const bool written = writeStandardOutput(alarmLines(*alarms));
       anyWritten = anyWritten || written;
       // A failure is not hidden behind the limits' verdict.

@@ -139,4 +139,28 @@ constexpr bool columnsAreMachineFriendly() {
 static_assert(table_detail::columnsAreMachineFriendly());
 static_assert(kParameterColumns[19] == "minus_z_solar_volt_v");
 
+// The row of a parameter by its grid name ("-Z SolarVolt") or its table
+// column name ("minus_z_solar_volt_v"); -1 for neither. Without case, ASCII
+// letters match in either case; no two rows' names differ in case alone.
+inline int parameterRowNamed(std::string_view name, bool ignoreCase = false) {
+  const auto same = [ignoreCase](std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      char x = a[i];
+      char y = b[i];
+      if (ignoreCase) {
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+      }
+      if (x != y) return false;
+    }
+    return true;
+  };
+  for (int row = 0; row < kParameterCount; ++row) {
+    const auto at = static_cast<std::size_t>(row);
+    if (same(kParameterTable[at].name, name) || same(kParameterColumns[at], name)) return row;
+  }
+  return -1;
+}
+
 }  // namespace kwel

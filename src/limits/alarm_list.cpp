@@ -2,7 +2,19 @@
 // Counting beacons into their alarms.
 #include "limits/alarm_list.h"
 
+#include <limits>
+
 namespace kwel {
+
+std::array<double, kParameterCount> checkedValues(const TelemetryRecord& record) {
+  std::array<double, kParameterCount> values = record.values;
+  // Without a station frame or an orbit they are 0, which is no value.
+  if (record.stationOrigin == StationOrigin::None)
+    for (std::size_t row = 0; row < values.size(); ++row)
+      if (kParameterTable[row].stationField != StationField::None)
+        values[row] = std::numeric_limits<double>::quiet_NaN();
+  return values;
+}
 
 void AlarmList::clear() {
   slots_ = {};

@@ -9,9 +9,14 @@
 #include <array>
 #include <cstdint>
 
+#include "decode/telemetry_record.h"
 #include "limits/limit_set.h"
 
 namespace kwel {
+
+// The values a record's limits are checked against: its decoded values, but
+// NaN (beyond no limit) for station rows the record has no values for.
+std::array<double, kParameterCount> checkedValues(const TelemetryRecord& record);
 
 struct AlarmRow {
   int row = 0;  // of the parameter table

@@ -35,14 +35,6 @@ std::optional<std::string_view> limitsProblem(const ParameterLimits& limits) {
   return std::nullopt;
 }
 
-int parameterRowNamed(std::string_view name) {
-  for (int row = 0; row < kParameterCount; ++row) {
-    const auto at = static_cast<std::size_t>(row);
-    if (kParameterTable[at].name == name || kParameterColumns[at] == name) return row;
-  }
-  return -1;
-}
-
 bool LimitSet::set(int row, const ParameterLimits& limits) {
   if (!mayHaveLimits(row) || limitsProblem(limits)) return false;
   limits_[static_cast<std::size_t>(row)] = limits;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "decode/parameter_columns.h"
 #include "decode/parameter_table.h"
 
 namespace kwel {
@@ -64,10 +65,6 @@ constexpr bool mayHaveLimits(int row) {
   return row >= 0 && row < kParameterCount &&
          kParameterTable[static_cast<std::size_t>(row)].textField == TextField::None;
 }
-
-// The row of a parameter by its grid name ("-Z SolarVolt") or its table
-// column name ("minus_z_solar_volt_v"), exactly; -1 for neither.
-int parameterRowNamed(std::string_view name);
 
 class LimitSet {
  public:

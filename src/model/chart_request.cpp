@@ -62,19 +62,13 @@ SeriesToggle toggleSeries(std::vector<int>& rows, int row) {
 }
 
 std::optional<int> parameterByName(QStringView name) {
-  const QStringView wanted = name.trimmed();
+  const QByteArray wanted = name.trimmed().toUtf8();
   if (wanted.isEmpty()) return std::nullopt;
-  // The exact name first: no two rows differ in case alone, but be sure.
-  for (const bool exact : {true, false}) {
-    const Qt::CaseSensitivity cs = exact ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    for (int row = 0; row < kParameterCount; ++row) {
-      if (!ChartRequest::chartableRow(row)) continue;
-      const ParameterDef& def = kParameterTable[static_cast<std::size_t>(row)];
-      if (wanted.compare(latin1(def.name), cs) == 0 || wanted.compare(columnName(row), cs) == 0)
-        return row;
-    }
-  }
-  return std::nullopt;
+  const std::string_view text(wanted.constData(), static_cast<std::size_t>(wanted.size()));
+  int row = parameterRowNamed(text);
+  if (row < 0) row = parameterRowNamed(text, true);
+  if (row < 0 || !ChartRequest::chartableRow(row)) return std::nullopt;
+  return row;
 }
 
 ChartDrawing chartDrawing(const RecordStore& store, const ChartRequest& request) {

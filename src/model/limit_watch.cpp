@@ -8,23 +8,6 @@
 
 namespace kwel {
 
-namespace {
-
-bool isStationRow(int row) {
-  return kParameterTable[static_cast<std::size_t>(row)].stationField != StationField::None;
-}
-
-}  // namespace
-
-std::array<double, kParameterCount> checkedValues(const TelemetryRecord& record) {
-  std::array<double, kParameterCount> values = record.values;
-  // Without a station frame or an orbit they are 0, which is no value.
-  if (record.stationOrigin == StationOrigin::None)
-    for (int row = 0; row < kParameterCount; ++row)
-      if (isStationRow(row)) values[static_cast<std::size_t>(row)] = std::nan("");
-  return values;
-}
-
 QString levelName(LimitLevel level) {
   return level == LimitLevel::Red ? QStringLiteral("red") : QStringLiteral("yellow");
 }

@@ -22,10 +22,6 @@ struct ValueMark {
 };
 using ValueMarks = std::array<ValueMark, kParameterCount>;
 
-// The values a record's limits are checked against: its decoded values, but
-// NaN (beyond no limit) for station rows the record has no values for.
-std::array<double, kParameterCount> checkedValues(const TelemetryRecord& record);
-
 // "red", "yellow"; "low", "high".
 QString levelName(LimitLevel level);
 QString sideName(LimitSide side);

@@ -60,6 +60,9 @@ TEST_F(CheckLimits, PrintsTheAlarmsInTableOrderAndExitsWithTheWorstLevel) {
   const QString pass = write("pass.csv", kPassLimits);
   const QString wide = write("wide.csv", kHeader + "El,-90,-90,90,90\nIllum,,,100,\n");
   const QString yellow = write("yellow.csv", kHeader + "El,,,40,70\n");
+  // The SDR pass has no station frames: its Az, El and Illum are no values.
+  const QString station = write("station.csv", kHeader + "El,5,10,,\nIllum,50,60,,\n");
+  const QString sdrPass = QStringLiteral(KWEL_SAMPLES_DIR "/sdr-pass.kss");
   const QString missing = path("missing.kss");
   struct Case {
     const char* what;
@@ -77,6 +80,7 @@ TEST_F(CheckLimits, PrintsTheAlarmsInTableOrderAndExitsWithTheWorstLevel) {
        3,
        "El\tyellow\thigh\t13\t23\t35\t62.9\n"},
       {"red", {check, limits, pass, kOnePass}, 4, kPassAlarms},
+      {"station rows without station values", {check, limits, station, sdrPass}, 0, ""},
       // The failure is not hidden, and what was read is still checked.
       {"a capture unreadable",
        {check, limits, pass, kOnePass, missing},
