@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kwel-viewer: the desktop viewer. Capture files named on the command line
 // are loaded once the window is up, as an Open that chose them would; or a
-// live source is connected, as "Connect..." would.
-#include <cstdio>
+// live source is connected, as "Connect..." would. With --plot it draws the
+// chart into a file instead and exits, without a window.
 #include <optional>
 
 #include <QApplication>
@@ -17,10 +17,24 @@
 #include "viewer/app_icon.h"
 #include "viewer/connect_dialog.h"
 #include "viewer/main_window.h"
+#include "viewer/plot_command.h"
 #include "viewer/program_identity.h"
 #include "viewer/qt_translations.h"
 
+namespace {
+
+// From argv, not app.arguments(): file names keep bytes that are not UTF-8.
+QStringList commandLine(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments.append(kwel::decodeFileName(QByteArray(argv[i])));
+  return arguments;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // A cron job has no display, and a desktop's display is not needed either.
+  if (kwel::runsWithoutWindow(commandLine(argc, argv))) kwel::prepareWindowlessRun();
   QApplication app(argc, argv);
   // QSettings keep the viewer's choices under ~/.config/kwel/, beside
   // conf.ini; without an organisation they would go to "Unknown Organization".
@@ -33,7 +47,8 @@ int main(int argc, char** argv) {
 
   QCommandLineParser parser;
   parser.setApplicationDescription(
-      QStringLiteral("Shows the telemetry of KWEL from capture files."));
+      QStringLiteral("Shows the telemetry of KWEL from capture files; with --plot, draws their "
+                     "chart into an image file without a window."));
   parser.addHelpOption();
   parser.addVersionOption();
   const QCommandLineOption live(
@@ -44,20 +59,30 @@ int main(int argc, char** argv) {
                                 QStringLiteral("With --live: record the session to PATH."),
                                 QStringLiteral("PATH"));
   parser.addOptions({live, save});
+  const kwel::PlotOptions plot(parser);
   parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Capture files to load."),
                                QStringLiteral("[FILE...]"));
 
-  // From argv, not app.arguments(): file names keep bytes that are not UTF-8.
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments.append(kwel::decodeFileName(QByteArray(argv[i])));
-  parser.process(arguments);
+  // Qt's own options are gone from argv now.
+  const QStringList arguments = commandLine(argc, argv);
+  if (!parser.parse(arguments)) {
+    kwel::printViewerError(parser.errorText());
+    return kwel::kBadUsage;
+  }
+  parser.process(arguments);  // --help and --version, which exit
+  if (plot.requested())
+    return plot.run(parser.positionalArguments(), parser.isSet(live) || parser.isSet(save));
+  if (const std::optional<QString> stray = plot.strayOption()) {
+    kwel::printViewerError(*stray);
+    return kwel::kBadUsage;
+  }
   std::optional<kwel::LiveChoice> liveChoice;
   if (parser.isSet(live)) {
     QString error;
     const std::optional<kwel::LiveSource> source = kwel::parseTcpSource(parser.value(live), &error);
     if (!source) {
-      std::fprintf(stderr, "%s\n", qPrintable(error));
-      return 2;
+      kwel::printViewerError(error);
+      return kwel::kBadUsage;
     }
     liveChoice = kwel::LiveChoice{*source, parser.value(save)};
   }
