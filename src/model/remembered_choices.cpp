@@ -17,6 +17,10 @@ constexpr QLatin1StringView kSatelliteKey("orbit/satellite");
 constexpr QLatin1StringView kStationKey("orbit/station");
 constexpr QLatin1StringView kPassDaysKey("orbit/passDays");
 constexpr QLatin1StringView kMinElevationKey("orbit/minElevation");
+constexpr QLatin1StringView kChartWindowGeometryKey("chartWindow/geometry");
+constexpr QLatin1StringView kChartWindowOpenKey("chartWindow/open");
+// A window's geometry takes a few dozen bytes; more is not one.
+constexpr qsizetype kLongestGeometry = 1024;
 
 // A hand-edited value out of its range counts as none.
 double numberIn(const QSettings& settings, QLatin1StringView key, double low, double high,
@@ -40,6 +44,19 @@ void RememberedChoices::use(std::unique_ptr<QSettings> settings,
   orbitChoice_.stationText = settings_->value(kStationKey).toString();
   passDays_ = numberIn(*settings_, kPassDaysKey, 0.01, kLongestPassDays, kDefaultPassDays);
   minElevationDeg_ = numberIn(*settings_, kMinElevationKey, 0, 89, 0);
+  const QVariant geometry = settings_->value(kChartWindowGeometryKey);
+  chartWindowGeometry_ =
+      geometry.typeId() == QMetaType::QByteArray ? geometry.toByteArray() : QByteArray();
+  if (chartWindowGeometry_.size() > kLongestGeometry) chartWindowGeometry_.clear();
+  chartWindowOpen_ = settings_->value(kChartWindowOpenKey).toString() == QLatin1StringView("true");
+}
+
+void RememberedChoices::rememberChartWindow(bool open, const QByteArray& geometry) {
+  chartWindowOpen_ = open;
+  chartWindowGeometry_ = geometry;
+  if (!settings_) return;
+  settings_->setValue(kChartWindowOpenKey, open);
+  settings_->setValue(kChartWindowGeometryKey, geometry);
 }
 
 void RememberedChoices::rememberOrbitChoice(const OrbitChoice& choice) {

@@ -54,6 +54,10 @@ WindowMenus buildWindowMenus(QMenuBar& bar) {
   menus.messagesAction = addCommand(menus.viewMenu, "MenuViewMessages", QStringLiteral("Messages"));
   menus.frameAction = addCommand(menus.viewMenu, "MenuViewFrame", QStringLiteral("Frame"));
   menus.passesAction = addCommand(menus.viewMenu, "MenuViewPasses", QStringLiteral("Passes"));
+  menus.chartWindowAction =
+      addCommand(menus.viewMenu, "MenuViewChartWindow", QStringLiteral("Chart Window"));
+  menus.chartWindowAction->setCheckable(true);
+  menus.chartWindowAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
 
   menus.infoAction = bar.addAction(QStringLiteral("Info"));
   menus.infoAction->setObjectName(QStringLiteral("MnuInfo"));

@@ -28,6 +28,8 @@ struct WindowMenus {
   QAction* messagesAction = nullptr;
   QAction* frameAction = nullptr;
   QAction* passesAction = nullptr;
+  // Checked while the chart window is open.
+  QAction* chartWindowAction = nullptr;
   // A command of the menu bar itself, not a menu.
   QAction* infoAction = nullptr;
 };
