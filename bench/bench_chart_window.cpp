@@ -2,7 +2,8 @@
 // The chart in the main window with a full load of 10,000 beacons (the
 // capture named by KWEL_BENCH_CAPTURE, as bench/run-benchmarks makes it): a
 // click on the chart to its beacon shown, a change of the charted parameter,
-// and a redraw of the chart on its time axis. Each until the window has
+// a redraw of the chart on its time axis, and a redraw of six series in the
+// chart window maximised on a 1920 x 1080 screen. Each until the window has
 // painted what changed. (A step to the next beacon is in bench_navigation.)
 #include <memory>
 
@@ -14,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "viewer/chart_window.h"
 #include "viewer/custom_plot.h"
 #include "viewer/history_chart.h"
 #include "viewer/main_window.h"
@@ -98,6 +100,42 @@ void BM_TimeAxisRedraw(benchmark::State& state) {
   state.counters["left_out"] = chart.unstampedCount();
 }
 BENCHMARK(BM_TimeAxisRedraw)
+    ->ArgName("bars")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_MaximisedChartWindowRedraw(benchmark::State& state) {
+  const std::unique_ptr<kwel::MainWindow> form = loadedWindow(state);
+  if (!form) return;
+  if (state.range(0) == 0) form->barsCheck()->click();
+  // Two voltages, a current, the station's azimuth and illumination and a
+  // temperature: four units, the right axis in use.
+  kwel::ChartRequest request = form->chartRequest();
+  request.rows = {19, 22, 20, 100, 102, 21};
+  form->showChart(request);
+  form->setChartWindowShown(true);
+  kwel::ChartWindow* window = form->chartWindow();
+  window->showMaximized();
+  settle();
+  if (!window->isMaximized()) {
+    state.SkipWithError("the chart window could not be maximised");
+    return;
+  }
+  kwel::HistoryChart& chart = window->chart();
+  for (auto _ : state) {
+    chart.draw(form->store(), form->chartRequest());
+    chart.plot()->replot(QCustomPlot::rpImmediateRefresh);
+    // The chart also queues a replot of its own; let it run outside the clock.
+    state.PauseTiming();
+    settle();
+    state.ResumeTiming();
+  }
+  state.counters["width"] = chart.plot()->width();
+  state.counters["height"] = chart.plot()->height();
+}
+BENCHMARK(BM_MaximisedChartWindowRedraw)
     ->ArgName("bars")
     ->Arg(1)
     ->Arg(0)

@@ -21,6 +21,10 @@ constexpr QLatin1StringView kLimitsPathKey("limits/path");
 constexpr QLatin1StringView kSilentMinutesKey("live/silentMinutes");
 // A day without a beacon is worth a warning whatever the setting says.
 constexpr double kLongestSilentMinutes = 24 * 60;
+constexpr QLatin1StringView kChartWindowGeometryKey("chartWindow/geometry");
+constexpr QLatin1StringView kChartWindowOpenKey("chartWindow/open");
+// A window's geometry takes a few dozen bytes; more is not one.
+constexpr qsizetype kLongestGeometry = 1024;
 
 // A hand-edited value out of its range counts as none.
 double numberIn(const QSettings& settings, QLatin1StringView key, double low, double high,
@@ -47,11 +51,24 @@ void RememberedChoices::use(std::unique_ptr<QSettings> settings,
   limitsPath_ = settings_->value(kLimitsPathKey).toString();
   silentMinutes_ =
       numberIn(*settings_, kSilentMinutesKey, 0.1, kLongestSilentMinutes, kDefaultSilentMinutes);
+  const QVariant geometry = settings_->value(kChartWindowGeometryKey);
+  chartWindowGeometry_ =
+      geometry.typeId() == QMetaType::QByteArray ? geometry.toByteArray() : QByteArray();
+  if (chartWindowGeometry_.size() > kLongestGeometry) chartWindowGeometry_.clear();
+  chartWindowOpen_ = settings_->value(kChartWindowOpenKey).toString() == QLatin1StringView("true");
 }
 
 void RememberedChoices::rememberLimitsPath(const QString& path) {
   limitsPath_ = path;
   if (settings_) settings_->setValue(kLimitsPathKey, path);
+}
+
+void RememberedChoices::rememberChartWindow(bool open, const QByteArray& geometry) {
+  chartWindowOpen_ = open;
+  chartWindowGeometry_ = geometry;
+  if (!settings_) return;
+  settings_->setValue(kChartWindowOpenKey, open);
+  settings_->setValue(kChartWindowGeometryKey, geometry);
 }
 
 void RememberedChoices::rememberOrbitChoice(const OrbitChoice& choice) {

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the window remembers across runs, kept in the settings the program
 // gives it: the Open folder, the recent loads, the chart's request (its
-// parameters, x axis, bars or line), the orbit's elements and station, the
-// passes' span and minimum elevation, the limits file and the live silence's
-// warning time. Without settings they last as long as the window.
+// parameters, x axis, bars or line), the chart window's place and whether it
+// was open, the orbit's elements and station, the passes' span and minimum
+// elevation, the limits file and the live silence's warning time. Without
+// settings they last as long as the window.
 #pragma once
 
 #include <functional>
 #include <memory>
 
+#include <QByteArray>
 #include <QList>
 #include <QSettings>
 #include <QString>
@@ -40,6 +42,11 @@ class RememberedChoices {
   // settings the default row on the last axis.
   ChartRequest chartAfterLoad() const;
 
+  // The chart window's place and size as QWidget::saveGeometry() gives
+  // them (empty: none kept), and whether it was open when last left.
+  const QByteArray& chartWindowGeometry() const { return chartWindowGeometry_; }
+  bool chartWindowOpen() const { return chartWindowOpen_; }
+
   // The elements and the station last applied; no element path: none.
   const OrbitChoice& orbitChoice() const { return orbitChoice_; }
   // The days of passes listed from now, and the lowest AOS elevation.
@@ -51,6 +58,7 @@ class RememberedChoices {
   double silentMinutes() const { return silentMinutes_; }
 
   void rememberChart(const ChartRequest& request);
+  void rememberChartWindow(bool open, const QByteArray& geometry);
   void rememberOrbitChoice(const OrbitChoice& choice);
   void rememberMinElevation(double degrees);
   void rememberLimitsPath(const QString& path);
@@ -68,6 +76,8 @@ class RememberedChoices {
   QString openFolder_;
   QList<QStringList> recentLoads_;
   ChartRequest chart_;
+  QByteArray chartWindowGeometry_;
+  bool chartWindowOpen_ = false;
   OrbitChoice orbitChoice_;
   double passDays_ = kDefaultPassDays;
   double minElevationDeg_ = 0;

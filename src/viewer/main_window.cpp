@@ -28,6 +28,7 @@
 #include "model/configuration.h"
 #include "model/export_file.h"
 #include "viewer/app_icon.h"
+#include "viewer/chart_window.h"
 #include "viewer/history_chart.h"
 #include "viewer/info_dialog.h"
 #include "viewer/parameter_grid.h"
@@ -162,23 +163,7 @@ void MainWindow::buildChartFrame(QWidget* client) {
   barsCheck_->raise();
   chart_->setLabelKeepOut(barsCheck_->geometry().translated(-chart_->pos()));
 
-  // A click on the chart goes where the scroll bar goes, and so does all
-  // that follows it.
-  connect(chart_, &HistoryChart::beaconClicked, this,
-          [this](int beacon) { beaconScrollBar_->setValue(beacon); });
-  connect(chart_, &HistoryChart::statusChanged, this, &MainWindow::showStatus);
-  // The x axis and normalising chosen in its menu are remembered.
-  connect(chart_, &HistoryChart::requestChanged, this, [this](const ChartRequest& request) {
-    chartRequest_ = request;
-    rememberChart();
-  });
-  chart_->setLoadInputs([this] { return loadInputs(); });
-  chart_->setLoadName([this] { return loadName(); });
-  // Named after what it shows, so that a second chart does not replace the
-  // first: "a.minus_z_solar_volt_v.png".
-  chart_->setImagePathSuggestion([this] {
-    return exports_.pathBesideInput(u'.' + chartFileStem(chartRequest_) + QStringLiteral(".png"));
-  });
+  connectChart(*chart_);
 }
 
 void MainWindow::buildBottomStrip(QWidget* client) {
@@ -249,6 +234,7 @@ void MainWindow::connectMenus() {
   connect(menus_.alarmsAction, &QAction::triggered, this, &MainWindow::showAlarmsWindow);
   connect(menus_.limitsAction, &QAction::triggered, this, &MainWindow::showLimitsWindow);
   connect(menus_.orbitAction, &QAction::triggered, this, &MainWindow::openOrbitDialog);
+  connect(menus_.chartWindowAction, &QAction::toggled, this, &MainWindow::setChartWindowShown);
 }
 
 // Shown while the window has nothing to show and nothing on its way: before
@@ -329,6 +315,12 @@ void MainWindow::showInfoBox() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The chart window's keys step beacons as the scroll bar's do. (The type
+  // first: the window sends other events while it is destroyed.)
+  if (isBeaconStepKey(*event) && watched == chartWindow_) {
+    QCoreApplication::sendEvent(beaconScrollBar_, event);
+    return true;
+  }
   if (event->type() == QEvent::MouseButtonPress && beaconScrollBar_->isEnabled() &&
       keysToBeacons_.contains(watched))
     beaconScrollBar_->setFocus(Qt::MouseFocusReason);
@@ -355,7 +347,17 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (isLoading()) loader_.requestStop();
   live_->stop();
+  // It goes with the main window and comes back with the next run.
+  if (chartWindow_ && chartWindow_->isVisible()) {
+    rememberChartWindow(true);
+    chartWindow_->hide();
+  }
   event->accept();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  reopenChartWindow();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -47,6 +47,7 @@ class QTimer;
 namespace kwel {
 
 class AlarmsWindow;
+class ChartWindow;
 class FrameWindow;
 class GoToDialog;
 class LimitsWindow;
@@ -191,6 +192,8 @@ class MainWindow : public QMainWindow, private LoadView {
   void showLimitsWindow();
   void saveLimits();
   void openLimitsFile();
+  // "View" > "Chart Window" (Ctrl+K): opens or closes the chart's own window.
+  void setChartWindowShown(bool shown);
   void openOrbitDialog();
   // The beacon at the scroll bar's position: panel, counter, stamp, chart
   // mark and frame window.
@@ -231,6 +234,8 @@ class MainWindow : public QMainWindow, private LoadView {
   PassesWindow* passesWindow() const;
   AlarmsWindow* alarmsWindow() const;
   LimitsWindow* limitsWindow() const;
+  // nullptr while it is closed.
+  ChartWindow* chartWindow() const;
   const QString& hexDumpText() const { return hexDumpText_; }
 
   const RecordStore& store() const { return store_; }
@@ -253,6 +258,7 @@ class MainWindow : public QMainWindow, private LoadView {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -266,6 +272,15 @@ class MainWindow : public QMainWindow, private LoadView {
 
   void buildChartFrame(QWidget* client);
   void buildBottomStrip(QWidget* client);
+  // What both charts share: a click shows its beacon, the menu's choices
+  // reach the other chart and are remembered, the image's names and status.
+  void connectChart(HistoryChart& chart);
+  void chartMenuChanged(const HistoryChart& from, const ChartRequest& request);
+  // Opens the chart window when it was open at the end of the last run.
+  void reopenChartWindow();
+  void rememberChartWindow(bool open);
+  // The keys that step beacons, pressed in the chart window.
+  bool isBeaconStepKey(const QEvent& event) const;
   void connectMenus();
   void keepKeysWithBeacons();
   void updateEmptyHint();
@@ -359,6 +374,7 @@ class MainWindow : public QMainWindow, private LoadView {
   QPointer<MessagesWindow> messagesWindow_;
   QPointer<FrameWindow> frameWindow_;
   QPointer<PassesWindow> passesWindow_;
+  QPointer<ChartWindow> chartWindow_;
   // A click on one of these leaves the keys with the beacons.
   QSet<const QObject*> keysToBeacons_;
   QPointer<AlarmsWindow> alarmsWindow_;

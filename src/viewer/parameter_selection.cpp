@@ -66,13 +66,6 @@ void MainWindow::chartStyleChanged() {
   rememberChart();
 }
 
-void MainWindow::drawChart() {
-  chartRequest_.style = barsCheck_->isChecked() ? ChartStyle::Bars : ChartStyle::Line;
-  chart_->draw(store_, chartRequest_);
-  // The chart may have let go of what it cannot draw.
-  chartRequest_ = chart_->request();
-}
-
 QString MainWindow::loadName() const {
   if (!showingLoad_) return liveSourceName_;
   return session_.selection().isEmpty() ? QString()

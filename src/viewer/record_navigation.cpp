@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include "model/go_to_beacon.h"
+#include "viewer/chart_window.h"
 #include "viewer/go_to_dialog.h"
 #include "viewer/history_chart.h"
 #include "viewer/parameter_grid.h"
@@ -60,6 +61,7 @@ void MainWindow::showBeacon() {
   stampLabel_->setText(panel_.stampText());
   hexDumpText_ = panel_.hexDumpText();
   chart_->setCursorBeacon(position);
+  if (chartWindow_) chartWindow_->chart().setCursorBeacon(position);
   updateFrameWindow();
 }
 

@@ -22,6 +22,8 @@ void MainWindow::useSettings(std::unique_ptr<QSettings> settings) {
   barsCheck_->setChecked(memory_.bars());
   fillRecentMenu();
   readRememberedOrbit();
+  // Else when the window is first shown.
+  if (isVisible()) reopenChartWindow();
 }
 
 void MainWindow::useSettingsFile(const QString& path) {

@@ -56,6 +56,10 @@ WindowMenus buildWindowMenus(QMenuBar& bar) {
   menus.passesAction = addCommand(menus.viewMenu, "MenuViewPasses", QStringLiteral("Passes"));
   menus.alarmsAction = addCommand(menus.viewMenu, "MenuViewAlarms", QStringLiteral("Alarms"));
   menus.limitsAction = addCommand(menus.viewMenu, "MenuViewLimits", QStringLiteral("Limits..."));
+  menus.chartWindowAction =
+      addCommand(menus.viewMenu, "MenuViewChartWindow", QStringLiteral("Chart Window"));
+  menus.chartWindowAction->setCheckable(true);
+  menus.chartWindowAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
 
   menus.infoAction = bar.addAction(QStringLiteral("Info"));
   menus.infoAction->setObjectName(QStringLiteral("MnuInfo"));

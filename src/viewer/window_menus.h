@@ -30,6 +30,8 @@ struct WindowMenus {
   QAction* passesAction = nullptr;
   QAction* alarmsAction = nullptr;
   QAction* limitsAction = nullptr;
+  // Checked while the chart window is open.
+  QAction* chartWindowAction = nullptr;
   // A command of the menu bar itself, not a menu.
   QAction* infoAction = nullptr;
 };

@@ -21,27 +21,8 @@
 namespace kwel::test {
 namespace {
 
-class WindowMemoryTest : public WindowTest {
+class WindowMemoryTest : public SettingsWindowTest {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    remember(*form);
-  }
-
-  void remember(MainWindow& window) {
-    window.useSettings(
-        std::make_unique<QSettings>(path(QStringLiteral("viewer.ini")), QSettings::IniFormat));
-  }
-
-  // The next run: a new window on the same settings.
-  void restart() {
-    form.reset();
-    form = std::make_unique<MainWindow>(QLocale::c());
-    remember(*form);
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-  }
-
   QString captureIn(const QString& folder, const QString& name, int beacons, int firstRaw = 1) {
     QDir(dir.path()).mkpath(folder);
     return capture(folder + u'/' + name, beacons, firstRaw);

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -102,6 +103,32 @@ class WindowTest : public ::testing::Test {
 
   QTemporaryDir dir;
   std::unique_ptr<MainWindow> form;
+};
+
+// A window that keeps what it remembers in a settings file in the test's
+// folder, and the next run of the program on the same file.
+class SettingsWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    remember(*form);
+  }
+
+  void remember(MainWindow& window) {
+    window.useSettings(
+        std::make_unique<QSettings>(path(QStringLiteral("viewer.ini")), QSettings::IniFormat));
+  }
+
+  // A new window on the same settings; closedFirst: the user closed this
+  // one first (else it just goes).
+  void restart(bool closedFirst = false) {
+    if (closedFirst) form->close();
+    form.reset();
+    form = std::make_unique<MainWindow>(QLocale::c());
+    remember(*form);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  }
 };
 
 }  // namespace kwel::test

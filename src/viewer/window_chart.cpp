@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's two charts: the one in its frame and the one in the
+// chart window. Both are drawn from the window's one request and mark the
+// beacon it shows; each keeps its own zoom. The chart window's place, size
+// and whether it was open are remembered.
+#include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+#include "viewer/chart_window.h"
+#include "viewer/history_chart.h"
+#include "viewer/main_window.h"
+
+namespace kwel {
+
+void MainWindow::connectChart(HistoryChart& chart) {
+  // A click on the chart goes where the scroll bar goes, and so does all
+  // that follows it.
+  connect(&chart, &HistoryChart::beaconClicked, this,
+          [this](int beacon) { beaconScrollBar_->setValue(beacon); });
+  connect(&chart, &HistoryChart::statusChanged, this, &MainWindow::showStatus);
+  connect(&chart, &HistoryChart::requestChanged, this,
+          [this, &chart](const ChartRequest& request) { chartMenuChanged(chart, request); });
+  chart.setLoadInputs([this] { return loadInputs(); });
+  chart.setLoadName([this] { return loadName(); });
+  // Named after what it shows, so that a second chart does not replace the
+  // first: "a.minus_z_solar_volt_v.png".
+  chart.setImagePathSuggestion([this] {
+    return exports_.pathBesideInput(u'.' + chartFileStem(chartRequest_) + QStringLiteral(".png"));
+  });
+}
+
+// The x axis and normalising chosen in one chart's menu: the other chart
+// follows, and the choice is remembered.
+void MainWindow::chartMenuChanged(const HistoryChart& from, const ChartRequest& request) {
+  chartRequest_ = request;
+  rememberChart();
+  HistoryChart* other =
+      &from == chart_ ? (chartWindow_ ? &chartWindow_->chart() : nullptr) : chart_;
+  if (other) other->draw(store_, chartRequest_);
+}
+
+void MainWindow::drawChart() {
+  chartRequest_.style = barsCheck_->isChecked() ? ChartStyle::Bars : ChartStyle::Line;
+  chart_->draw(store_, chartRequest_);
+  // The chart may have let go of what it cannot draw.
+  chartRequest_ = chart_->request();
+  if (chartWindow_) {
+    chartWindow_->chart().draw(store_, chartRequest_);
+    chartWindow_->showLoadName(loadName());
+  }
+}
+
+ChartWindow* MainWindow::chartWindow() const {
+  return chartWindow_;
+}
+
+void MainWindow::setChartWindowShown(bool shown) {
+  {
+    const QSignalBlocker quiet(menus_.chartWindowAction);
+    menus_.chartWindowAction->setChecked(shown);
+  }
+  if (!shown) {
+    if (chartWindow_) chartWindow_->close();
+    return;
+  }
+  if (chartWindow_) {
+    chartWindow_->raise();
+    chartWindow_->activateWindow();
+    return;
+  }
+  chartWindow_ = new ChartWindow(this);
+  chartWindow_->setAttribute(Qt::WA_DeleteOnClose);
+  // Ctrl+K closes it from there too.
+  chartWindow_->addAction(menus_.chartWindowAction);
+  chartWindow_->installEventFilter(this);
+  HistoryChart& chart = chartWindow_->chart();
+  connectChart(chart);
+  connect(chartWindow_, &ChartWindow::closed, this, [this] {
+    rememberChartWindow(false);
+    const QSignalBlocker quiet(menus_.chartWindowAction);
+    menus_.chartWindowAction->setChecked(false);
+  });
+  chart.draw(store_, chartRequest_);
+  chart.setCursorBeacon(beaconScrollBar_->value());
+  chartWindow_->showLoadName(loadName());
+  // Where it was left, kept on a screen that is there now (restoreGeometry
+  // sees to that); its first size otherwise.
+  chartWindow_->restoreGeometry(memory_.chartWindowGeometry());
+  chartWindow_->show();
+  rememberChartWindow(true);
+}
+
+void MainWindow::reopenChartWindow() {
+  if (!memory_.chartWindowOpen()) return;
+  // Hidden when the main window was closed.
+  if (chartWindow_)
+    chartWindow_->show();
+  else
+    setChartWindowShown(true);
+}
+
+void MainWindow::rememberChartWindow(bool open) {
+  if (chartWindow_) memory_.rememberChartWindow(open, chartWindow_->saveGeometry());
+}
+
+bool MainWindow::isBeaconStepKey(const QEvent& event) const {
+  if (event.type() != QEvent::KeyPress || !beaconScrollBar_->isEnabled()) return false;
+  switch (static_cast<const QKeyEvent&>(event).key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End: return true;
+    default: return false;
+  }
+}
+
+}  // namespace kwel
