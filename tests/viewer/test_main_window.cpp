@@ -162,8 +162,8 @@ TEST_F(MainWindowTest, MenusHoldTheirCommands) {
   EXPECT_EQ(
       texts(form->menus().viewMenu),
       (QStringList{QStringLiteral("Messages"), QStringLiteral("Frame"), QStringLiteral("Passes"),
-                   QStringLiteral("Alarms"), QStringLiteral("Limits..."), QString(),
-                   QStringLiteral("Go to Beacon...")}));
+                   QStringLiteral("Alarms"), QStringLiteral("Limits..."),
+                   QStringLiteral("Chart Window"), QString(), QStringLiteral("Go to Beacon...")}));
   // "Info" is a command of the bar itself.
   EXPECT_EQ(form->menus().infoAction->menu(), nullptr);
 }
