@@ -159,9 +159,10 @@ TEST_F(MainWindowTest, MenusHoldTheirCommands) {
   EXPECT_EQ(texts(form->menus().exportMenu),
             (QStringList{QStringLiteral("Write CSV File"), QStringLiteral("Write TLM File"),
                          QStringLiteral("Write Table File")}));
-  EXPECT_EQ(texts(form->menus().viewMenu),
-            (QStringList{QStringLiteral("Messages"), QStringLiteral("Frame"),
-                         QStringLiteral("Passes"), QString(), QStringLiteral("Go to Beacon...")}));
+  EXPECT_EQ(
+      texts(form->menus().viewMenu),
+      (QStringList{QStringLiteral("Messages"), QStringLiteral("Frame"), QStringLiteral("Passes"),
+                   QStringLiteral("Chart Window"), QString(), QStringLiteral("Go to Beacon...")}));
   // "Info" is a command of the bar itself.
   EXPECT_EQ(form->menus().infoAction->menu(), nullptr);
 }
