@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How long the history chart takes to redraw a full load: a draw of one or
-// six series and one immediate replot at the window's chart size, bars and
-// line.
+// six series and one immediate replot at the window's chart size and at
+// that of a chart window maximised on a 1920 x 1080 screen, bars and line.
 #include <cstdio>
 #include <vector>
 
@@ -16,6 +16,10 @@ namespace {
 
 constexpr int kChartWidth = 873;
 constexpr int kChartHeight = 321;
+// The chart in a chart window maximised on 1920 x 1080 (its frame, title
+// bar and margins aside).
+constexpr int kMaximisedWidth = 1912;
+constexpr int kMaximisedHeight = 1040;
 
 // A full store: stamps a few seconds apart, values that wander like a
 // solar-panel voltage.
@@ -45,7 +49,10 @@ void BM_DrawHistoryChart(benchmark::State& state) {
   kwel::RecordStore store;
   fillStore(store);
   kwel::HistoryChart chart;
-  chart.resize(kChartWidth, kChartHeight);
+  if (state.range(2) != 0)
+    chart.resize(kMaximisedWidth, kMaximisedHeight);
+  else
+    chart.resize(kChartWidth, kChartHeight);
   chart.show();
   QCoreApplication::processEvents();
   for (auto _ : state) {
@@ -59,11 +66,13 @@ void BM_DrawHistoryChart(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * store.recordCount());
 }
 BENCHMARK(BM_DrawHistoryChart)
-    ->ArgNames({"bars", "series"})
-    ->Args({1, 1})
-    ->Args({0, 1})
-    ->Args({1, 6})
-    ->Args({0, 6})
+    ->ArgNames({"bars", "series", "maximised"})
+    ->Args({1, 1, 0})
+    ->Args({0, 1, 0})
+    ->Args({1, 6, 0})
+    ->Args({0, 6, 0})
+    ->Args({1, 6, 1})
+    ->Args({0, 6, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -26,6 +26,7 @@
 #include "model/display_formats.h"
 #include "model/parameter_panel.h"
 #include "viewer/custom_plot.h"
+#include "viewer/dense_lines.h"
 #include "viewer/window_layout.h"
 
 namespace kwel {
@@ -229,8 +230,11 @@ HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent) {
   statistics_ = new QLabel(this);
   statistics_->setObjectName(QStringLiteral("ChartStatistics"));
   statistics_->setIndent(4);
-  // Its line is kept when empty, so that the plot does not jump.
+  // Its line is kept when empty, so that the plot does not jump. Its text
+  // may be wider than the chart (all of it is in its tool tip): the chart
+  // does not grow for it.
   statistics_->setMinimumHeight(statistics_->fontMetrics().height());
+  statistics_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   layout->addWidget(statistics_);
   auto* plot = new ChartPlot(this);
   plot->afterLayoutHook = [this] {
@@ -272,6 +276,7 @@ HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent) {
   notice_->setPositionAlignment(Qt::AlignTop | Qt::AlignHCenter);
   notice_->setColor(kTextGrey);
   notice_->setVisible(false);
+  denseLines_ = new DenseLines(plot_, QStringLiteral("main"));
 
   // Pass marks above the points; the cursor on the buffered top layer.
   plot_->addLayer(QStringLiteral("marks"), plot_->layer(QStringLiteral("main")),
@@ -671,6 +676,7 @@ void HistoryChart::setDrawnData(std::size_t index) {
 }
 
 void HistoryChart::makeSeriesPlottable(bool thinBars) {
+  denseLines_->setGraphs({});
   plot_->clearPlottables();
   plottables_.clear();
   barsGroup_->clear();
@@ -687,7 +693,7 @@ void HistoryChart::makeSeriesPlottable(bool thinBars) {
       if (several) bars->setBarsGroup(barsGroup_);
       plottables_.push_back(bars);
     } else {
-      QCPGraph* graph = plot_->addGraph(plot_->xAxis, valueAxis);
+      auto* graph = new DenseLineGraph(plot_->xAxis, valueAxis);
       if (scatter()) {
         graph->setLineStyle(QCPGraph::lsNone);
         graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, outlineColour(i), 4));
@@ -736,13 +742,18 @@ void HistoryChart::updateBarOutline() {
   // pixel column: smoothing their edges costs several times the drawing
   // and shows nothing.
   const bool smooth = series_.size() == 1 || pointPixels >= 1;
+  // Those strokes are drawn as the runs of pixels they cover in each
+  // column instead, all lines in one go.
+  std::vector<DenseLineGraph*> dense;
   for (std::size_t i = 0; i < plottables_.size(); ++i) {
-    auto* graph = qobject_cast<QCPGraph*>(plottables_[i]);
+    auto* graph = dynamic_cast<DenseLineGraph*>(plottables_[i]);
     if (!graph || graph->lineStyle() == QCPGraph::lsImpulse) continue;
     graph->setAntialiased(smooth);
     graph->setScatterStyle(sparse ? QCPScatterStyle(QCPScatterStyle::ssDisc, outlineColour(i), 5)
                                   : QCPScatterStyle());
+    if (!smooth) dense.push_back(graph);
   }
+  denseLines_->setGraphs(dense);
 }
 
 bool HistoryChart::fitsBetweenTicks(const QStringList& labels, double pixelsApart) const {

@@ -37,6 +37,7 @@ class QMenu;
 
 namespace kwel {
 
+class DenseLines;
 class VerticalMarks;
 
 class HistoryChart : public QWidget {
@@ -213,6 +214,7 @@ class HistoryChart : public QWidget {
   bool thinBars_ = false;
   QSharedPointer<QCPAxisTickerText> ticker_;
   QCPItemText* notice_ = nullptr;
+  DenseLines* denseLines_ = nullptr;
   VerticalMarks* passMarks_ = nullptr;
   VerticalMarks* cursor_ = nullptr;
   ChartRequest request_;

@@ -280,7 +280,9 @@ TEST_F(HistoryChartTest, NeighbouringLabelsNeverReadTheSameOnEitherAxis) {
   };
   const Case cases[] = {
       {"whole load", kChartWidth, 0, 0},
-      {"whole load, narrow", 300, 0, 0},
+      // A week at 420 pixels (the width the statistics line used to force on
+      // a chart of 300); at 300 one date label alone fits.
+      {"whole load, narrow", 420, 0, 0},
       {"over a change of day", kChartWidth, 1380, 1520},
       {"one pass", kChartWidth, 101, 200},
       {"ten beacons", kChartWidth, 5000, 5010},

@@ -24,6 +24,7 @@
 #include "live_window_fixtures.h"
 #include "model/orbit_choice.h"
 #include "sources/live_session.h"
+#include "viewer/chart_window.h"
 #include "viewer/connect_dialog.h"
 #include "viewer/frame_window.h"
 #include "viewer/messages_window.h"
@@ -260,6 +261,30 @@ TEST_F(WindowLiveTest, TheFrameWindowFollowsTheNewestBeacon) {
   ASSERT_TRUE(recordsArrive(3));
   EXPECT_TRUE(caption->text().startsWith(QStringLiteral("Beacon #1 / 3,")))
       << caption->text().toStdString();
+  form->menus().disconnectAction->trigger();
+}
+
+// Drawn with the main window's chart, at its pace, titled with the source.
+TEST_F(WindowLiveTest, TheChartWindowFollowsTheStream) {
+  form->menus().chartWindowAction->trigger();
+  ChartWindow* window = form->chartWindow();
+  ASSERT_NE(window, nullptr);
+  HistoryChart& chart = window->chart();
+  connectToServer(path(QStringLiteral("pass.kss")));
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Chart - 127.0.0.1:%1").arg(server.port()));
+  server.send(test::captureBytes(4, 1), 50);
+  ASSERT_TRUE(recordsArrive(4));
+  ASSERT_TRUE(waitUntil([&] { return chart.pointCount() == 4; }));
+  EXPECT_EQ(chart.cursorBeacon(), 4);
+  EXPECT_EQ(chart.valueAt(4), 4.0 / 32);
+  // Stepped back in the chart window: the stream goes on, the view stays.
+  QTest::keyClick(window->windowHandle(), Qt::Key_Home);
+  server.send(test::captureBytes(2, 5), 50);
+  ASSERT_TRUE(recordsArrive(6));
+  ASSERT_TRUE(waitUntil([&] { return chart.pointCount() == 6; }));
+  EXPECT_EQ(scroll()->value(), 1);
+  EXPECT_EQ(chart.cursorBeacon(), 1);
+  EXPECT_EQ(form->chart().pointCount(), 6);
   form->menus().disconnectAction->trigger();
 }
 
