@@ -3,7 +3,10 @@
 // would connect it, for the tests of live sessions in the window.
 #pragma once
 
+#include <optional>
+
 #include "../sources/live_server.h"
+#include "model/orbit_choice.h"
 #include "sources/live_session.h"
 #include "viewer/connect_dialog.h"
 #include "window_fixtures.h"
@@ -25,6 +28,17 @@ class LiveWindowTest : public WindowTest {
   }
   bool recordsArrive(int count) {
     return waitUntil([&] { return form->store().recordCount() == count; });
+  }
+
+  // The bundled elements over the locator JO62qm, and their first pass
+  // from the epoch on (nothing if they cannot be read).
+  static OrbitChoice sampleOrbit() {
+    return {QStringLiteral(KWEL_SAMPLES_DIR "/kwel.tle"), {}, QStringLiteral("JO62qm")};
+  }
+  static std::optional<Pass> sampleOrbitsFirstPass() {
+    const OrbitReading reading = readOrbitChoice(sampleOrbit());
+    if (!reading.ok()) return std::nullopt;
+    return reading.context->currentOrNextPass(reading.context->epochUnixMs(), 0);
   }
 
   LiveServer server;

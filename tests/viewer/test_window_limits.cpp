@@ -417,11 +417,7 @@ TEST_F(WindowLimitsTest, SaveWritesTheFileAndAFailedSaveKeepsTheOldOne) {
 // five minutes of silence while connected; with an orbit, only while the
 // satellite is above the minimum elevation. The clock is fed.
 TEST_F(WindowLimitsTest, ASilentSatelliteIsWarnedOfOnlyWhileItIsUp) {
-  const QString elements = QStringLiteral(KWEL_SAMPLES_DIR "/kwel.tle");
-  const OrbitReading reading = readOrbitChoice({elements, {}, QStringLiteral("JO62qm")});
-  ASSERT_TRUE(reading.ok());
-  const std::optional<Pass> pass =
-      reading.context->currentOrNextPass(reading.context->epochUnixMs(), 0);
+  const std::optional<Pass> pass = sampleOrbitsFirstPass();
   ASSERT_TRUE(pass);
   // An hour before the pass: the satellite is below the horizon.
   std::int64_t now = pass->aosMs - 3600 * 1000;
@@ -452,7 +448,7 @@ TEST_F(WindowLimitsTest, ASilentSatelliteIsWarnedOfOnlyWhileItIsUp) {
   EXPECT_FALSE(warned());
 
   // With the orbit, silence below the horizon is expected: only the age.
-  ASSERT_TRUE(form->applyOrbitChoice({elements, {}, QStringLiteral("JO62qm")}));
+  ASSERT_TRUE(form->applyOrbitChoice(sampleOrbit()));
   now += 6 * 60 * 1000;
   EXPECT_TRUE(statusShows(QStringLiteral("; last beacon 06:00 ago")))
       << form->statusLine()->text().toStdString();

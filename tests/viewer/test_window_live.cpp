@@ -344,11 +344,9 @@ TEST_F(WindowLiveTest, ConnectKeepsItsChoiceInTheWindowsSettings) {
 // an orbit set during the session gives the beacons arriving afterwards
 // computed values.
 TEST_F(WindowLiveTest, TheStatusCountsDownToTheNextPass) {
-  const QString elements = QStringLiteral(KWEL_SAMPLES_DIR "/kwel.tle");
-  const OrbitReading reading = readOrbitChoice({elements, {}, QStringLiteral("JO62qm")});
+  const OrbitReading reading = readOrbitChoice(sampleOrbit());
   ASSERT_TRUE(reading.ok());
-  const std::optional<Pass> pass =
-      reading.context->currentOrNextPass(reading.context->epochUnixMs(), 0);
+  const std::optional<Pass> pass = sampleOrbitsFirstPass();
   ASSERT_TRUE(pass);
   std::int64_t now = pass->aosMs - (3600 + 23 * 60 + 45) * 1000;
   form->setClock([&now] { return now; });
@@ -363,7 +361,7 @@ TEST_F(WindowLiveTest, TheStatusCountsDownToTheNextPass) {
   EXPECT_EQ(form->store().recordAt(2)->stationOrigin, StationOrigin::None);
   EXPECT_TRUE(form->livePassText().isEmpty());
 
-  ASSERT_TRUE(form->applyOrbitChoice({elements, {}, QStringLiteral("JO62qm")}));
+  ASSERT_TRUE(form->applyOrbitChoice(sampleOrbit()));
   const QString next =
       QStringLiteral("next pass in 01:23:45, max %1°").arg(std::lround(pass->maxElevationDeg));
   EXPECT_EQ(form->livePassText(), next);
