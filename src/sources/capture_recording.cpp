@@ -100,8 +100,16 @@ void CaptureRecording::stopSyncing() {
 
 void CaptureRecording::closeFile() {
   stopSyncing();
-  if (fd_ >= 0) closeDescriptor(fd_);
+  if (fd_ < 0) return;
+  closeDescriptor(fd_);
   fd_ = -1;
+  // A session that never wrote a byte leaves no empty file behind, also
+  // when its first write failed; one that was there before stays, empty or
+  // not.
+  if (createdHere_ && bytesWritten_ == 0) {
+    std::error_code ignored;
+    std::filesystem::remove(toFilesystemPath(path_), ignored);
+  }
 }
 
 void CaptureRecording::close() {
@@ -115,12 +123,6 @@ void CaptureRecording::close() {
     return;
   }
   closeFile();
-  // A session that never received a byte leaves no empty file behind; one
-  // that was there before stays, empty or not.
-  if (createdHere_ && bytesWritten_ == 0) {
-    std::error_code ignored;
-    std::filesystem::remove(toFilesystemPath(path_), ignored);
-  }
 }
 
 void CaptureRecording::fail(int error) {

@@ -370,7 +370,8 @@ QString LiveSession::statusText() const {
 
 bool LiveSession::statusIsError() const {
   if (recording_ && recording_->failed()) return true;
-  return state_ == State::Waiting ||
+  // Connecting again after a loss still tells of the loss.
+  return state_ == State::Waiting || (state_ == State::Connecting && lostAtMs_) ||
          (state_ == State::Ended && (failedToConnect_ || connectionLost_));
 }
 

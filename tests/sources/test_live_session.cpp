@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include "decode/frame_buffer.h"
+#include "file_fixtures.h"
 #include "hostile_peer.h"
 #include "live_server.h"
 #include "orbit/element_reader.h"
@@ -375,6 +376,27 @@ TEST_F(LiveSessionTest, ARecordingThatCannotBeWrittenStopsAndTheSessionGoesOn) {
     EXPECT_EQ(session.statusText(), QStringLiteral("Disconnected") + c.problem);
     EXPECT_TRUE(session.statusIsError());
   }
+}
+
+// A recording whose first write fails on a full disk leaves no empty file
+// of its own behind, as one that received nothing does.
+TEST_F(LiveSessionTest, ARecordingOnAFullDiskLeavesNoEmptyFile) {
+  testing_support::SmallDisk disk;
+  if (!disk.failure().isEmpty()) GTEST_SKIP() << disk.failure().toStdString();
+  ASSERT_EQ(disk.fill(), QString());
+  const QString path = disk.path(QStringLiteral("pass.kss"));
+  test::LiveServer server;
+  LiveSession session(loopback(server.port()), store, quiet);
+  session.setRecordingPath(path);
+  session.start();
+  ASSERT_TRUE(waitUntil([&] { return server.hasClient() && session.isConnected(); }));
+  const Bytes capture = test::onePassCapture();
+  server.send(Bytes(capture.begin(), capture.begin() + 2000), 500);
+  ASSERT_TRUE(waitUntil([&] { return session.stream().framesReceived() > 0; }));
+  EXPECT_TRUE(session.statusText().contains(QStringLiteral("No space left on device")))
+      << session.statusText().toStdString();
+  session.stop();
+  EXPECT_FALSE(QFile::exists(path));
 }
 
 // A pseudo-terminal pair stands in for a TNC on a serial line.

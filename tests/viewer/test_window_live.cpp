@@ -178,8 +178,12 @@ TEST_F(WindowLiveTest, ALostConnectionAndTheCountsStayInViewWhileRetrying) {
   // The session's texts whole, and what the line shows of them.
   QStringList statuses;
   QStringList shown;
+  QList<QColor> colours;
   QObject::connect(form->liveSession(), &LiveSession::statusChanged, form.get(),
-                   [&](const QString& text) { statuses.append(text); });
+                   [&](const QString& text) {
+                     statuses.append(text);
+                     colours.append(form->statusLine()->palette().color(QPalette::Text));
+                   });
   QObject::connect(form->statusLine(), &QLineEdit::textChanged, form.get(),
                    [&](const QString& text) { shown.append(text); });
   const auto told = [&statuses](const QString& pattern) {
@@ -211,6 +215,8 @@ TEST_F(WindowLiveTest, ALostConnectionAndTheCountsStayInViewWhileRetrying) {
     EXPECT_TRUE(text.contains(QStringLiteral("4 frames, 2 beacons received")))
         << text.toStdString();
   }
+  // The loss stays an error while retrying: no flicker to black.
+  for (const QColor& colour : std::as_const(colours)) EXPECT_EQ(colour, kStatusErrorRed);
   EXPECT_EQ(counter(), QStringLiteral("#2 / 2"));
   form->menus().disconnectAction->trigger();
 }
