@@ -22,14 +22,21 @@ QString withUnit(const QString& text, const QString& unit) {
   return unit.isEmpty() ? text : text + u' ' + unit;
 }
 
-// Rounded as the panel rounds two decimals (halves away from zero) and
-// grouped as the locale groups; beyond 1e15 the digits would be noise and
-// the panel's exponent form is used.
+// Rounded halves away from zero and grouped as the locale groups; beyond
+// 1e15 the digits would be noise and the panel's exponent form is used.
 QString fixedDecimals(double value, int decimals, const QLocale& locale) {
   if (!std::isfinite(value) || std::abs(value) >= 1e15) return plainNumber(value, locale);
   const double scale = std::pow(10.0, decimals);
   const double rounded = std::round(value * scale) / scale;
   return locale.toString(rounded == 0 ? 0.0 : rounded, 'f', decimals);  // no "-0"
+}
+
+// A reading rounded as the panel rounds it (whole numbers halves to even,
+// two decimals on the written digits), so that the statistics never name a
+// minimum or maximum the panel shows otherwise.
+double roundedAsThePanel(double value, DisplayClass display) {
+  if (display != DisplayClass::TwoDecimals && display != DisplayClass::WholeNumber) return value;
+  return formatValue(display, value, QLocale::c()).toDouble();
 }
 
 // A copied value: a date row's as a date, any other at full precision.
@@ -381,7 +388,8 @@ QString statisticsText(const ValueStatistics& s, DisplayClass display, const QSt
                                 : shown(s.deviation, decimals + 1);
   const QString beacons = countedText(s.count, u"beacon", u"beacons", locale);
   return QStringLiteral("min %1   max %2   mean %3   std. dev. %4   (%5)")
-      .arg(shown(s.minimum, decimals), shown(s.maximum, decimals), shown(s.mean, decimals + 1),
+      .arg(shown(roundedAsThePanel(s.minimum, display), decimals),
+           shown(roundedAsThePanel(s.maximum, display), decimals), shown(s.mean, decimals + 1),
            deviation, beacons);
 }
 
