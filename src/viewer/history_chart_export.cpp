@@ -92,10 +92,13 @@ class ImageDecorations {
     plot.plotLayout()->addElement(0, 0, title_);
     plot.legend->setVisible(true);
   }
+  // Also when the image could not be made: the plot was laid out at the
+  // image's size, and only a replot lays it out on the screen again.
   ~ImageDecorations() {
     plot_.plotLayout()->remove(title_);
     plot_.plotLayout()->simplify();
     plot_.legend->setVisible(legendShown_);
+    plot_.replot(QCustomPlot::rpQueuedReplot);
   }
   ImageDecorations(const ImageDecorations&) = delete;
   ImageDecorations& operator=(const ImageDecorations&) = delete;
@@ -164,8 +167,6 @@ ExportResult HistoryChart::saveImage(const QString& chosenPath, QSize requestedS
     }
   }
   buffer.close();
-  // The queued replot after the export brings the chart back to its size.
-  plot_->replot(QCustomPlot::rpQueuedReplot);
   return writeExportFile(path, bytes, {loadInputs_ ? loadInputs_() : QStringList(), {}});
 }
 
