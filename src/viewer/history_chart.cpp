@@ -434,11 +434,12 @@ void HistoryChart::setAgainst(int row) {
   if (!store_ || !ChartRequest::chartableRow(row)) return;
   if (QAction* action = againstAction(row)) action->setChecked(true);
   if (request_.against() && request_.xRow == row) return;
-  request_.axis = TimeAxis::AgainstParameter;
-  request_.xRow = row;
-  against_ = parameterSeriesLike(base(), *store_, row);
-  completeSeries(*against_);
-  rebuildPlottable();
+  ChartRequest request = request_;
+  request.axis = TimeAxis::AgainstParameter;
+  request.xRow = row;
+  // The series are read again with the values on x: a load begun since the
+  // last draw has replaced the records they were read from.
+  draw(*store_, request);
 }
 
 void HistoryChart::setNormalise(bool normalise) {

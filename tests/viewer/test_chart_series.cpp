@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "model/display_formats.h"
 #include "viewer/custom_plot.h"
@@ -27,12 +28,12 @@ QT_END_NAMESPACE
 namespace kwel::test {
 namespace {
 
-// Beacon k (from 1): -Z SolarVolt (row 19) k / 32 V, -Z SolarCurr (row 20)
-// -k / 128 A, -X SolarVolt (row 22) 2k / 32 V; its stamp before it with El
-// 90 - 5k, so that on an El axis the beacons run backwards.
-Bytes beaconsWithElevation(int count) {
+// Beacon k (from first): -Z SolarVolt (row 19) k / 32 V, -Z SolarCurr (row
+// 20) -k / 128 A, -X SolarVolt (row 22) 2k / 32 V; its stamp before it with
+// El 90 - 5k, so that on an El axis the beacons run backwards.
+Bytes beaconsWithElevation(int count, int first = 1) {
   Bytes bytes;
-  for (int k = 1; k <= count; ++k) {
+  for (int k = first; k < first + count; ++k) {
     char stamp[96];
     std::snprintf(stamp, sizeof stamp, "2014-01-19 10:%02d:00.000 UTC;%d.5;%d;40", k, 350 + k,
                   90 - 5 * k);
@@ -233,6 +234,43 @@ TEST_F(ChartSeriesTest, AgainstAParameterAClickShowsThatBeacon) {
   EXPECT_EQ(form->chartRequest().axis, ChartAxis::ByBeacon);
   EXPECT_EQ(chart().beaconsInView().front(), 1);
   EXPECT_TRUE(plot()->xAxis->label().isEmpty());
+}
+
+// A load begun after the chart was drawn has replaced the records: a
+// parameter chosen for x then, while that load runs, is shown with the
+// values it belongs with, each point's x and y of the same beacon.
+TEST_F(ChartSeriesTest, AgainstChosenDuringALoadPairsValuesOfOneBeacon) {
+  openBeacons(15);
+  // Other values for as many beacons, then zeros that keep the load going.
+  const QString next = path(QStringLiteral("next.kss"));
+  writeBytes(next, beaconsWithElevation(15, 40));
+  {
+    QFile file(next);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(qint64{256} << 20)) << "no room";
+  }
+  const int row = form->chartRequest().rows.front();
+  bool chosen = false;
+  QTimer turns;
+  turns.setInterval(0);
+  QObject::connect(&turns, &QTimer::timeout, form.get(), [&] {
+    if (chosen || !form->isLoading() || form->store().recordCount() < 15) return;
+    chosen = true;
+    chart().againstAction(101)->trigger();
+    ASSERT_EQ(chart().pointCount(), 15);
+    ASSERT_NE(chart().againstSeries(), nullptr);
+    for (int beacon = 1; beacon <= 15; ++beacon) {
+      SCOPED_TRACE(beacon);
+      const auto& values = form->store().recordAt(beacon)->values;
+      EXPECT_EQ(chart().valueAt(beacon), values[static_cast<std::size_t>(row)]);
+      EXPECT_EQ(chart().againstSeries()->values[static_cast<std::size_t>(beacon - 1)], values[101]);
+    }
+    form->close();  // which stops the load
+  });
+  turns.start();
+  form->loadFiles({next});
+  turns.stop();
+  EXPECT_TRUE(chosen) << "the load ended before its beacons were all read";
 }
 
 // The image names what it shows, carries the legend, and is suggested
