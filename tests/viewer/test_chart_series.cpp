@@ -197,6 +197,42 @@ TEST_F(ChartSeriesTest, HoverStatisticsAndCopiedValuesCoverEverySeries) {
             u"6\t2014-01-19 10:06:00.000 UTC\t0.1875\t-0.046875\t356.5\n");
 }
 
+// A Ctrl+click that changes nothing (a seventh series, or taking away the
+// only one) leaves the chart as it was drawn, zoom included; the marks stay.
+TEST_F(ChartSeriesTest, ARefusedCtrlClickKeepsTheChartAndItsZoom) {
+  openBeacons(12);
+  struct Case {
+    const char* what;
+    std::vector<int> rows;  // charted first
+    int clicked;
+    bool refusalSaid;
+  };
+  const Case cases[] = {
+      {"a seventh series", {19, 22, 20, 21, 5, 25}, 28, true},
+      {"the only one", {31}, 31, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clickOption(c.rows.front());
+    for (std::size_t i = 1; i < c.rows.size(); ++i) ctrlClickOption(c.rows[i]);
+    ASSERT_EQ(form->chartRequest().rows, c.rows);
+    plot()->xAxis->setRange(3.5, 8.5);
+    replot();
+    const int plottables = plot()->plottableCount();
+    form->statusLine()->clear();
+    ctrlClickOption(c.clicked);
+    EXPECT_EQ(form->chartRequest().rows, c.rows);
+    EXPECT_EQ(plot()->plottableCount(), plottables);
+    EXPECT_EQ(plot()->xAxis->range().lower, 3.5) << "not drawn again";
+    EXPECT_EQ(plot()->xAxis->range().upper, 8.5);
+    std::vector<int> sorted = c.rows;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(markedRows(), sorted);
+    EXPECT_EQ(form->statusLine()->text().startsWith(u"At most 6 parameters"), c.refusalSaid)
+        << form->statusLine()->text().toStdString();
+  }
+}
+
 // Against El: a scatter, the beacons in the order of their El; a click on a
 // point shows that beacon, and the choice is the window's to remember.
 TEST_F(ChartSeriesTest, AgainstAParameterAClickShowsThatBeacon) {
