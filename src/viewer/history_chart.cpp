@@ -383,11 +383,15 @@ void HistoryChart::menuChanged() {
 }
 
 void HistoryChart::draw(const RecordStore& store, const ChartRequest& request) {
+  draw(store, request, chartDrawing(store, request));
+}
+
+void HistoryChart::draw(const RecordStore& store, const ChartRequest& request,
+                        ChartDrawing drawing) {
   store_ = &store;
   request_ = request;
   if (request_.axis == TimeAxis::AgainstParameter && !request_.against())
     request_.axis = TimeAxis::ByBeacon;
-  ChartDrawing drawing = chartDrawing(store, request_);
   if (drawing.series.empty()) drawing.series.emplace_back();
   takeSeries(std::move(drawing.series), std::move(drawing.against));
 }

@@ -58,6 +58,9 @@ class HistoryChart : public QWidget {
   // load. The store is read again when the menu puts another parameter on
   // x: it has to outlive the chart or its next draw().
   void draw(const RecordStore& store, const ChartRequest& request);
+  // The same with the series already read from the store for this request
+  // (two charts of one request read it once).
+  void draw(const RecordStore& store, const ChartRequest& request, ChartDrawing drawing);
   // One series of no load (the x axis cannot be a parameter then).
   void setSeries(Style style, ChartSeries series);
   // What is drawn: the rows as last drawn, the axis and normalising as the
