@@ -3,7 +3,6 @@
 #include "model/chart_request.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 #include <QDateTime>

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 #include "decode/utc_time.h"
@@ -403,21 +401,6 @@ QString statisticsText(std::span<const ChartSeries> series,
     if (!text.isEmpty()) parts << series[i].name + QStringLiteral(": ") + text;
   }
   return parts.join(QStringLiteral("  |  "));
-}
-
-QString copiedValuesText(std::span<const CopiedValue> values, const QString& valueHeading,
-                         DisplayClass display, const QLocale& locale) {
-  QString text = QStringLiteral("beacon\treception\t") + valueHeading + u'\n';
-  text.reserve(text.size() + static_cast<qsizetype>(values.size()) * 48);
-  for (const CopiedValue& v : values) {
-    text += QString::number(v.beacon);
-    text += u'\t';
-    text += v.stamp;
-    text += u'\t';
-    text += copiedValue(v.value, display, locale);
-    text += u'\n';
-  }
-  return text;
 }
 
 QString copiedValuesText(std::span<const int> beacons, std::span<const ChartSeries> series,

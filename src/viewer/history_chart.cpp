@@ -396,16 +396,6 @@ void HistoryChart::draw(const RecordStore& store, const ChartRequest& request,
   takeSeries(std::move(drawing.series), std::move(drawing.against));
 }
 
-void HistoryChart::setSeries(Style style, ChartSeries series) {
-  store_ = nullptr;
-  request_.style = style;
-  request_.rows.clear();
-  if (request_.axis == TimeAxis::AgainstParameter) request_.axis = TimeAxis::ByBeacon;
-  std::vector<ChartSeries> one;
-  one.push_back(std::move(series));
-  takeSeries(std::move(one), std::nullopt);
-}
-
 void HistoryChart::takeSeries(std::vector<ChartSeries> series, std::optional<ChartSeries> against) {
   series_ = std::move(series);
   against_ = std::move(against);
@@ -963,13 +953,6 @@ void HistoryChart::changeEvent(QEvent* event) {
   }
   if (event->type() == QEvent::FontChange) applyFont();
   QWidget::changeEvent(event);
-}
-
-void drawHistoryChart(HistoryChart& chart, const RecordStore& store, int parameter, bool bars) {
-  ChartRequest request = chart.request();
-  request.rows = {parameter};
-  request.style = bars ? HistoryChart::Style::Bars : HistoryChart::Style::Line;
-  chart.draw(store, request);
 }
 
 }  // namespace kwel

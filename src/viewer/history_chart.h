@@ -61,8 +61,6 @@ class HistoryChart : public QWidget {
   // The same with the series already read from the store for this request
   // (two charts of one request read it once).
   void draw(const RecordStore& store, const ChartRequest& request, ChartDrawing drawing);
-  // One series of no load (the x axis cannot be a parameter then).
-  void setSeries(Style style, ChartSeries series);
   // What is drawn: the rows as last drawn, the axis and normalising as the
   // menu left them.
   const ChartRequest& request() const { return request_; }
@@ -252,8 +250,5 @@ class HistoryChart : public QWidget {
   std::function<QStringList()> loadInputs_;
   std::function<QString()> loadName_;
 };
-
-// Fills the chart with the parameter over records 1..recordCount.
-void drawHistoryChart(HistoryChart& chart, const RecordStore& store, int parameter, bool bars);
 
 }  // namespace kwel

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -463,6 +464,33 @@ TEST(MinutesDuration, MinutesHoursDays) {
   EXPECT_EQ(minutesDuration(200, kC), u"3 h 20 min");
   EXPECT_EQ(minutesDuration(2 * 1440 + 5 * 60 + 10, kC), u"2 d 5 h");
   EXPECT_EQ(minutesDuration(1e300, kC), u"694444444444 d 11 h") << "bounded, not overflowed";
+}
+
+// A beacon's stamp and value, as one column of copied values.
+struct CopiedValue {
+  int beacon = 0;
+  QString stamp;
+  double value = 0;
+};
+
+// The values copied of one series that holds these beacons (and no others).
+QString copiedValuesText(std::span<const CopiedValue> values, const QString& heading,
+                         DisplayClass display, const QLocale& locale) {
+  ChartSeries series;
+  series.heading = heading;
+  series.display = display;
+  std::vector<int> beacons;
+  for (const CopiedValue& v : values) {
+    beacons.push_back(v.beacon);
+    const auto index = static_cast<std::size_t>(v.beacon - 1);
+    if (index >= series.values.size()) {
+      series.values.resize(index + 1);
+      series.stamps.resize(v.beacon);
+    }
+    series.values[index] = v.value;
+    series.stamps[v.beacon - 1] = v.stamp;
+  }
+  return kwel::copiedValuesText(beacons, std::span(&series, 1), nullptr, locale);
 }
 
 TEST(CopiedValuesText, TabSeparatedWithAHeading) {

@@ -44,6 +44,14 @@ void fillStore(RecordStore& store, int count, Value value, Stamped stamped) {
   }
 }
 
+// The chart of one parameter over records 1..recordCount, as bars or a line.
+void drawHistoryChart(HistoryChart& chart, const RecordStore& store, int parameter, bool bars) {
+  ChartRequest request = chart.request();
+  request.rows = {parameter};
+  request.style = bars ? HistoryChart::Style::Bars : HistoryChart::Style::Line;
+  chart.draw(store, request);
+}
+
 void fillStore(RecordStore& store, int count) {
   fillStore(
       store, count, [](int i) { return i * 0.1; }, [](int) { return true; });
