@@ -251,4 +251,9 @@ class HistoryChart : public QWidget {
   std::function<QString()> loadName_;
 };
 
+// The kinds of image the chart writes, told by a name's extension (any
+// case); nothing for another.
+enum class ImageKind { Png, Svg, Pdf };
+std::optional<ImageKind> imageKindOf(const QString& path);
+
 }  // namespace kwel

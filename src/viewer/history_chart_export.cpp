@@ -24,17 +24,7 @@ namespace kwel {
 
 namespace {
 
-enum class ImageKind { Png, Svg, Pdf };
-
 constexpr std::string_view kImageFilters = "PNG image (*.png);;SVG image (*.svg);;PDF (*.pdf)";
-
-std::optional<ImageKind> kindOf(const QString& path) {
-  const QString suffix = QFileInfo(path).suffix().toLower();
-  if (suffix == u"png") return ImageKind::Png;
-  if (suffix == u"svg") return ImageKind::Svg;
-  if (suffix == u"pdf") return ImageKind::Pdf;
-  return std::nullopt;
-}
 
 // The dialog's choice with the extension of its filter when it has none.
 std::optional<QString> askImagePath(QWidget* parent, const QString& suggested) {
@@ -111,13 +101,21 @@ class ImageDecorations {
 
 }  // namespace
 
+std::optional<ImageKind> imageKindOf(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  if (suffix == u"png") return ImageKind::Png;
+  if (suffix == u"svg") return ImageKind::Svg;
+  if (suffix == u"pdf") return ImageKind::Pdf;
+  return std::nullopt;
+}
+
 QString HistoryChart::title() const {
   return chartTitle(series_, againstSeries(), loadName_ ? loadName_() : QString(), locale());
 }
 
 ExportResult HistoryChart::saveImage(const QString& chosenPath, QSize requestedSize) {
   QString path = chosenPath;
-  std::optional<ImageKind> kind = kindOf(path);
+  std::optional<ImageKind> kind = imageKindOf(path);
   if (!kind) {
     path += QStringLiteral(".png");
     kind = ImageKind::Png;
