@@ -136,7 +136,11 @@ SeriesTimes seriesTimes(const ChartSeries& series) {
   }
   // Short time lists leave the rest of the beacons unstamped.
   result.unstamped += std::max(0, series.pointCount() - static_cast<int>(series.timesMs.size()));
-  result.spansDays = earliest <= latest && spansMoreThanADay(earliest, latest);
+  if (earliest <= latest) {
+    result.earliestMs = earliest;
+    result.latestMs = latest;
+    result.spansDays = spansMoreThanADay(earliest, latest);
+  }
   result.passStartBeacons = passStarts(series.timesMs);
   for (int& start : result.passStartBeacons) ++start;  // indices to beacon numbers
   return result;

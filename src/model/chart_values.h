@@ -73,6 +73,10 @@ struct SeriesTimes {
   int unstamped = 0;                  // beacons without a reception time
   bool spansDays = false;             // the stamped ones fall on more than one day
   std::vector<int> passStartBeacons;  // the beacons that begin a pass, in load order
+  // The first and last reception time (ms since 1970, UTC); nothing when no
+  // beacon has one.
+  std::optional<std::int64_t> earliestMs;
+  std::optional<std::int64_t> latestMs;
 };
 SeriesTimes seriesTimes(const ChartSeries& series);
 
