@@ -605,9 +605,12 @@ std::vector<double> HistoryChart::valuesInView(std::size_t index) const {
 void HistoryChart::fitValueAxis() {
   const bool bars = request_.style == Style::Bars && !scatter();
   if (request_.normalise) {
-    // Each series to its range in view: the data change with the view.
+    // Each series to its range in view: the data change with the view, when
+    // the range in view does.
     for (std::size_t i = 0; i < series_.size(); ++i) {
-      scales_[i] = normalisingScale(valuesInView(i));
+      const ValueScale scale = normalisingScale(valuesInView(i));
+      if (scale == scales_[i]) continue;
+      scales_[i] = scale;
       setDrawnData(i);
     }
     const double unit[] = {0, 1};
