@@ -862,8 +862,13 @@ int HistoryChart::beaconAt(const QPoint& plotPos) const {
   if (keys.empty() || !plot_->axisRect()->rect().contains(plotPos)) return 0;
   const double key = plot_->xAxis->pixelToCoord(plotPos.x());
   if (scatter()) {
-    // The nearest point of any series, if it is near enough.
-    const auto [first, last] = visibleRange();
+    // The nearest point of any series, if it is near enough: only the points
+    // in view within reach on x (and a pixel for rounding) can be.
+    const QCPRange view = plot_->xAxis->range();
+    const double reach =
+        std::abs(plot_->xAxis->pixelToCoord(plotPos.x() + kNearPointPixels + 1) - key);
+    const auto [first, last] = shared().indicesWithin(std::max(key - reach, view.lower),
+                                                      std::min(key + reach, view.upper));
     double nearest = kNearPointPixels * kNearPointPixels;
     int found = 0;
     for (std::size_t k = first; k < last; ++k) {
