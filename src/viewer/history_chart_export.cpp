@@ -82,8 +82,8 @@ class ImageDecorations {
     plot.plotLayout()->addElement(0, 0, title_);
     plot.legend->setVisible(true);
   }
-  // Also when the image could not be made: the plot was laid out at the
-  // image's size, and only a replot lays it out on the screen again.
+  // The plot may have been laid out at the image's size with the title: a
+  // replot lays it out on the screen again, whatever became of the image.
   ~ImageDecorations() {
     plot_.plotLayout()->remove(title_);
     plot_.plotLayout()->simplify();

@@ -202,9 +202,8 @@ TEST_F(HistoryChartTest, ARedrawKeepsNothingOfTheDrawingBefore) {
   for (double tick : plot()->xAxis->tickVector()) EXPECT_LE(tick, 3);
 }
 
-// An image too wide to be made: the chart says so, and on the screen it is
-// laid out as before (else clicks and the cursor would land on the wrong
-// beacons) with neither title nor legend.
+// An image too wide to be made: the chart says so, writes nothing, and on
+// the screen stays laid out as before, with neither title nor legend.
 TEST_F(HistoryChartTest, AnImageThatCannotBeMadeLeavesTheChartAsItWas) {
   fillStore(store, 30);
   drawHistoryChart(chart, store, 19, true);
