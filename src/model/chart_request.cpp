@@ -3,8 +3,6 @@
 #include "model/chart_request.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 #include <QDateTime>
 
@@ -123,16 +121,10 @@ QString chartTitle(std::span<const ChartSeries> series, const ChartSeries* again
   QStringList parts{headings.join(QStringLiteral(", "))};
   if (against) parts.front() += QStringLiteral(" against ") + against->heading;
   if (!loadName.isEmpty()) parts << loadName;
-  std::int64_t first = std::numeric_limits<std::int64_t>::max();
-  std::int64_t last = std::numeric_limits<std::int64_t>::min();
-  if (!series.empty()) {
-    for (const std::optional<std::int64_t>& time : series.front().timesMs) {
-      if (!time) continue;
-      first = std::min(first, *time);
-      last = std::max(last, *time);
-    }
-  }
-  if (first <= last) {
+  const SeriesTimes times = series.empty() ? SeriesTimes{} : seriesTimes(series.front());
+  if (times.earliestMs) {
+    const std::int64_t first = *times.earliestMs;
+    const std::int64_t last = *times.latestMs;
     const bool sameDay = first / 86'400'000 == last / 86'400'000;
     parts << titleTime(first, locale, true) + QStringLiteral(" to ") +
                  titleTime(last, locale, !sameDay) + QStringLiteral(" UTC");

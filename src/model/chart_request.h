@@ -78,6 +78,7 @@ struct ValueScale {
   double offset = 0;
   double factor = 1;
   double operator()(double value) const { return (value - offset) * factor; }
+  friend bool operator==(const ValueScale&, const ValueScale&) = default;
 };
 ValueScale normalisingScale(std::span<const double> values);
 

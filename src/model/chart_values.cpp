@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 #include "decode/utc_time.h"
@@ -22,14 +20,21 @@ QString withUnit(const QString& text, const QString& unit) {
   return unit.isEmpty() ? text : text + u' ' + unit;
 }
 
-// Rounded as the panel rounds two decimals (halves away from zero) and
-// grouped as the locale groups; beyond 1e15 the digits would be noise and
-// the panel's exponent form is used.
+// Rounded halves away from zero and grouped as the locale groups; beyond
+// 1e15 the digits would be noise and the panel's exponent form is used.
 QString fixedDecimals(double value, int decimals, const QLocale& locale) {
   if (!std::isfinite(value) || std::abs(value) >= 1e15) return plainNumber(value, locale);
   const double scale = std::pow(10.0, decimals);
   const double rounded = std::round(value * scale) / scale;
   return locale.toString(rounded == 0 ? 0.0 : rounded, 'f', decimals);  // no "-0"
+}
+
+// A reading rounded as the panel rounds it (whole numbers halves to even,
+// two decimals on the written digits), so that the statistics never name a
+// minimum or maximum the panel shows otherwise.
+double roundedAsThePanel(double value, DisplayClass display) {
+  if (display != DisplayClass::TwoDecimals && display != DisplayClass::WholeNumber) return value;
+  return formatValue(display, value, QLocale::c()).toDouble();
 }
 
 // A copied value: a date row's as a date, any other at full precision.
@@ -131,7 +136,11 @@ SeriesTimes seriesTimes(const ChartSeries& series) {
   }
   // Short time lists leave the rest of the beacons unstamped.
   result.unstamped += std::max(0, series.pointCount() - static_cast<int>(series.timesMs.size()));
-  result.spansDays = earliest <= latest && spansMoreThanADay(earliest, latest);
+  if (earliest <= latest) {
+    result.earliestMs = earliest;
+    result.latestMs = latest;
+    result.spansDays = spansMoreThanADay(earliest, latest);
+  }
   result.passStartBeacons = passStarts(series.timesMs);
   for (int& start : result.passStartBeacons) ++start;  // indices to beacon numbers
   return result;
@@ -381,7 +390,8 @@ QString statisticsText(const ValueStatistics& s, DisplayClass display, const QSt
                                 : shown(s.deviation, decimals + 1);
   const QString beacons = countedText(s.count, u"beacon", u"beacons", locale);
   return QStringLiteral("min %1   max %2   mean %3   std. dev. %4   (%5)")
-      .arg(shown(s.minimum, decimals), shown(s.maximum, decimals), shown(s.mean, decimals + 1),
+      .arg(shown(roundedAsThePanel(s.minimum, display), decimals),
+           shown(roundedAsThePanel(s.maximum, display), decimals), shown(s.mean, decimals + 1),
            deviation, beacons);
 }
 
@@ -395,21 +405,6 @@ QString statisticsText(std::span<const ChartSeries> series,
     if (!text.isEmpty()) parts << series[i].name + QStringLiteral(": ") + text;
   }
   return parts.join(QStringLiteral("  |  "));
-}
-
-QString copiedValuesText(std::span<const CopiedValue> values, const QString& valueHeading,
-                         DisplayClass display, const QLocale& locale) {
-  QString text = QStringLiteral("beacon\treception\t") + valueHeading + u'\n';
-  text.reserve(text.size() + static_cast<qsizetype>(values.size()) * 48);
-  for (const CopiedValue& v : values) {
-    text += QString::number(v.beacon);
-    text += u'\t';
-    text += v.stamp;
-    text += u'\t';
-    text += copiedValue(v.value, display, locale);
-    text += u'\n';
-  }
-  return text;
 }
 
 QString copiedValuesText(std::span<const int> beacons, std::span<const ChartSeries> series,

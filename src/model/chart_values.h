@@ -73,6 +73,10 @@ struct SeriesTimes {
   int unstamped = 0;                  // beacons without a reception time
   bool spansDays = false;             // the stamped ones fall on more than one day
   std::vector<int> passStartBeacons;  // the beacons that begin a pass, in load order
+  // The first and last reception time (ms since 1970, UTC); nothing when no
+  // beacon has one.
+  std::optional<std::int64_t> earliestMs;
+  std::optional<std::int64_t> latestMs;
 };
 SeriesTimes seriesTimes(const ChartSeries& series);
 
@@ -166,20 +170,11 @@ QString statisticsText(std::span<const ChartSeries> series,
 // A duration of minutes as "45 min", "3 h 20 min" or "2 d 5 h".
 QString minutesDuration(double minutes, const QLocale& locale = QLocale());
 
-struct CopiedValue {
-  int beacon = 0;
-  QString stamp;
-  double value = 0;
-};
-
 // Tab-separated lines for a spreadsheet: a heading line ("beacon",
-// "reception", the charted row's heading) and one line per value with the
-// beacon number, its stamp and the value (a date row's as a date, any other
-// at full precision), each line ending in a newline.
-QString copiedValuesText(std::span<const CopiedValue> values, const QString& valueHeading,
-                         DisplayClass display, const QLocale& locale = QLocale());
-// The same with one column per series (the parameter on x first when there
-// is one) for these beacons, in their order.
+// "reception", the heading of each series, the parameter on x first when
+// there is one) and one line per beacon, in their order, with its number,
+// its stamp and the values (a date row's as a date, any other at full
+// precision), each line ending in a newline.
 QString copiedValuesText(std::span<const int> beacons, std::span<const ChartSeries> series,
                          const ChartSeries* against, const QLocale& locale = QLocale());
 

@@ -383,23 +383,17 @@ void HistoryChart::menuChanged() {
 }
 
 void HistoryChart::draw(const RecordStore& store, const ChartRequest& request) {
+  draw(store, request, chartDrawing(store, request));
+}
+
+void HistoryChart::draw(const RecordStore& store, const ChartRequest& request,
+                        ChartDrawing drawing) {
   store_ = &store;
   request_ = request;
   if (request_.axis == TimeAxis::AgainstParameter && !request_.against())
     request_.axis = TimeAxis::ByBeacon;
-  ChartDrawing drawing = chartDrawing(store, request_);
   if (drawing.series.empty()) drawing.series.emplace_back();
   takeSeries(std::move(drawing.series), std::move(drawing.against));
-}
-
-void HistoryChart::setSeries(Style style, ChartSeries series) {
-  store_ = nullptr;
-  request_.style = style;
-  request_.rows.clear();
-  if (request_.axis == TimeAxis::AgainstParameter) request_.axis = TimeAxis::ByBeacon;
-  std::vector<ChartSeries> one;
-  one.push_back(std::move(series));
-  takeSeries(std::move(one), std::nullopt);
 }
 
 void HistoryChart::takeSeries(std::vector<ChartSeries> series, std::optional<ChartSeries> against) {
@@ -434,11 +428,12 @@ void HistoryChart::setAgainst(int row) {
   if (!store_ || !ChartRequest::chartableRow(row)) return;
   if (QAction* action = againstAction(row)) action->setChecked(true);
   if (request_.against() && request_.xRow == row) return;
-  request_.axis = TimeAxis::AgainstParameter;
-  request_.xRow = row;
-  against_ = parameterSeriesLike(base(), *store_, row);
-  completeSeries(*against_);
-  rebuildPlottable();
+  ChartRequest request = request_;
+  request.axis = TimeAxis::AgainstParameter;
+  request.xRow = row;
+  // The series are read again with the values on x: a load begun since the
+  // last draw has replaced the records they were read from.
+  draw(*store_, request);
 }
 
 void HistoryChart::setNormalise(bool normalise) {
@@ -610,9 +605,12 @@ std::vector<double> HistoryChart::valuesInView(std::size_t index) const {
 void HistoryChart::fitValueAxis() {
   const bool bars = request_.style == Style::Bars && !scatter();
   if (request_.normalise) {
-    // Each series to its range in view: the data change with the view.
+    // Each series to its range in view: the data change with the view, when
+    // the range in view does.
     for (std::size_t i = 0; i < series_.size(); ++i) {
-      scales_[i] = normalisingScale(valuesInView(i));
+      const ValueScale scale = normalisingScale(valuesInView(i));
+      if (scale == scales_[i]) continue;
+      scales_[i] = scale;
       setDrawnData(i);
     }
     const double unit[] = {0, 1};
@@ -864,8 +862,13 @@ int HistoryChart::beaconAt(const QPoint& plotPos) const {
   if (keys.empty() || !plot_->axisRect()->rect().contains(plotPos)) return 0;
   const double key = plot_->xAxis->pixelToCoord(plotPos.x());
   if (scatter()) {
-    // The nearest point of any series, if it is near enough.
-    const auto [first, last] = visibleRange();
+    // The nearest point of any series, if it is near enough: only the points
+    // in view within reach on x (and a pixel for rounding) can be.
+    const QCPRange view = plot_->xAxis->range();
+    const double reach =
+        std::abs(plot_->xAxis->pixelToCoord(plotPos.x() + kNearPointPixels + 1) - key);
+    const auto [first, last] = shared().indicesWithin(std::max(key - reach, view.lower),
+                                                      std::min(key + reach, view.upper));
     double nearest = kNearPointPixels * kNearPointPixels;
     int found = 0;
     for (std::size_t k = first; k < last; ++k) {
@@ -958,13 +961,6 @@ void HistoryChart::changeEvent(QEvent* event) {
   }
   if (event->type() == QEvent::FontChange) applyFont();
   QWidget::changeEvent(event);
-}
-
-void drawHistoryChart(HistoryChart& chart, const RecordStore& store, int parameter, bool bars) {
-  ChartRequest request = chart.request();
-  request.rows = {parameter};
-  request.style = bars ? HistoryChart::Style::Bars : HistoryChart::Style::Line;
-  chart.draw(store, request);
 }
 
 }  // namespace kwel

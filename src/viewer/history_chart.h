@@ -58,8 +58,9 @@ class HistoryChart : public QWidget {
   // load. The store is read again when the menu puts another parameter on
   // x: it has to outlive the chart or its next draw().
   void draw(const RecordStore& store, const ChartRequest& request);
-  // One series of no load (the x axis cannot be a parameter then).
-  void setSeries(Style style, ChartSeries series);
+  // The same with the series already read from the store for this request
+  // (two charts of one request read it once).
+  void draw(const RecordStore& store, const ChartRequest& request, ChartDrawing drawing);
   // What is drawn: the rows as last drawn, the axis and normalising as the
   // menu left them.
   const ChartRequest& request() const { return request_; }
@@ -250,7 +251,9 @@ class HistoryChart : public QWidget {
   std::function<QString()> loadName_;
 };
 
-// Fills the chart with the parameter over records 1..recordCount.
-void drawHistoryChart(HistoryChart& chart, const RecordStore& store, int parameter, bool bars);
+// The kinds of image the chart writes, told by a name's extension (any
+// case); nothing for another.
+enum class ImageKind { Png, Svg, Pdf };
+std::optional<ImageKind> imageKindOf(const QString& path);
 
 }  // namespace kwel

@@ -24,17 +24,7 @@ namespace kwel {
 
 namespace {
 
-enum class ImageKind { Png, Svg, Pdf };
-
 constexpr std::string_view kImageFilters = "PNG image (*.png);;SVG image (*.svg);;PDF (*.pdf)";
-
-std::optional<ImageKind> kindOf(const QString& path) {
-  const QString suffix = QFileInfo(path).suffix().toLower();
-  if (suffix == u"png") return ImageKind::Png;
-  if (suffix == u"svg") return ImageKind::Svg;
-  if (suffix == u"pdf") return ImageKind::Pdf;
-  return std::nullopt;
-}
 
 // The dialog's choice with the extension of its filter when it has none.
 std::optional<QString> askImagePath(QWidget* parent, const QString& suggested) {
@@ -92,10 +82,13 @@ class ImageDecorations {
     plot.plotLayout()->addElement(0, 0, title_);
     plot.legend->setVisible(true);
   }
+  // The plot may have been laid out at the image's size with the title: a
+  // replot lays it out on the screen again, whatever became of the image.
   ~ImageDecorations() {
     plot_.plotLayout()->remove(title_);
     plot_.plotLayout()->simplify();
     plot_.legend->setVisible(legendShown_);
+    plot_.replot(QCustomPlot::rpQueuedReplot);
   }
   ImageDecorations(const ImageDecorations&) = delete;
   ImageDecorations& operator=(const ImageDecorations&) = delete;
@@ -108,13 +101,21 @@ class ImageDecorations {
 
 }  // namespace
 
+std::optional<ImageKind> imageKindOf(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  if (suffix == u"png") return ImageKind::Png;
+  if (suffix == u"svg") return ImageKind::Svg;
+  if (suffix == u"pdf") return ImageKind::Pdf;
+  return std::nullopt;
+}
+
 QString HistoryChart::title() const {
   return chartTitle(series_, againstSeries(), loadName_ ? loadName_() : QString(), locale());
 }
 
 ExportResult HistoryChart::saveImage(const QString& chosenPath, QSize requestedSize) {
   QString path = chosenPath;
-  std::optional<ImageKind> kind = kindOf(path);
+  std::optional<ImageKind> kind = imageKindOf(path);
   if (!kind) {
     path += QStringLiteral(".png");
     kind = ImageKind::Png;
@@ -164,8 +165,6 @@ ExportResult HistoryChart::saveImage(const QString& chosenPath, QSize requestedS
     }
   }
   buffer.close();
-  // The queued replot after the export brings the chart back to its size.
-  plot_->replot(QCustomPlot::rpQueuedReplot);
   return writeExportFile(path, bytes, {loadInputs_ ? loadInputs_() : QStringList(), {}});
 }
 

@@ -37,8 +37,12 @@ void MainWindow::toggleChartedParameter(int index) {
     case SeriesToggle::Added:
     case SeriesToggle::Removed: break;
   }
-  // The click changed the marks: they are set again as charted, also when
-  // nothing else changed.
+  if (request == chartRequest_) {
+    // The click changed the marks: they are set again as charted, and the
+    // chart keeps its drawing and zoom.
+    grid_->highlightRows(chartRequest_.rows);
+    return;
+  }
   showChart(request);
 }
 

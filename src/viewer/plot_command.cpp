@@ -90,11 +90,6 @@ void withoutRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& conte
   if (type == QtFatalMsg) std::abort();
 }
 
-bool knownImageFormat(const QString& path) {
-  const QString suffix = QFileInfo(path).suffix().toLower();
-  return suffix == u"png" || suffix == u"svg" || suffix == u"pdf";
-}
-
 }  // namespace
 
 bool runsWithoutWindow(const QStringList& arguments) {
@@ -164,7 +159,7 @@ std::variant<PlotJob, QString> PlotOptions::read(const QStringList& captures,
   const QStringList outputs = parser_.values(plot_);
   if (outputs.size() > 1) return QStringLiteral("--plot is given more than once");
   job.output = outputs.first();
-  if (!knownImageFormat(job.output))
+  if (!imageKindOf(job.output))
     return QStringLiteral("--plot %1: the name must end in .png, .svg or .pdf").arg(job.output);
   if (!parser_.isSet(series_)) return QStringLiteral("--plot needs --series");
   if (const std::optional<QString> error = readSeries(parser_.values(series_), job.request.rows))

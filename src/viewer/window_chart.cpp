@@ -3,8 +3,9 @@
 // chart window. Both are drawn from the window's one request and mark the
 // beacon it shows; each keeps its own zoom. The chart window's place, size
 // and whether it was open are remembered.
+#include <utility>
+
 #include <QAction>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -39,16 +40,24 @@ void MainWindow::chartMenuChanged(const HistoryChart& from, const ChartRequest& 
   rememberChart();
   HistoryChart* other =
       &from == chart_ ? (chartWindow_ ? &chartWindow_->chart() : nullptr) : chart_;
-  if (other) other->draw(store_, chartRequest_);
+  if (!other) return;
+  // Its series stay; only a parameter put on x is read from the store.
+  if (request.against())
+    other->setAgainst(request.xRow);
+  else
+    other->setTimeAxis(request.axis);
+  other->setNormalise(request.normalise);
 }
 
 void MainWindow::drawChart() {
   chartRequest_.style = barsCheck_->isChecked() ? ChartStyle::Bars : ChartStyle::Line;
-  chart_->draw(store_, chartRequest_);
-  // The chart may have let go of what it cannot draw.
+  // Read once for both charts: what the first lets go of (an axis, normalising)
+  // changes nothing that is read.
+  ChartDrawing drawing = chartDrawing(store_, chartRequest_);
+  chart_->draw(store_, chartRequest_, chartWindow_ ? drawing : std::move(drawing));
   chartRequest_ = chart_->request();
   if (chartWindow_) {
-    chartWindow_->chart().draw(store_, chartRequest_);
+    chartWindow_->chart().draw(store_, chartRequest_, std::move(drawing));
     chartWindow_->showLoadName(loadName());
   }
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -424,12 +425,72 @@ TEST(StatisticsText, InTheRowsDisplayClass) {
   EXPECT_TRUE(statisticsText(ValueStatistics{}, DisplayClass::TwoDecimals, {}, kC).isEmpty());
 }
 
+// A reading's minimum and maximum read as the panel shows that reading, halves
+// included: whole numbers to even, two decimals away from zero as written.
+TEST(StatisticsText, MinimumAndMaximumRoundedAsThePanelRounds) {
+  const QLocale german(QLocale::German, QLocale::Germany);
+  struct Case {
+    double value;
+    DisplayClass display;
+    QLocale locale;
+    const char16_t* shown;
+  };
+  const Case cases[] = {
+      {2.5, DisplayClass::WholeNumber, kC, u"2"},
+      {3.5, DisplayClass::WholeNumber, kC, u"4"},
+      {-2.5, DisplayClass::WholeNumber, kC, u"-2"},
+      {0.5, DisplayClass::WholeNumber, kC, u"0"},
+      {4'000'000'000.5, DisplayClass::WholeNumber, german, u"4.000.000.000"},
+      // Stored just below the half, written as it: the panel goes up.
+      {1.005, DisplayClass::TwoDecimals, kC, u"1.01"},
+      {2.675, DisplayClass::TwoDecimals, kC, u"2.68"},
+      {-1.005, DisplayClass::TwoDecimals, kC, u"-1.01"},
+      {0.125, DisplayClass::TwoDecimals, kC, u"0.13"},
+      {1.005, DisplayClass::TwoDecimals, german, u"1,01"},
+  };
+  for (const Case& c : cases) {
+    const QString shown = QString::fromUtf16(c.shown);
+    SCOPED_TRACE(shown.toStdString());
+    const QString text =
+        statisticsText(valueStatistics(std::vector<double>{c.value}), c.display, {}, c.locale);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("min %1   max %1   ").arg(shown)))
+        << text.toStdString();
+  }
+}
+
 TEST(MinutesDuration, MinutesHoursDays) {
   EXPECT_EQ(minutesDuration(0, kC), u"0 min");
   EXPECT_EQ(minutesDuration(59.4, kC), u"59 min");
   EXPECT_EQ(minutesDuration(200, kC), u"3 h 20 min");
   EXPECT_EQ(minutesDuration(2 * 1440 + 5 * 60 + 10, kC), u"2 d 5 h");
   EXPECT_EQ(minutesDuration(1e300, kC), u"694444444444 d 11 h") << "bounded, not overflowed";
+}
+
+// A beacon's stamp and value, as one column of copied values.
+struct CopiedValue {
+  int beacon = 0;
+  QString stamp;
+  double value = 0;
+};
+
+// The values copied of one series that holds these beacons (and no others).
+QString copiedValuesText(std::span<const CopiedValue> values, const QString& heading,
+                         DisplayClass display, const QLocale& locale) {
+  ChartSeries series;
+  series.heading = heading;
+  series.display = display;
+  std::vector<int> beacons;
+  for (const CopiedValue& v : values) {
+    beacons.push_back(v.beacon);
+    const auto index = static_cast<std::size_t>(v.beacon - 1);
+    if (index >= series.values.size()) {
+      series.values.resize(index + 1);
+      series.stamps.resize(v.beacon);
+    }
+    series.values[index] = v.value;
+    series.stamps[v.beacon - 1] = v.stamp;
+  }
+  return kwel::copiedValuesText(beacons, std::span(&series, 1), nullptr, locale);
 }
 
 TEST(CopiedValuesText, TabSeparatedWithAHeading) {

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "model/display_formats.h"
 #include "viewer/custom_plot.h"
@@ -27,12 +28,12 @@ QT_END_NAMESPACE
 namespace kwel::test {
 namespace {
 
-// Beacon k (from 1): -Z SolarVolt (row 19) k / 32 V, -Z SolarCurr (row 20)
-// -k / 128 A, -X SolarVolt (row 22) 2k / 32 V; its stamp before it with El
-// 90 - 5k, so that on an El axis the beacons run backwards.
-Bytes beaconsWithElevation(int count) {
+// Beacon k (from first): -Z SolarVolt (row 19) k / 32 V, -Z SolarCurr (row
+// 20) -k / 128 A, -X SolarVolt (row 22) 2k / 32 V; its stamp before it with
+// El 90 - 5k, so that on an El axis the beacons run backwards.
+Bytes beaconsWithElevation(int count, int first = 1) {
   Bytes bytes;
-  for (int k = 1; k <= count; ++k) {
+  for (int k = first; k < first + count; ++k) {
     char stamp[96];
     std::snprintf(stamp, sizeof stamp, "2014-01-19 10:%02d:00.000 UTC;%d.5;%d;40", k, 350 + k,
                   90 - 5 * k);
@@ -196,6 +197,42 @@ TEST_F(ChartSeriesTest, HoverStatisticsAndCopiedValuesCoverEverySeries) {
             u"6\t2014-01-19 10:06:00.000 UTC\t0.1875\t-0.046875\t356.5\n");
 }
 
+// A Ctrl+click that changes nothing (a seventh series, or taking away the
+// only one) leaves the chart as it was drawn, zoom included; the marks stay.
+TEST_F(ChartSeriesTest, ARefusedCtrlClickKeepsTheChartAndItsZoom) {
+  openBeacons(12);
+  struct Case {
+    const char* what;
+    std::vector<int> rows;  // charted first
+    int clicked;
+    bool refusalSaid;
+  };
+  const Case cases[] = {
+      {"a seventh series", {19, 22, 20, 21, 5, 25}, 28, true},
+      {"the only one", {31}, 31, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clickOption(c.rows.front());
+    for (std::size_t i = 1; i < c.rows.size(); ++i) ctrlClickOption(c.rows[i]);
+    ASSERT_EQ(form->chartRequest().rows, c.rows);
+    plot()->xAxis->setRange(3.5, 8.5);
+    replot();
+    const int plottables = plot()->plottableCount();
+    form->statusLine()->clear();
+    ctrlClickOption(c.clicked);
+    EXPECT_EQ(form->chartRequest().rows, c.rows);
+    EXPECT_EQ(plot()->plottableCount(), plottables);
+    EXPECT_EQ(plot()->xAxis->range().lower, 3.5) << "not drawn again";
+    EXPECT_EQ(plot()->xAxis->range().upper, 8.5);
+    std::vector<int> sorted = c.rows;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(markedRows(), sorted);
+    EXPECT_EQ(form->statusLine()->text().startsWith(u"At most 6 parameters"), c.refusalSaid)
+        << form->statusLine()->text().toStdString();
+  }
+}
+
 // Against El: a scatter, the beacons in the order of their El; a click on a
 // point shows that beacon, and the choice is the window's to remember.
 TEST_F(ChartSeriesTest, AgainstAParameterAClickShowsThatBeacon) {
@@ -233,6 +270,43 @@ TEST_F(ChartSeriesTest, AgainstAParameterAClickShowsThatBeacon) {
   EXPECT_EQ(form->chartRequest().axis, ChartAxis::ByBeacon);
   EXPECT_EQ(chart().beaconsInView().front(), 1);
   EXPECT_TRUE(plot()->xAxis->label().isEmpty());
+}
+
+// A load begun after the chart was drawn has replaced the records: a
+// parameter chosen for x then, while that load runs, is shown with the
+// values it belongs with, each point's x and y of the same beacon.
+TEST_F(ChartSeriesTest, AgainstChosenDuringALoadPairsValuesOfOneBeacon) {
+  openBeacons(15);
+  // Other values for as many beacons, then zeros that keep the load going.
+  const QString next = path(QStringLiteral("next.kss"));
+  writeBytes(next, beaconsWithElevation(15, 40));
+  {
+    QFile file(next);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(qint64{256} << 20)) << "no room";
+  }
+  const int row = form->chartRequest().rows.front();
+  bool chosen = false;
+  QTimer turns;
+  turns.setInterval(0);
+  QObject::connect(&turns, &QTimer::timeout, form.get(), [&] {
+    if (chosen || !form->isLoading() || form->store().recordCount() < 15) return;
+    chosen = true;
+    chart().againstAction(101)->trigger();
+    ASSERT_EQ(chart().pointCount(), 15);
+    ASSERT_NE(chart().againstSeries(), nullptr);
+    for (int beacon = 1; beacon <= 15; ++beacon) {
+      SCOPED_TRACE(beacon);
+      const auto& values = form->store().recordAt(beacon)->values;
+      EXPECT_EQ(chart().valueAt(beacon), values[static_cast<std::size_t>(row)]);
+      EXPECT_EQ(chart().againstSeries()->values[static_cast<std::size_t>(beacon - 1)], values[101]);
+    }
+    form->close();  // which stops the load
+  });
+  turns.start();
+  form->loadFiles({next});
+  turns.stop();
+  EXPECT_TRUE(chosen) << "the load ended before its beacons were all read";
 }
 
 // The image names what it shows, carries the legend, and is suggested

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <limits>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -40,6 +42,14 @@ void fillStore(RecordStore& store, int count, Value value, Stamped stamped) {
     record->values.fill(value(i));
     if (stamped(i)) record->utcStamp = stampAt(i);
   }
+}
+
+// The chart of one parameter over records 1..recordCount, as bars or a line.
+void drawHistoryChart(HistoryChart& chart, const RecordStore& store, int parameter, bool bars) {
+  ChartRequest request = chart.request();
+  request.rows = {parameter};
+  request.style = bars ? HistoryChart::Style::Bars : HistoryChart::Style::Line;
+  chart.draw(store, request);
 }
 
 void fillStore(RecordStore& store, int count) {
@@ -190,6 +200,28 @@ TEST_F(HistoryChartTest, ARedrawKeepsNothingOfTheDrawingBefore) {
   EXPECT_LT(plot()->yAxis->range().upper, 50) << "the value axis follows the new points";
   EXPECT_EQ(plot()->xAxis->tickVectorLabels(), QVector<QString>({u"1"_qs, u"2"_qs, u"3"_qs}));
   for (double tick : plot()->xAxis->tickVector()) EXPECT_LE(tick, 3);
+}
+
+// An image too wide to be made: the chart says so, writes nothing, and on
+// the screen stays laid out as before, with neither title nor legend.
+TEST_F(HistoryChartTest, AnImageThatCannotBeMadeLeavesTheChartAsItWas) {
+  fillStore(store, 30);
+  drawHistoryChart(chart, store, 19, true);
+  replot();
+  const QRect axisRect = plot()->axisRect()->rect();
+  const int layoutElements = plot()->plotLayout()->elementCount();
+  const QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("wide.png"));
+  const ExportResult result = chart.saveImage(path, QSize(70'000'000, 100));
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(result.status.startsWith(path + QStringLiteral(" could not be written")))
+      << result.status.toStdString();
+  EXPECT_FALSE(QFile::exists(path));
+  QTest::qWait(50);  // the queued replot, if one was asked for
+  EXPECT_EQ(plot()->axisRect()->rect(), axisRect);
+  EXPECT_EQ(plot()->plotLayout()->elementCount(), layoutElements);
+  EXPECT_FALSE(plot()->legend->visible());
+  EXPECT_EQ(chart.beaconAt(pointPixel(12, 0.6)), 12);
 }
 
 // Labels sit centred on their points: two neighbours overlap when their
