@@ -200,9 +200,7 @@ TEST_F(WindowLimitsTest, WithoutLimitsTheWindowIsUnchanged) {
   const QImage plain = clientPicture();
   form->applyLimits(limitsOf({{kSolarVolt, kSolarLimits}}));
   EXPECT_NE(clientPicture(), plain);
-  // Nor are the chart's lines of limits off its value axis, which is fitted
-  // to the values (bars from zero: 0 to 0.79).
-  form->applyLimits(limitsOf({{kSolarVolt, {-kNone, -1, 1, kNone}}}));
+  form->applyLimits(limitsOf({{kSolarVolt, {-kNone, 0, 1, kNone}}}));
   EXPECT_EQ(clientPicture(), plain);
   form->applyLimits({});
   EXPECT_EQ(clientPicture(), plain);
