@@ -312,6 +312,33 @@ TEST_F(WindowLimitsTest, TheChartDrawsTheLimitsAndTheBeaconsBeyondRedInRed) {
   }
 }
 
+// Normalised, a series' limits and red points are scaled as the series is
+// (to its range in view), and lie on the one value axis.
+TEST_F(WindowLimitsTest, NormalisedTheLimitsAreScaledWithTheirSeries) {
+  openRamp();
+  HistoryChart chart;
+  chart.resize(800, 400);
+  chart.setLimits(limitsOf({{kSolarVolt, kSolarLimits}}));
+  ChartRequest request;
+  request.rows = {kSolarVolt, kEl, kLastRx};
+  request.style = ChartStyle::Line;
+  request.normalise = true;
+  chart.draw(form->store(), request);
+  ASSERT_TRUE(chart.request().normalise);
+  // Raws 1 to 24 onto 0 to 1: a raw r at (r - 1) / 23.
+  const auto scaled = [](double raw) { return (raw - 1) / 23; };
+  const std::vector<DrawnLine> lines = drawnLines(chart);
+  ASSERT_EQ(lines.size(), 4u);
+  const double raws[] = {2, 4, 16, 20};
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    EXPECT_NEAR(lines[i].value, scaled(raws[i]), 1e-12) << i;
+  const std::vector<std::pair<double, double>> red = redPoints(chart);
+  ASSERT_EQ(red.size(), 5u);
+  EXPECT_NEAR(red.front().second, 0, 1e-12);
+  EXPECT_NEAR(red.back().second, 1, 1e-12);
+  EXPECT_EQ(chart.redPlottable(1), nullptr) << "El has no limits";
+}
+
 // A date row's limits are dates on its value axis, as its values are.
 TEST_F(WindowLimitsTest, TheChartOfADateRowDrawsItsLimitsAsDates) {
   openRamp();
