@@ -12,6 +12,7 @@
 #include "limits/limit_file.h"
 #include "model/configuration.h"
 #include "model/file_names.h"
+#include "model/limit_watch.h"
 #include "model/output_text.h"
 
 namespace kwel {
@@ -30,13 +31,7 @@ std::variant<LimitSet, int> readCheckedLimits(const Options& options) {
     printError(QStringLiteral("%1: %2").arg(shown, QString::fromStdString(reading.error)));
     return kExitFailure;
   }
-  for (const BadLimitLine& bad : reading.badLines)
-    printError(QStringLiteral("%1:%2: %3 (line left out)")
-                   .arg(shown)
-                   .arg(bad.line)
-                   .arg(QString::fromStdString(bad.reason)));
-  if (reading.leftOut > 0)
-    printError(QStringLiteral("%1: %2 of its lines left out").arg(shown).arg(reading.leftOut));
+  for (const QString& text : badLimitLineTexts(shown, reading)) printError(text);
   // A file whose every line was wrong would otherwise pass every beacon.
   if (reading.limits.empty()) {
     printError(QStringLiteral("%1 holds no limits to check with").arg(shown));

@@ -6,13 +6,20 @@
 
 namespace kwel {
 
+double checkedValue(const TelemetryRecord& record, int row) {
+  const auto index = static_cast<std::size_t>(row);
+  // Without a station frame or an orbit they are 0, which is no value.
+  if (record.stationOrigin == StationOrigin::None &&
+      kParameterTable[index].stationField != StationField::None)
+    return std::numeric_limits<double>::quiet_NaN();
+  return record.values[index];
+}
+
 std::array<double, kParameterCount> checkedValues(const TelemetryRecord& record) {
   std::array<double, kParameterCount> values = record.values;
-  // Without a station frame or an orbit they are 0, which is no value.
   if (record.stationOrigin == StationOrigin::None)
-    for (std::size_t row = 0; row < values.size(); ++row)
-      if (kParameterTable[row].stationField != StationField::None)
-        values[row] = std::numeric_limits<double>::quiet_NaN();
+    for (int row = 0; row < kParameterCount; ++row)
+      values[static_cast<std::size_t>(row)] = checkedValue(record, row);
   return values;
 }
 

@@ -17,6 +17,8 @@ namespace kwel {
 // The values a record's limits are checked against: its decoded values, but
 // NaN (beyond no limit) for station rows the record has no values for.
 std::array<double, kParameterCount> checkedValues(const TelemetryRecord& record);
+// The same for one row.
+double checkedValue(const TelemetryRecord& record, int row);
 
 struct AlarmRow {
   int row = 0;  // of the parameter table

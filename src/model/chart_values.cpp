@@ -70,6 +70,7 @@ ChartSeries describedSeries(int parameter) {
   series.heading = nameWithUnit(series.name, series.unit);
   series.display = def.display;
   series.angle = series.unit == u"deg";
+  series.row = parameter;
   return series;
 }
 

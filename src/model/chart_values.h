@@ -48,6 +48,8 @@ struct ChartSeries {
   DisplayClass display = DisplayClass::PlainNumber;
   // Degrees that wrap from 359 to 0: a line breaks where they jump.
   bool angle = false;
+  // The parameter table's row; -1 for values of no load.
+  int row = -1;
 
   int pointCount() const { return static_cast<int>(values.size()); }
 };

@@ -28,6 +28,18 @@ QString limitTip(int row, const ParameterLimits& limits, double value, LimitChec
            limitValueText(row, crossedLimit(limits, check)));
 }
 
+QStringList badLimitLineTexts(const QString& shownPath, const LimitReading& reading) {
+  QStringList texts;
+  for (const BadLimitLine& bad : reading.badLines)
+    texts << QStringLiteral("%1:%2: %3 (line left out)")
+                 .arg(shownPath)
+                 .arg(bad.line)
+                 .arg(QString::fromStdString(bad.reason));
+  if (reading.leftOut > 0)
+    texts << QStringLiteral("%1: %2 of its lines left out").arg(shownPath).arg(reading.leftOut);
+  return texts;
+}
+
 void LimitWatch::setLimits(const LimitSet& limits, const RecordStore& store) {
   alarms_.setLimits(limits);
   acknowledgedAt_ = {};

@@ -9,9 +9,11 @@
 #include <cstdint>
 
 #include <QString>
+#include <QStringList>
 
 #include "decode/record_store.h"
 #include "limits/alarm_list.h"
+#include "limits/limit_file.h"
 
 namespace kwel {
 
@@ -29,6 +31,9 @@ QString sideName(LimitSide side);
 QString limitValueText(int row, double value);
 // "red high: 0.91 > 0.9", "yellow low: 3.5 < 3.6"; empty for no level.
 QString limitTip(int row, const ParameterLimits& limits, double value, LimitCheck check);
+// What a command line says of a limits file's bad lines, each line its own
+// message: "PATH:LINE: reason (line left out)", then how many were left out.
+QStringList badLimitLineTexts(const QString& shownPath, const LimitReading& reading);
 
 class LimitWatch {
  public:

@@ -40,6 +40,9 @@ const QColor kAxisGrey(0x9A, 0x9A, 0x9A);
 const QColor kTextGrey(0x40, 0x40, 0x40);
 const QColor kPassGrey(0xA8, 0xA8, 0xA8);
 const QColor kCursorRed(0xC0, 0x30, 0x30);
+// Limit lines and points beyond red: a yellow dark enough to read on white.
+const QColor kLimitYellowLine(0xC8, 0xA0, 0x00);
+const QColor kLimitRedLine(0xD0, 0x00, 0x00);
 
 // One colour per series. The first is the chart's own blue; the others are
 // from the Okabe-Ito set, which readers with the common colour-vision
@@ -74,6 +77,8 @@ constexpr double kBarWidth = 0.8;
 constexpr double kOutlinedBarPixels = 4;
 // Points of a line get dots once they are this far apart.
 constexpr double kDotSpacingPixels = 8;
+// The layer above the points: pass marks, limit lines, red dots.
+const QString kMarksLayer = QStringLiteral("marks");
 // QCustomPlot lays out the axes before it knows how wide the plot area will
 // be; the chart gets a say after each layout and may ask for another.
 class ChartPlot : public QCustomPlot {
@@ -279,9 +284,8 @@ HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent) {
   denseLines_ = new DenseLines(plot_, QStringLiteral("main"));
 
   // Pass marks above the points; the cursor on the buffered top layer.
-  plot_->addLayer(QStringLiteral("marks"), plot_->layer(QStringLiteral("main")),
-                  QCustomPlot::limAbove);
-  passMarks_ = new VerticalMarks(plot_, QStringLiteral("marks"), QPen(kPassGrey, 1, Qt::DashLine));
+  plot_->addLayer(kMarksLayer, plot_->layer(QStringLiteral("main")), QCustomPlot::limAbove);
+  passMarks_ = new VerticalMarks(plot_, kMarksLayer, QPen(kPassGrey, 1, Qt::DashLine));
   cursor_ = new VerticalMarks(plot_, QStringLiteral("overlay"), QPen(kCursorRed, 1));
   applyFont();
 
@@ -412,6 +416,7 @@ void HistoryChart::takeSeries(std::vector<ChartSeries> series, std::optional<Cha
                                                                   : byBeacon_;
   if (checked) checked->setChecked(true);
   widestLabel_ = widestText(base().labels, plot_->xAxis->tickLabelFont());
+  findBeyondRed();
   rebuildPlottable();
 }
 
@@ -508,6 +513,7 @@ void HistoryChart::rebuildPlottable() {
   plot_->legend->setVisible(series_.size() > 1);
   thinBars_ = false;
   makeSeriesPlottable(false);
+  makeLimitLines();
 
   passMarks_->keys.clear();
   if (request_.axis == TimeAxis::ByBeacon) {
@@ -613,6 +619,7 @@ void HistoryChart::fitValueAxis() {
       scales_[i] = scale;
       setDrawnData(i);
     }
+    placeLimitLines();
     const double unit[] = {0, 1};
     const auto [lower, upper] = valueAxisRange(unit, bars, DisplayClass::PlainNumber);
     plot_->yAxis->setRange(lower, upper);
@@ -662,21 +669,138 @@ double HistoryChart::drawnValue(std::size_t index, double value) const {
 
 void HistoryChart::setDrawnData(std::size_t index) {
   const PlacedSeries& placed = placed_[index];
-  const QVector<double> keys(placed.drawnKeys.begin(), placed.drawnKeys.end());
-  QVector<double> values(placed.drawnValues.begin(), placed.drawnValues.end());
+  QCPAbstractPlottable* red = redPlottables_[index];
+  if (red && qobject_cast<QCPBars*>(plottables_[index])) {
+    // Red bars stand in the place of their own.
+    std::vector<double> keys = placed.drawnKeys;
+    std::vector<double> values = placed.drawnValues;
+    leaveOutRed(keys, values, red_[index]);
+    setPoints(index, plottables_[index], keys, values);
+  } else {
+    setPoints(index, plottables_[index], placed.drawnKeys, placed.drawnValues);
+  }
+  if (red) setPoints(index, red, red_[index].keys, red_[index].values);
+}
+
+void HistoryChart::setPoints(std::size_t index, QCPAbstractPlottable* plottable,
+                             const std::vector<double>& keys,
+                             const std::vector<double>& values) const {
+  const QVector<double> drawnKeys(keys.begin(), keys.end());
+  QVector<double> drawnValues(values.begin(), values.end());
   if (request_.normalise)
-    for (double& value : values) value = drawnValue(index, value);
-  QCPAbstractPlottable* plottable = plottables_[index];
+    for (double& value : drawnValues) value = drawnValue(index, value);
   if (auto* bars = qobject_cast<QCPBars*>(plottable))
-    bars->setData(keys, values, true);
+    bars->setData(drawnKeys, drawnValues, true);
   else if (auto* graph = qobject_cast<QCPGraph*>(plottable))
-    graph->setData(keys, values, true);
+    graph->setData(drawnKeys, drawnValues, true);
+}
+
+void HistoryChart::setLimits(const LimitSet& limits) {
+  if (limits == limits_) return;
+  limits_ = limits;
+  findBeyondRed();
+  makeSeriesPlottable(thinBars_);
+  updateBarOutline();
+  makeLimitLines();
+  plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+std::vector<QCPItemStraightLine*> HistoryChart::limitLineItems() const {
+  std::vector<QCPItemStraightLine*> items;
+  for (const DrawnLimit& line : limitLines_) items.push_back(line.item);
+  return items;
+}
+
+QCPAbstractPlottable* HistoryChart::redPlottable(int index) const {
+  const auto at = static_cast<std::size_t>(index);
+  return at < redPlottables_.size() ? redPlottables_[at] : nullptr;
+}
+
+// Judged on the load's values as the value boxes judge them; a series of
+// no load has no limits.
+void HistoryChart::findBeyondRed() {
+  beyondRed_.clear();
+  for (const ChartSeries& s : series_)
+    beyondRed_.push_back(store_ && s.row >= 0 ? beaconsBeyondRed(*store_, s.row, limits_)
+                                              : std::vector<bool>{});
+}
+
+void HistoryChart::makeRedPlottable(std::size_t index) {
+  red_[index] = redPoints(placed_[index], series_[index], beyondRed_[index]);
+  if (red_[index].empty()) return;
+  QCPAbstractPlottable* own = plottables_[index];
+  QCPAbstractPlottable* red = nullptr;
+  if (auto* ownBars = qobject_cast<QCPBars*>(own)) {
+    // Stacked on the series' own bars, whose bar at its key is left out:
+    // it takes that bar's place, side by side with the other series too.
+    auto* bars = new QCPBars(plot_->xAxis, ownBars->valueAxis());
+    bars->setAntialiased(false);
+    bars->setAntialiasedFill(false);
+    bars->setBrush(kLimitRedLine);
+    bars->moveAbove(ownBars);
+    if (ownBars->barsGroup()) bars->setBarsGroup(ownBars->barsGroup());
+    red = bars;
+  } else {
+    auto* ownGraph = qobject_cast<QCPGraph*>(own);
+    auto* graph = new QCPGraph(plot_->xAxis, own->valueAxis());
+    if (ownGraph && ownGraph->lineStyle() == QCPGraph::lsImpulse) {
+      graph->setLineStyle(QCPGraph::lsImpulse);
+      graph->setAntialiased(false);
+      graph->setPen(QPen(kLimitRedLine, 1));
+    } else {
+      // Dots over the line or the scatter, wherever the points are.
+      graph->setLineStyle(QCPGraph::lsNone);
+      graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, kLimitRedLine, 5));
+      graph->setPen(QPen(kLimitRedLine));
+      graph->setLayer(kMarksLayer);
+    }
+    red = graph;
+  }
+  red->setName(series_[index].heading + QStringLiteral(" beyond red"));
+  red->removeFromLegend();
+  redPlottables_[index] = red;
+}
+
+void HistoryChart::makeLimitLines() {
+  for (const DrawnLimit& line : limitLines_) plot_->removeItem(line.item);
+  limitLines_.clear();
+  for (std::size_t i = 0; i < series_.size(); ++i) {
+    if (series_[i].row < 0 || !mayHaveLimits(series_[i].row)) continue;
+    for (const LimitLine& limit : limitLines(limits_.of(series_[i].row))) {
+      auto* item = new QCPItemStraightLine(plot_);
+      item->setLayer(kMarksLayer);
+      const QColor colour = limit.level == LimitLevel::Red ? kLimitRedLine : kLimitYellowLine;
+      item->setPen(QPen(colour, 1, Qt::DashLine));
+      // Across the plot whatever its keys: x in the axis rect's width.
+      for (QCPItemPosition* end : {item->point1, item->point2}) {
+        end->setAxes(plot_->xAxis, valueAxisOf(i));
+        end->setTypeX(QCPItemPosition::ptAxisRectRatio);
+        end->setTypeY(QCPItemPosition::ptPlotCoords);
+      }
+      limitLines_.push_back({item, i, limit.value});
+    }
+  }
+  placeLimitLines();
+}
+
+// A line in its series' scale: normalised with it. A limit beyond the
+// range in view is off the plot: the value axis is fitted to the data.
+void HistoryChart::placeLimitLines() {
+  for (const DrawnLimit& line : limitLines_) {
+    const double value = drawnValue(line.series, line.value);
+    line.item->setVisible(charted(value));
+    line.item->point1->setCoords(0, value);
+    line.item->point2->setCoords(1, value);
+  }
 }
 
 void HistoryChart::makeSeriesPlottable(bool thinBars) {
   denseLines_->setGraphs({});
   plot_->clearPlottables();
   plottables_.clear();
+  redPlottables_.assign(series_.size(), nullptr);
+  red_.assign(series_.size(), RedPoints{});
+  beyondRed_.resize(series_.size());  // none judged yet for the first empty series
   barsGroup_->clear();
   thinBars_ = thinBars;
   const bool several = series_.size() > 1;
@@ -711,6 +835,7 @@ void HistoryChart::makeSeriesPlottable(bool thinBars) {
       plottables_.push_back(graph);
     }
     plottables_.back()->setName(series_[i].heading);
+    makeRedPlottable(i);
     setDrawnData(i);
   }
 }
@@ -726,11 +851,15 @@ void HistoryChart::updateBarOutline() {
     const bool thin = barPixels < 1;
     if (thin != thinBars_) makeSeriesPlottable(thin);
     for (std::size_t i = 0; i < plottables_.size(); ++i) {
-      auto* bars = qobject_cast<QCPBars*>(plottables_[i]);
-      if (!bars) continue;
-      bars->setWidthType(QCPBars::wtPlotCoords);
-      bars->setWidth(kBarWidth * shared().spacing / perBeacon);
-      bars->setPen(barPixels < kOutlinedBarPixels ? QPen(Qt::NoPen) : QPen(outlineColour(i)));
+      for (QCPAbstractPlottable* plottable : {plottables_[i], redPlottables_[i]}) {
+        auto* bars = qobject_cast<QCPBars*>(plottable);
+        if (!bars) continue;
+        bars->setWidthType(QCPBars::wtPlotCoords);
+        bars->setWidth(kBarWidth * shared().spacing / perBeacon);
+        const QColor outline =
+            plottable == plottables_[i] ? outlineColour(i) : kLimitRedLine.darker(125);
+        bars->setPen(barPixels < kOutlinedBarPixels ? QPen(Qt::NoPen) : QPen(outline));
+      }
     }
   }
   if (scatter() || (request_.style == Style::Bars && !thinBars_)) return;

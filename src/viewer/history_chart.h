@@ -19,6 +19,8 @@
 
 #include "decode/parameter_table.h"
 #include "decode/record_store.h"
+#include "limits/limit_set.h"
+#include "model/chart_limits.h"
 #include "model/chart_request.h"
 #include "model/chart_values.h"
 #include "model/export_file.h"
@@ -30,6 +32,7 @@ class QCPAbstractPlottable;
 class QCPAxis;
 class QCPAxisTickerText;
 class QCPBarsGroup;
+class QCPItemStraightLine;
 class QCPItemText;
 class QCPRange;
 class QLabel;
@@ -83,6 +86,15 @@ class HistoryChart : public QWidget {
   QColor seriesColour(int index) const;
   // Back to the whole series (also on a double click).
   void resetView();
+
+  // The limits drawn as dashed lines on each series' value axis, its
+  // points beyond a red limit drawn red; the view stays where it is.
+  void setLimits(const LimitSet& limits);
+  const LimitSet& limits() const { return limits_; }
+  // The dashed lines of the limits of the series, in series order.
+  std::vector<QCPItemStraightLine*> limitLineItems() const;
+  // The red points or bars of a series; nullptr when none is beyond red.
+  QCPAbstractPlottable* redPlottable(int index) const;
 
   // "By beacon" (evenly spaced, the default) or "By reception time", as the
   // context menu chooses.
@@ -184,6 +196,12 @@ class HistoryChart : public QWidget {
   void rebuildPlottable();
   void makeSeriesPlottable(bool thinBars);
   void setDrawnData(std::size_t index);
+  void setPoints(std::size_t index, QCPAbstractPlottable* plottable,
+                 const std::vector<double>& keys, const std::vector<double>& values) const;
+  void findBeyondRed();
+  void makeRedPlottable(std::size_t index);
+  void makeLimitLines();
+  void placeLimitLines();
   QCPAxis* valueAxisOf(std::size_t index) const;
   // A series' value as drawn: normalised or as it is.
   double drawnValue(std::size_t index, double value) const;
@@ -211,6 +229,17 @@ class HistoryChart : public QWidget {
   QCustomPlot* plot_ = nullptr;
   QLabel* statistics_ = nullptr;
   std::vector<QCPAbstractPlottable*> plottables_;
+  LimitSet limits_;
+  // Per series: its beacons beyond red, and its points at them as placed.
+  std::vector<std::vector<bool>> beyondRed_;
+  std::vector<RedPoints> red_;
+  std::vector<QCPAbstractPlottable*> redPlottables_;  // nullptr where none
+  struct DrawnLimit {
+    QCPItemStraightLine* item = nullptr;
+    std::size_t series = 0;
+    double value = 0;
+  };
+  std::vector<DrawnLimit> limitLines_;
   QCPBarsGroup* barsGroup_ = nullptr;
   bool thinBars_ = false;
   QSharedPointer<QCPAxisTickerText> ticker_;

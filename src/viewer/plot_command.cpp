@@ -13,6 +13,10 @@
 #include <QRegularExpression>
 
 #include "decode/decode_listener.h"
+#include "limits/limit_file.h"
+#include "model/configuration.h"
+#include "model/file_names.h"
+#include "model/limit_watch.h"
 #include "model/load_session.h"
 #include "viewer/history_chart.h"
 #include "viewer/window_layout.h"
@@ -97,7 +101,8 @@ bool runsWithoutWindow(const QStringList& arguments) {
       QStringLiteral("-h"),         QStringLiteral("-?"),       QStringLiteral("--help"),
       QStringLiteral("--help-all"), QStringLiteral("-v"),       QStringLiteral("--version"),
       QStringLiteral("--plot"),     QStringLiteral("--series"), QStringLiteral("--x"),
-      QStringLiteral("-x"),         QStringLiteral("--size"),   QStringLiteral("--bars")};
+      QStringLiteral("-x"),         QStringLiteral("--size"),   QStringLiteral("--bars"),
+      QStringLiteral("--limits")};
   for (const QString& argument : arguments.mid(1)) {
     if (argument == u"--") break;
     if (answers.contains(argument.section(u'=', 0, 0))) return true;
@@ -115,9 +120,9 @@ PlotOptions::PlotOptions(QCommandLineParser& parser)
       plot_(QStringLiteral("plot"),
             QStringLiteral("Draw the chart of the CAPTURE files (one load) into the image OUT, "
                            "PNG, SVG or PDF by its extension, and exit, with no window and no "
-                           "display needed. Exit status: 0 written; 1 a capture or OUT could not "
-                           "be read or written, or the load has no beacons (an old OUT is then "
-                           "kept); 2 bad usage."),
+                           "display needed. Exit status: 0 written; 1 a capture, the limits file "
+                           "or OUT could not be read or written, or the load has no beacons (an "
+                           "old OUT is then kept); 2 bad usage."),
             QStringLiteral("OUT")),
       series_(QStringLiteral("series"),
               QStringLiteral("With --plot: the parameters to chart, up to 6, by the grid's name "
@@ -137,8 +142,13 @@ PlotOptions::PlotOptions(QCommandLineParser& parser)
                 .arg(kLargestPlotSide),
             QStringLiteral("WxH")),
       bars_(QStringLiteral("bars"),
-            QStringLiteral("With --plot: bars instead of lines, as the window's B box.")) {
-  parser.addOptions({plot_, series_, x_, size_, bars_});
+            QStringLiteral("With --plot: bars instead of lines, as the window's B box.")),
+      limits_(QStringLiteral("limits"),
+              QStringLiteral("With --plot: draw the limits of this file (default "
+                             "$XDG_CONFIG_HOME/kwel/limits.csv, or ~/.config/kwel/limits.csv, "
+                             "when it exists)."),
+              QStringLiteral("PATH")) {
+  parser.addOptions({plot_, series_, x_, size_, bars_, limits_});
 }
 
 bool PlotOptions::requested() const {
@@ -146,7 +156,7 @@ bool PlotOptions::requested() const {
 }
 
 std::optional<QString> PlotOptions::strayOption() const {
-  for (const QCommandLineOption* option : {&series_, &x_, &size_, &bars_})
+  for (const QCommandLineOption* option : {&series_, &x_, &size_, &bars_, &limits_})
     if (parser_.isSet(*option))
       return QStringLiteral("--%1 goes with --plot").arg(option->names().first());
   return std::nullopt;
@@ -173,6 +183,7 @@ std::variant<PlotJob, QString> PlotOptions::read(const QStringList& captures,
       return *error;
   }
   job.request.style = parser_.isSet(bars_) ? ChartStyle::Bars : ChartStyle::Line;
+  if (parser_.isSet(limits_)) job.limitsPath = parser_.value(limits_);
   if (captures.isEmpty()) return QStringLiteral("--plot needs a capture file");
   job.captures = captures;
   return job;
@@ -191,7 +202,33 @@ void printViewerError(const QString& text) {
   std::fprintf(stderr, "kwel-viewer: %s\n", text.toLocal8Bit().constData());
 }
 
+namespace {
+
+// The limits drawn: those of --limits or of the default file when there is
+// one. As kwel-decode reads them: a file that cannot be read is a failure,
+// a bad line is named and left out.
+std::optional<LimitSet> plotLimits(const PlotJob& job) {
+  const QString path = job.limitsPath.value_or(defaultLimitsPath());
+  if (!job.limitsPath && !QFileInfo::exists(path)) return LimitSet{};
+  const QString shown = QDir::toNativeSeparators(path);
+  const LimitReading reading = readLimitFile(toFilesystemPath(path));
+  if (!reading.ok()) {
+    printViewerError(QStringLiteral("%1: %2").arg(shown, QString::fromStdString(reading.error)));
+    return std::nullopt;
+  }
+  for (const QString& text : badLimitLineTexts(shown, reading)) printViewerError(text);
+  return reading.limits;
+}
+
+}  // namespace
+
 int runPlot(const PlotJob& job) {
+  const std::optional<LimitSet> limits = plotLimits(job);
+  if (!limits) {
+    printViewerError(QStringLiteral("%1 was not written: the limits could not be read")
+                         .arg(QDir::toNativeSeparators(job.output)));
+    return kPlotFailed;
+  }
   LoadSession session;
   session.replaceSelection(job.captures);
   DecodeListener quiet;
@@ -216,6 +253,7 @@ int runPlot(const PlotJob& job) {
   const QString loadName = QFileInfo(job.captures.first()).fileName();
   chart.setLoadName([&loadName] { return loadName; });
   chart.setLoadInputs([&session] { return session.filesRead(); });
+  chart.setLimits(*limits);
   chart.draw(session.store(), job.request);
   const ExportResult result = chart.saveImage(job.output, job.size);
   if (!result.ok) {

@@ -45,6 +45,8 @@ struct PlotJob {
   QStringList captures;  // one load, in this order
   ChartRequest request;
   QSize size = kDefaultPlotSize;
+  // --limits; without it the default limits file, when there is one.
+  std::optional<QString> limitsPath;
 };
 
 // The options of --plot in the viewer's parser, so that --help lists them.
@@ -71,6 +73,7 @@ class PlotOptions {
   const QCommandLineOption x_;
   const QCommandLineOption size_;
   const QCommandLineOption bars_;
+  const QCommandLineOption limits_;
 };
 
 // Loads the captures, draws the chart and writes the image: kPlotWritten,

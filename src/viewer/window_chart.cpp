@@ -92,6 +92,7 @@ void MainWindow::setChartWindowShown(bool shown) {
     const QSignalBlocker quiet(menus_.chartWindowAction);
     menus_.chartWindowAction->setChecked(false);
   });
+  chart.setLimits(limitWatch_.limits());
   chart.draw(store_, chartRequest_);
   chart.setCursorBeacon(beaconScrollBar_->value());
   chartWindow_->showLoadName(loadName());

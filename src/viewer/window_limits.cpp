@@ -11,6 +11,8 @@
 #include "model/export_file.h"
 #include "model/file_names.h"
 #include "viewer/alarms_window.h"
+#include "viewer/chart_window.h"
+#include "viewer/history_chart.h"
 #include "viewer/limits_window.h"
 #include "viewer/main_window.h"
 
@@ -90,6 +92,8 @@ bool MainWindow::useLimitsFile(const QString& path) {
 
 void MainWindow::applyLimits(const LimitSet& limits) {
   limitWatch_.setLimits(limits, store_);
+  chart_->setLimits(limits);
+  if (chartWindow_) chartWindow_->chart().setLimits(limits);
   showBeacon();
   updateLimitViews();
 }

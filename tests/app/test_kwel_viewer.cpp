@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -35,10 +36,19 @@ struct ViewerRun {
   QString errors;
 };
 
+// The viewer's settings and default limits file: an empty folder, not the
+// user's own.
+QString emptyConfigHome() {
+  static const QTemporaryDir folder;
+  return folder.path();
+}
+
 // The viewer with the offscreen platform chosen, or with nothing that names
 // a display or a desktop session (as under cron).
-ViewerRun runViewer(const QStringList& arguments, Display display = Display::None) {
+ViewerRun runViewer(const QStringList& arguments, Display display = Display::None,
+                    const QString& configHome = emptyConfigHome()) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
   for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"})
     environment.remove(QString::fromLatin1(name));
   if (display == Display::Offscreen)
@@ -277,6 +287,50 @@ TEST(KwelViewerPlot, PngHasTheSizeAndTheSeries) {
   EXPECT_EQ(scatter.size(), QSize(1200, 600));
   EXPECT_GT(pixelsOf(scatter, kFirstSeries), 100);
   EXPECT_EQ(pixelsOf(scatter, kSecondSeries), 0);
+}
+
+// The limits of --limits, else of the default file, are drawn: here every
+// value of -Z SolarVolt is above red_high, so its dots are red. A limits
+// file that cannot be read writes nothing (exit 1, as kwel-decode); a bad
+// line is named and the rest drawn.
+TEST(KwelViewerPlot, DrawsTheLimitsOfTheLimitsFile) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QColor red(0xD0, 0x00, 0x00);
+  const QString limits = folder.filePath(QStringLiteral("limits.csv"));
+  ASSERT_TRUE(writeFile(limits,
+                        "parameter,red_low,yellow_low,yellow_high,red_high\n"
+                        "-Z SolarVolt,,,,0\n"
+                        "No Such Row,1,2,3,4\n"));
+  const QString png = folder.filePath(QStringLiteral("chart.png"));
+  const QStringList plot{u"--plot"_s, png, u"--series"_s, u"-Z SolarVolt"_s};
+
+  ASSERT_EQ(runViewer(plot + QStringList{kPass}).exitCode, 0);
+  EXPECT_EQ(pixelsOf(QImage(png), red), 0) << "no limits without a file";
+
+  const ViewerRun given = runViewer(plot + QStringList{u"--limits"_s, limits, kPass});
+  ASSERT_EQ(given.exitCode, 0) << given.errors.toStdString();
+  EXPECT_GT(pixelsOf(QImage(png), red), 100);
+  EXPECT_TRUE(given.errors.contains(limits + u":3: "_s)) << given.errors.toStdString();
+  EXPECT_TRUE(given.errors.contains(u"1 of its lines left out"_s)) << given.errors.toStdString();
+
+  // The default file, as the window reads it.
+  const QString config = folder.filePath(QStringLiteral("config"));
+  ASSERT_TRUE(QDir().mkpath(config + u"/kwel"_s));
+  ASSERT_TRUE(QFile::copy(limits, config + u"/kwel/limits.csv"_s));
+  ASSERT_TRUE(QFile::remove(png));
+  ASSERT_EQ(runViewer(plot + QStringList{kPass}, Display::None, config).exitCode, 0);
+  EXPECT_GT(pixelsOf(QImage(png), red), 100);
+
+  const QByteArray drawn = contentsOf(png);
+  const ViewerRun missing =
+      runViewer(plot + QStringList{u"--limits"_s, folder.filePath(u"none.csv"_s), kPass});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_TRUE(missing.errors.contains(u"none.csv"_s)) << missing.errors.toStdString();
+  EXPECT_EQ(contentsOf(png), drawn) << "the old image kept";
+  const ViewerRun stray = runViewer({u"--limits"_s, limits, kPass});
+  EXPECT_EQ(stray.exitCode, 2);
+  EXPECT_TRUE(stray.errors.contains(u"--limits goes with --plot"_s)) << stray.errors.toStdString();
 }
 
 TEST(KwelViewerPlot, SvgTitleNamesTheParametersAndTheLoad) {

@@ -16,6 +16,9 @@
 #include "live_window_fixtures.h"
 #include "model/orbit_choice.h"
 #include "viewer/alarms_window.h"
+#include "viewer/chart_window.h"
+#include "viewer/custom_plot.h"
+#include "viewer/history_chart.h"
 #include "viewer/limits_window.h"
 #include "viewer/status_line.h"
 #include "viewer/window_layout.h"
@@ -202,6 +205,152 @@ TEST_F(WindowLimitsTest, WithoutLimitsTheWindowIsUnchanged) {
   form->applyLimits({});
   EXPECT_EQ(clientPicture(), plain);
   EXPECT_FALSE(form->limitWatch().active());
+}
+
+// The chart's lines of a limit: value, colour and dash, on the series' axis.
+struct DrawnLine {
+  double value;
+  QColor colour;
+  bool operator==(const DrawnLine&) const = default;
+};
+void PrintTo(const DrawnLine& line, std::ostream* out) {
+  *out << line.value << ' ' << line.colour.name().toStdString();
+}
+
+const QColor kLineYellow(0xC8, 0xA0, 0x00);
+const QColor kLineRed(0xD0, 0x00, 0x00);
+
+std::vector<DrawnLine> drawnLines(const HistoryChart& chart) {
+  std::vector<DrawnLine> lines;
+  for (const QCPItemStraightLine* item : chart.limitLineItems()) {
+    EXPECT_EQ(item->pen().style(), Qt::DashLine);
+    EXPECT_EQ(item->point1->valueAxis(), chart.plot()->yAxis);
+    EXPECT_EQ(item->point1->value(), item->point2->value()) << "level";
+    EXPECT_TRUE(item->visible());
+    lines.push_back({item->point1->value(), item->pen().color()});
+  }
+  return lines;
+}
+
+// The keys and values of the series' red points or bars; none without.
+std::vector<std::pair<double, double>> redPoints(const HistoryChart& chart) {
+  std::vector<std::pair<double, double>> points;
+  if (QCPAbstractPlottable* red = chart.redPlottable(0)) {
+    EXPECT_EQ(red->brush().style() == Qt::NoBrush ? red->pen().color() : red->brush().color(),
+              kLineRed);
+    for (int i = 0; i < red->interface1D()->dataCount(); ++i)
+      points.emplace_back(red->interface1D()->dataMainKey(i), red->interface1D()->dataMainValue(i));
+  }
+  return points;
+}
+
+// The charted parameter's limits are dashed yellow and red lines, its
+// beacons beyond red are red bars, red dots over a line and red dots of a
+// scatter; other limits redraw both charts at once and keep the view, and
+// no limits leave the chart as it was.
+TEST_F(WindowLimitsTest, TheChartDrawsTheLimitsAndTheBeaconsBeyondRedInRed) {
+  openRamp();
+  HistoryChart& chart = form->chart();
+  ASSERT_EQ(chart.seriesAt(0).name, u"-Z SolarVolt");
+  ASSERT_EQ(chart.style(), ChartStyle::Bars);
+  const auto picture = [&chart] {
+    chart.plot()->replot(QCustomPlot::rpImmediateRefresh);
+    return chart.plot()->toPixmap().toImage();
+  };
+  chart.plot()->xAxis->setRange(0.5, 20.5);
+  const QImage plain = picture();
+  const std::vector<DrawnLine> solarLines{
+      {0.0625, kLineRed}, {0.125, kLineYellow}, {0.5, kLineYellow}, {0.625, kLineRed}};
+  // Raw 1 is below 2/32, raws 21 to 24 above 20/32; 2 and 20 are equal to them.
+  const std::vector<std::pair<double, double>> beyond{
+      {1, 1 / 32.0}, {21, 21 / 32.0}, {22, 22 / 32.0}, {23, 23 / 32.0}, {24, 24 / 32.0}};
+
+  form->applyLimits(limitsOf({{kSolarVolt, kSolarLimits}}));
+  EXPECT_EQ(drawnLines(chart), solarLines);
+  EXPECT_EQ(redPoints(chart), beyond);
+  EXPECT_EQ(chart.plot()->xAxis->range(), QCPRange(0.5, 20.5)) << "the view is kept";
+  auto* redBars = qobject_cast<QCPBars*>(chart.redPlottable(0));
+  ASSERT_NE(redBars, nullptr);
+  EXPECT_EQ(redBars->barBelow(), chart.plot()->plottable(0)) << "in its own bars' place";
+  EXPECT_EQ(chart.plot()->plottable(0)->interface1D()->dataCount(), 24 - 5);
+  EXPECT_NE(picture(), plain);
+
+  form->applyLimits({});
+  EXPECT_TRUE(chart.limitLineItems().empty());
+  EXPECT_EQ(chart.redPlottable(0), nullptr);
+  EXPECT_EQ(picture(), plain);
+
+  // A line: red dots over it, which goes through every beacon.
+  form->applyLimits(limitsOf({{kSolarVolt, kSolarLimits}}));
+  form->barsCheck()->click();
+  ASSERT_EQ(chart.style(), ChartStyle::Line);
+  EXPECT_EQ(drawnLines(chart), solarLines);
+  EXPECT_EQ(redPoints(chart), beyond);
+  auto* dots = qobject_cast<QCPGraph*>(chart.redPlottable(0));
+  ASSERT_NE(dots, nullptr);
+  EXPECT_EQ(dots->lineStyle(), QCPGraph::lsNone);
+  EXPECT_EQ(dots->scatterStyle().shape(), QCPScatterStyle::ssDisc);
+  EXPECT_EQ(chart.plot()->plottable(0)->interface1D()->dataCount(), 24);
+
+  // Against El (12.5 for every beacon): the same beacons' points.
+  chart.setAgainst(kEl);
+  ASSERT_NE(chart.againstSeries(), nullptr);
+  std::vector<std::pair<double, double>> scattered;
+  for (const auto& [beacon, value] : beyond) scattered.emplace_back(12.5, value);
+  EXPECT_EQ(redPoints(chart), scattered);
+  EXPECT_EQ(drawnLines(chart), solarLines);
+
+  // Other limits: other lines, and the chart window draws them too.
+  form->menus().chartWindowAction->trigger();
+  ASSERT_NE(form->chartWindow(), nullptr);
+  HistoryChart& other = form->chartWindow()->chart();
+  EXPECT_EQ(drawnLines(other), solarLines);
+  form->applyLimits(limitsOf({{kSolarVolt, {-kNone, -kNone, 0.5, 0.75}}}));
+  for (const HistoryChart* each : {&chart, &other}) {
+    EXPECT_EQ(drawnLines(*each), (std::vector<DrawnLine>{{0.5, kLineYellow}, {0.75, kLineRed}}));
+    EXPECT_EQ(each->redPlottable(0), nullptr) << "24/32 equals red_high: within";
+  }
+}
+
+// Normalised, a series' limits and red points are scaled as the series is
+// (to its range in view), and lie on the one value axis.
+TEST_F(WindowLimitsTest, NormalisedTheLimitsAreScaledWithTheirSeries) {
+  openRamp();
+  HistoryChart chart;
+  chart.resize(800, 400);
+  chart.setLimits(limitsOf({{kSolarVolt, kSolarLimits}}));
+  ChartRequest request;
+  request.rows = {kSolarVolt, kEl, kLastRx};
+  request.style = ChartStyle::Line;
+  request.normalise = true;
+  chart.draw(form->store(), request);
+  ASSERT_TRUE(chart.request().normalise);
+  // Raws 1 to 24 onto 0 to 1: a raw r at (r - 1) / 23.
+  const auto scaled = [](double raw) { return (raw - 1) / 23; };
+  const std::vector<DrawnLine> lines = drawnLines(chart);
+  ASSERT_EQ(lines.size(), 4u);
+  const double raws[] = {2, 4, 16, 20};
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    EXPECT_NEAR(lines[i].value, scaled(raws[i]), 1e-12) << i;
+  const std::vector<std::pair<double, double>> red = redPoints(chart);
+  ASSERT_EQ(red.size(), 5u);
+  EXPECT_NEAR(red.front().second, 0, 1e-12);
+  EXPECT_NEAR(red.back().second, 1, 1e-12);
+  EXPECT_EQ(chart.redPlottable(1), nullptr) << "El has no limits";
+}
+
+// A date row's limits are dates on its value axis, as its values are.
+TEST_F(WindowLimitsTest, TheChartOfADateRowDrawsItsLimitsAsDates) {
+  openRamp();
+  clickOption(kLastRx);
+  HistoryChart& chart = form->chart();
+  ASSERT_EQ(chart.seriesAt(0).row, kLastRx);
+  const double nextDay = minutesOf("2014-01-20T00:00:00Z");
+  form->applyLimits(limitsOf({{kLastRx, {nextDay, nextDay, kNone, kNone}}}));
+  EXPECT_EQ(drawnLines(chart),
+            (std::vector<DrawnLine>{{nextDay, kLineRed}, {nextDay, kLineYellow}}));
+  EXPECT_EQ(redPoints(chart).size(), 24u) << "every beacon's last reception is the day before";
+  EXPECT_EQ(redPoints(chart).front().second, minutesOf("2014-01-19T10:54:00Z"));
 }
 
 // At start-up the default file, else nothing; a chosen file is remembered
