@@ -131,14 +131,18 @@ GoToResult nearestTo(std::int64_t target, const RecordStore& store, const QLocal
 }
 
 // The date of the panel's dates, with or without a time of day, as UTC.
+// Read with its zone named: read as local time, an hour the local clock
+// skips would be no time at all.
 std::optional<std::int64_t> localeDateTime(const QString& text, const QLocale& locale) {
   const QString dateFormat = shortDateFormat(locale);
   const QString timeFormats[] = {timeFormatWithoutZone(locale),
                                  locale.timeFormat(QLocale::ShortFormat), QStringLiteral("H:mm:ss"),
                                  QStringLiteral("H:mm")};
+  const QString inUtc = text + QStringLiteral(" UTC");
   for (const QString& timeFormat : timeFormats) {
-    const QDateTime at = locale.toDateTime(text, dateFormat + u' ' + timeFormat);
-    if (at.isValid()) return QDateTime(at.date(), at.time(), QTimeZone::utc()).toMSecsSinceEpoch();
+    const QDateTime at =
+        locale.toDateTime(inUtc, dateFormat + u' ' + timeFormat + QStringLiteral(" t"));
+    if (at.isValid()) return at.toMSecsSinceEpoch();
   }
   const QDate day = locale.toDate(text, dateFormat);
   if (day.isValid()) return QDateTime(day, QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
