@@ -503,6 +503,17 @@ TEST_F(KeyTest, GoToTakesTheLocalesDateAndTellsHowFarTheBeaconIs) {
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   open({capture(QStringLiteral("a.kss"), 30)});
+  // The prompt names the panel's date form among those it takes.
+  form->goToAction()->trigger();
+  ASSERT_NE(form->goToDialog(), nullptr);
+  QStringList prompts;
+  for (const QLabel* label : form->goToDialog()->findChildren<QLabel*>())
+    if (label->buddy() == form->goToDialog()->textBox()) prompts.append(label->text());
+  ASSERT_EQ(prompts.size(), 1);
+  EXPECT_TRUE(prompts[0].contains(QStringLiteral("a date as the panel shows it")))
+      << prompts[0].toStdString();
+  form->goToDialog()->reject();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->goToDialog() == nullptr; }));
   struct Case {
     const char* text;
     int beacon;
