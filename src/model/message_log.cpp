@@ -2,6 +2,8 @@
 // The bounded message list and its one line form.
 #include "model/message_log.h"
 
+#include "model/control_characters.h"
+
 namespace kwel {
 namespace {
 
@@ -12,11 +14,7 @@ QString latin1(std::string_view text) {
 }  // namespace
 
 QString sentMessageText(std::string_view bytes) {
-  QString text = latin1(bytes);
-  for (QChar& c : text)
-    if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
-      c = QChar::ReplacementCharacter;
-  return text;
+  return withControlsAs(latin1(bytes), QChar::ReplacementCharacter);
 }
 
 QByteArray messageLine(std::string_view stampText, std::string_view sentBytes) {
