@@ -48,8 +48,8 @@ bool MessageLog::append(const ArrivedMessage& message) {
   // Those of earlier loads give way, so that the list never grows beyond
   // what one load may keep.
   if (messages_.size() == static_cast<std::size_t>(kCapacity)) messages_.pop_front();
-  messages_.push_back({latin1(message.stampText), latin1(message.text),
-                       sentMessageText(message.sent), message.beaconsBefore});
+  messages_.push_back(
+      {latin1(message.stampText), sentMessageText(message.sent), message.beaconsBefore});
   return true;
 }
 
@@ -61,7 +61,7 @@ const TextMessage& MessageLog::ofLoad(int i) const {
 QStringList MessageLog::texts() const {
   QStringList texts;
   texts.reserve(static_cast<qsizetype>(messages_.size()));
-  for (const TextMessage& message : messages_) texts.append(message.text);
+  for (const TextMessage& message : messages_) texts.append(message.sent);
   return texts;
 }
 
