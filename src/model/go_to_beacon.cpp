@@ -107,11 +107,13 @@ QString spanText(std::int64_t ms, const QLocale& locale) {
   return parts.join(u' ');
 }
 
-GoToResult nearestTo(std::int64_t target, const RecordStore& store, const QLocale& locale) {
+// Among beacons first to last.
+GoToResult nearestTo(std::int64_t target, const RecordStore& store, int first, int last,
+                     const QLocale& locale) {
   GoToResult best;
   std::int64_t bestDistance = std::numeric_limits<std::int64_t>::max();
   std::int64_t bestTime = 0;
-  for (int n = 1; n <= store.recordCount(); ++n) {
+  for (int n = first; n <= last; ++n) {
     const std::optional<std::int64_t> time = stampOf(store, n);
     if (!time) continue;
     const std::int64_t distance = *time > target ? *time - target : target - *time;
@@ -131,14 +133,18 @@ GoToResult nearestTo(std::int64_t target, const RecordStore& store, const QLocal
 }
 
 // The date of the panel's dates, with or without a time of day, as UTC.
+// Read with its zone named: read as local time, an hour the local clock
+// skips would be no time at all.
 std::optional<std::int64_t> localeDateTime(const QString& text, const QLocale& locale) {
   const QString dateFormat = shortDateFormat(locale);
   const QString timeFormats[] = {timeFormatWithoutZone(locale),
                                  locale.timeFormat(QLocale::ShortFormat), QStringLiteral("H:mm:ss"),
                                  QStringLiteral("H:mm")};
+  const QString inUtc = text + QStringLiteral(" UTC");
   for (const QString& timeFormat : timeFormats) {
-    const QDateTime at = locale.toDateTime(text, dateFormat + u' ' + timeFormat);
-    if (at.isValid()) return QDateTime(at.date(), at.time(), QTimeZone::utc()).toMSecsSinceEpoch();
+    const QDateTime at =
+        locale.toDateTime(inUtc, dateFormat + u' ' + timeFormat + QStringLiteral(" t"));
+    if (at.isValid()) return at.toMSecsSinceEpoch();
   }
   const QDate day = locale.toDate(text, dateFormat);
   if (day.isValid()) return QDateTime(day, QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
@@ -148,12 +154,21 @@ std::optional<std::int64_t> localeDateTime(const QString& text, const QLocale& l
 }  // namespace
 
 int beaconNearMessage(const TextMessage& message, const RecordStore& store) {
-  if (store.recordCount() == 0) return 0;
+  const int count = store.recordCount();
+  if (count == 0) return 0;
+  const int next = std::clamp(message.beaconsBefore + 1, 1, count);
   const QByteArray stamp = message.stamp.toLatin1();
-  if (const std::optional<std::int64_t> time =
-          stampTimeMs(std::string_view(stamp.constData(), static_cast<std::size_t>(stamp.size()))))
-    if (const int beacon = nearestTo(*time, store, QLocale::c()).beacon; beacon > 0) return beacon;
-  return std::clamp(message.beaconsBefore + 1, 1, store.recordCount());
+  const std::optional<std::int64_t> time =
+      stampTimeMs(std::string_view(stamp.constData(), static_cast<std::size_t>(stamp.size())));
+  if (!time) return next;
+  // The stamps rise with arrival: the nearest in time is the stamped beacon
+  // last before the message or first after it, unstamped ones passed over.
+  int from = std::clamp(message.beaconsBefore, 1, count);
+  while (from > 1 && !stampOf(store, from)) --from;
+  int to = next;
+  while (to < count && !stampOf(store, to)) ++to;
+  const int beacon = nearestTo(*time, store, from, to, QLocale::c()).beacon;
+  return beacon > 0 ? beacon : next;
 }
 
 GoToRequest parseGoToText(const QString& typed, const QLocale& locale) {
@@ -204,12 +219,13 @@ GoToResult goToBeacon(const QString& text, const RecordStore& store, int current
             {}};
   }
   if (const auto* stamp = std::get_if<GoToStamp>(&request))
-    return nearestTo(stamp->unixMs, store, locale);
+    return nearestTo(stamp->unixMs, store, 1, store.recordCount(), locale);
 
   std::optional<std::int64_t> day = stampOf(store, currentBeacon);
   for (int n = 1; !day && n <= store.recordCount(); ++n) day = stampOf(store, n);
   if (!day) return {0, QStringLiteral("No beacon of this load has a reception time"), {}};
-  return nearestTo(floorDay(*day) + std::get<GoToTimeOfDay>(request).msOfDay, store, locale);
+  return nearestTo(floorDay(*day) + std::get<GoToTimeOfDay>(request).msOfDay, store, 1,
+                   store.recordCount(), locale);
 }
 
 }  // namespace kwel

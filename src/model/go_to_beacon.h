@@ -55,7 +55,8 @@ GoToResult goToBeacon(const QString& text, const RecordStore& store, int current
                       const QLocale& locale = QLocale());
 
 // The beacon received nearest a message, 0 when the load has none. By
-// reception time when the message has a stamp and a beacon has one (the
+// reception time when the message has a stamp and a beacon has one: of the
+// stamped beacons last before it and first after it, the nearer (the
 // earlier of two equally near); otherwise by order of arrival: the beacon
 // that came next after it, or the last one when none did.
 int beaconNearMessage(const TextMessage& message, const RecordStore& store);

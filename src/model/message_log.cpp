@@ -2,6 +2,8 @@
 // The bounded message list and its one line form.
 #include "model/message_log.h"
 
+#include "model/control_characters.h"
+
 namespace kwel {
 namespace {
 
@@ -12,11 +14,7 @@ QString latin1(std::string_view text) {
 }  // namespace
 
 QString sentMessageText(std::string_view bytes) {
-  QString text = latin1(bytes);
-  for (QChar& c : text)
-    if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
-      c = QChar::ReplacementCharacter;
-  return text;
+  return withControlsAs(latin1(bytes), QChar::ReplacementCharacter);
 }
 
 QByteArray messageLine(std::string_view stampText, std::string_view sentBytes) {
@@ -50,8 +48,8 @@ bool MessageLog::append(const ArrivedMessage& message) {
   // Those of earlier loads give way, so that the list never grows beyond
   // what one load may keep.
   if (messages_.size() == static_cast<std::size_t>(kCapacity)) messages_.pop_front();
-  messages_.push_back({latin1(message.stampText), latin1(message.text),
-                       sentMessageText(message.sent), message.beaconsBefore});
+  messages_.push_back(
+      {latin1(message.stampText), sentMessageText(message.sent), message.beaconsBefore});
   return true;
 }
 
@@ -63,7 +61,7 @@ const TextMessage& MessageLog::ofLoad(int i) const {
 QStringList MessageLog::texts() const {
   QStringList texts;
   texts.reserve(static_cast<qsizetype>(messages_.size()));
-  for (const TextMessage& message : messages_) texts.append(message.text);
+  for (const TextMessage& message : messages_) texts.append(message.sent);
   return texts;
 }
 

@@ -2,8 +2,7 @@
 // The satellite's text messages as the window keeps them: each with the
 // stamp of the frame that carried it, a bounded number per load, and the
 // one line form that the window saves and kwel-decode prints. People see a
-// message as it was sent; the kept form (from the marker on, unprintable
-// bytes as '.') stays for whoever reads the list.
+// message as it was sent.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +19,6 @@ namespace kwel {
 
 struct TextMessage {
   QString stamp;  // empty when no stamp was in force
-  QString text;   // the kept form
   QString sent;   // as sent: sentMessageText of the bytes after the marker
   // The beacons of the load that arrived before it.
   int beaconsBefore = 0;
@@ -38,7 +36,6 @@ QByteArray messageLine(const TextMessage& message);
 // A message as the reader reports it: Latin-1 bytes, valid during the call.
 struct ArrivedMessage {
   std::string_view stampText;
-  std::string_view text;
   std::string_view sent;
   int beaconsBefore = 0;
 };
@@ -62,7 +59,8 @@ class MessageLog {
   int leftOut() const { return leftOut_; }
   // Message i of the load, 0 <= i < loadCount(), oldest first.
   const TextMessage& ofLoad(int i) const;
-  // The kept texts of the loads so far, oldest first; at most kCapacity.
+  // The messages of the loads so far as sent, oldest first; at most
+  // kCapacity.
   QStringList texts() const;
   // Every message of the load as messageLine gives it.
   QByteArray loadText() const;

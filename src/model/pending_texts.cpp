@@ -17,9 +17,9 @@ void PendingTexts::onStationStamp(std::string_view stampText) {
   stampPending_ = true;
 }
 
-void PendingTexts::onTextMessage(std::string_view text, std::string_view stampText,
+void PendingTexts::onTextMessage(std::string_view /*text*/, std::string_view stampText,
                                  std::string_view sent) {
-  messages_.append({stampText, text, sent, store_.recordCount()});
+  messages_.append({stampText, sent, store_.recordCount()});
 }
 
 void PendingTexts::onLinkSummary(std::string_view summary) {

@@ -2,6 +2,7 @@
 // The TLM table export.
 #include "model/tlm_export.h"
 
+#include "model/control_characters.h"
 #include "model/export_file.h"
 
 namespace kwel {
@@ -16,15 +17,12 @@ constexpr int kLeftUnitWidth = 10;
 constexpr int kRightUnitWidth = 8;
 
 // "beacon #12, received 2014-01-19 00:12:00.000 UTC": a station's stamp is
-// any text, so a line end in it cannot break the banner's line.
+// any text, so a control character in it cannot break the banner's line.
 QString beaconText(const TlmBeacon& beacon) {
   if (beacon.number <= 0) return QStringLiteral("no beacon");
   QString text = QStringLiteral("beacon #%1, ").arg(beacon.number);
   if (beacon.stampText.isEmpty()) return text + QStringLiteral("reception time unknown");
-  QString stamp = beacon.stampText;
-  for (QChar& c : stamp)
-    if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = u' ';
-  return text + QStringLiteral("received ") + stamp;
+  return text + QStringLiteral("received ") + withControlsAs(beacon.stampText, u' ');
 }
 
 }  // namespace

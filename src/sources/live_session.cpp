@@ -303,11 +303,11 @@ QString clockText(qint64 unixMs) {
 
 }  // namespace
 
-QString LiveSession::receivedText() const {
+QString LiveSession::receivedText(QStringView leadIn) const {
   const std::int64_t frames = stream_.framesReceived();
   if (frames == 0) return {};
-  return QStringLiteral("; %1, %2 received")
-      .arg(countedText(frames, u"frame", u"frames", locale_),
+  return QStringLiteral("%1%2, %3 received")
+      .arg(leadIn, countedText(frames, u"frame", u"frames", locale_),
            countedText(stream_.counts().beacons, u"beacon", u"beacons", locale_));
 }
 
@@ -326,21 +326,14 @@ QString LiveSession::statusText() const {
   switch (state_) {
     case State::Idle: return {};
     case State::Connecting:
-      text =
-          lostAtMs_
-              ? QStringLiteral("%1; connecting to %2 again%3").arg(lossText(), name, receivedText())
-              : QStringLiteral("Connecting to %1").arg(name);
+      text = lostAtMs_ ? QStringLiteral("%1; connecting to %2 again%3")
+                             .arg(lossText(), name, receivedText(u"; "))
+                       : QStringLiteral("Connecting to %1").arg(name);
       break;
     case State::Connected: {
       text = QStringLiteral("Connected to %1").arg(name);
-      const std::int64_t frames = stream_.framesReceived();
-      if (frames == 0) {
-        text += QStringLiteral(", waiting for frames");
-      } else {
-        text += QStringLiteral(": %1, %2 received")
-                    .arg(countedText(frames, u"frame", u"frames", locale_),
-                         countedText(stream_.counts().beacons, u"beacon", u"beacons", locale_));
-      }
+      const QString received = receivedText(u": ");
+      text += received.isEmpty() ? QStringLiteral(", waiting for frames") : received;
       const qint64 quiet = sinceBytes_.elapsed() / 1000;
       if (quiet >= quietSeconds_)
         text +=
@@ -351,7 +344,7 @@ QString LiveSession::statusText() const {
       // The loss and the counts of the session stay in view while it waits.
       if (lostAtMs_)
         text = QStringLiteral("%1; trying again in %2 s%3")
-                   .arg(lossText(), locale_.toString(retryLeft_), receivedText());
+                   .arg(lossText(), locale_.toString(retryLeft_), receivedText(u"; "));
       else
         text = QStringLiteral("Could not connect to %1: %2; trying again in %3 s")
                    .arg(name, reason_, locale_.toString(retryLeft_));

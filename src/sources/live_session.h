@@ -123,8 +123,8 @@ class LiveSession : public QObject {
   void updateStatus();
   void announceLink();
   QString problemsText() const;
-  // "; 12 frames, 5 beacons received" once any arrived; empty before.
-  QString receivedText() const;
+  // "<leadIn>12 frames, 5 beacons received" once any arrived; empty before.
+  QString receivedText(QStringView leadIn) const;
   // "Connection lost at 10:55:12 UTC (<reasons>)", while connecting again.
   QString lossText() const;
 

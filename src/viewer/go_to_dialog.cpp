@@ -15,8 +15,8 @@ GoToDialog::GoToDialog(Resolve resolve, const QString& initialText, QWidget* par
   setObjectName(QStringLiteral("GoToDialog"));
   setWindowTitle(QStringLiteral("Go to beacon"));
   auto* prompt = new QLabel(
-      QStringLiteral("Beacon number, or time of reception\n(HH:MM, HH:MM:SS or YYYY-MM-DD "
-                     "HH:MM:SS; the nearest beacon is shown):"),
+      QStringLiteral("Beacon number, or time of reception in UTC\n(HH:MM, HH:MM:SS, YYYY-MM-DD "
+                     "HH:MM:SS or a date as the panel shows it;\nthe nearest beacon is shown):"),
       this);
   text_ = new QLineEdit(initialText, this);
   text_->setObjectName(QStringLiteral("GoToText"));

@@ -13,7 +13,6 @@
 #include "viewer/connect_dialog.h"
 #include "viewer/live_controller.h"
 #include "viewer/main_window.h"
-#include "viewer/parameter_grid.h"
 #include "viewer/passes_window.h"
 
 namespace kwel {

@@ -5,6 +5,7 @@
 
 #include "decode/record_store.h"
 #include "model/go_to_beacon.h"
+#include "model/message_log.h"
 
 namespace kwel::test {
 namespace {
@@ -110,6 +111,39 @@ TEST(GoToBeacon, TheLocalesDateAsThePanelShowsIt) {
   const GoToRequest grouped = parseGoToText(QStringLiteral("1.234"), QLocale(QLocale::German));
   ASSERT_TRUE(std::holds_alternative<GoToNumber>(grouped));
   EXPECT_EQ(std::get<GoToNumber>(grouped).beacon, 1234);
+}
+
+// A message lands on the nearer in time of the stamped beacons received
+// just before and after it; without a time, on the one that came next.
+TEST(GoToBeacon, AMessageLandsOnTheBeaconReceivedNearestIt) {
+  const RecordStore store = storeAroundMidnight();
+  struct Case {
+    const char* stamp;
+    int beaconsBefore;
+    int beacon;
+  };
+  const Case cases[] = {
+      // The unstamped third beacon is passed over, on either side.
+      {"2014-01-20 00:00:50.000 UTC", 2, 4},
+      {"2014-01-19 23:59:40.000 UTC", 3, 2},
+      // Equally near: the earlier.
+      {"2014-01-19 23:58:45.000 UTC", 1, 1},
+      // Before every beacon and after every one.
+      {"2014-01-19 23:57:00.000 UTC", 0, 1},
+      {"2014-01-20 11:00:00.000 UTC", 5, 5},
+      {"", 2, 3},
+      {"no time", 4, 5},
+      {"", 5, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stamp);
+    SCOPED_TRACE(c.beaconsBefore);
+    TextMessage message;
+    message.stamp = QString::fromLatin1(c.stamp);
+    message.beaconsBefore = c.beaconsBefore;
+    EXPECT_EQ(beaconNearMessage(message, store), c.beacon);
+  }
+  EXPECT_EQ(beaconNearMessage(TextMessage{}, RecordStore()), 0);
 }
 
 TEST(GoToBeacon, JunkAndMissingBeaconsAreToldAndGoNowhere) {

@@ -16,8 +16,7 @@ TEST(MessageLine, StampTabTextInUtf8AndAnEmptyStampStaysEmpty) {
   // a control character cannot break the line.
   EXPECT_EQ(messageLine("12:00 UTC \xB0", "\xE4\x85\n"),
             "12:00 UTC \xC2\xB0\t\xC3\xA4\xEF\xBF\xBD\xEF\xBF\xBD\n");
-  EXPECT_EQ(messageLine(TextMessage{QStringLiteral("s"), QStringLiteral("T\u00e4"),
-                                    QStringLiteral("\u00e4"), 0}),
+  EXPECT_EQ(messageLine(TextMessage{QStringLiteral("s"), QStringLiteral("\u00e4"), 0}),
             "s\t\xC3\xA4\n");
 }
 
@@ -49,12 +48,11 @@ TEST(MessageLog, KeepsTheFirstMessagesOfALoadAndCountsTheRest) {
   MessageLog log;
   log.beginLoad();
   for (int i = 0; i < MessageLog::kCapacity + 3; ++i)
-    EXPECT_EQ(log.append({"stamp", "T" + std::to_string(i), std::to_string(i), 0}),
-              i < MessageLog::kCapacity);
+    EXPECT_EQ(log.append({"stamp", std::to_string(i), 0}), i < MessageLog::kCapacity);
   EXPECT_EQ(log.loadCount(), MessageLog::kCapacity);
   EXPECT_EQ(log.leftOut(), 3);
-  EXPECT_EQ(log.ofLoad(0).text, QStringLiteral("T0"));
-  EXPECT_EQ(log.ofLoad(MessageLog::kCapacity - 1).text, QStringLiteral("T9999"));
+  EXPECT_EQ(log.ofLoad(0).sent, QStringLiteral("0"));
+  EXPECT_EQ(log.ofLoad(MessageLog::kCapacity - 1).sent, QStringLiteral("9999"));
 
   // A new load starts empty; those of the last one give way as it fills.
   const std::uint64_t first = log.loadNumber();
@@ -62,24 +60,24 @@ TEST(MessageLog, KeepsTheFirstMessagesOfALoadAndCountsTheRest) {
   EXPECT_NE(log.loadNumber(), first);
   EXPECT_EQ(log.loadCount(), 0);
   EXPECT_EQ(log.leftOut(), 0);
-  log.append({"", "Tnew", "new", 0});
+  log.append({"", "new", 0});
   EXPECT_EQ(log.loadCount(), 1);
-  EXPECT_EQ(log.ofLoad(0).text, QStringLiteral("Tnew"));
+  EXPECT_EQ(log.ofLoad(0).sent, QStringLiteral("new"));
   EXPECT_TRUE(log.ofLoad(0).stamp.isEmpty());
   const QStringList texts = log.texts();
   ASSERT_EQ(texts.size(), MessageLog::kCapacity);
-  EXPECT_EQ(texts.first(), QStringLiteral("T1"));
-  EXPECT_EQ(texts.last(), QStringLiteral("Tnew"));
+  EXPECT_EQ(texts.first(), QStringLiteral("1"));
+  EXPECT_EQ(texts.last(), QStringLiteral("new"));
 }
 
 TEST(MessageLog, LoadTextHoldsTheLoadsMessagesInOrder) {
   MessageLog log;
   log.beginLoad();
-  log.append({"a", "Tearlier", "earlier", 0});
+  log.append({"a", "earlier", 0});
   log.beginLoad();
   EXPECT_EQ(log.loadText(), QByteArray());
-  log.append({"2014-01-19 08:47:00.000 UTC", "Tone.1", "one 1", 0});
-  log.append({"", "Ttwo", "two", 3});
+  log.append({"2014-01-19 08:47:00.000 UTC", "one 1", 0});
+  log.append({"", "two", 3});
   EXPECT_EQ(log.loadText(), "2014-01-19 08:47:00.000 UTC\tone 1\n\ttwo\n");
   EXPECT_EQ(log.ofLoad(1).beaconsBefore, 3);
 }

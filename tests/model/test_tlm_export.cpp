@@ -90,6 +90,9 @@ TEST(TlmText, BannerNamesTheBeaconAndItsReceptionTime) {
       // A station's stamp text cannot break the banner's line.
       {{1, QStringLiteral("12:00\r\nUTC \u00b0")},
        "KWEL Telemetry Decoder - TLM table of beacon #1, received 12:00  UTC \xB0"},
+      // Nor can a C1 control steer the terminal that shows the file.
+      {{2, QStringLiteral("\u009b2J12:00\u0085UTC\u007f\u00a0")},
+       "KWEL Telemetry Decoder - TLM table of beacon #2, received  2J12:00 UTC \xA0"},
   };
   const ShownRecord shown;
   const QList<QByteArray> reference = linesOf(tlmText(tlmRows(shown.panel), {}));

@@ -523,8 +523,8 @@ TEST_F(MainWindowTest, ReaderTextsReachTheirElements) {
   open({file});
   open({file});
   // The message list is never cleared.
-  EXPECT_EQ(form->textMessages(), (QStringList{QStringLiteral("Thello.from.orbit"),
-                                               QStringLiteral("Thello.from.orbit")}));
+  EXPECT_EQ(form->textMessages(),
+            (QStringList{QStringLiteral("hello from orbit"), QStringLiteral("hello from orbit")}));
   const QString link =
       QStringLiteral("QB7TRW-1>QZ4M-X-1>UI,?,CC - IP: UDP, Source: 192.168.1.10, Dest: 10.0.0.1");
   EXPECT_EQ(form->linkLabel()->text(), link);
@@ -885,9 +885,9 @@ TEST_F(MainWindowTest, LeftOutBeaconsAndMessagesAreCountedInTheStatusLine) {
       // The first ones of the load are kept, and no more than one load keeps.
       ASSERT_EQ(form->textMessages().size(), kCapacity);
       EXPECT_EQ(form->textMessages().last(),
-                QStringLiteral("Tmessage.%1").arg(std::min(c.messages, kCapacity)));
+                QStringLiteral("message %1").arg(std::min(c.messages, kCapacity)));
       EXPECT_EQ(form->textMessages()[kCapacity - std::min(c.messages, kCapacity)],
-                QStringLiteral("Tmessage.1"));
+                QStringLiteral("message 1"));
     }
   }
 }

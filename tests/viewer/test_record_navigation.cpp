@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Record navigation: the scroll bar, the counter and the steps that run at
 // the end of every loaded file.
+#include <ctime>
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -313,6 +315,17 @@ class KeyTest : public WindowTest {
   void press(int key, Qt::KeyboardModifiers modifiers = {}) {
     QTest::keyClick(form->windowHandle(), static_cast<Qt::Key>(key), modifiers);
   }
+  // "Go to beacon" with text typed over the dialog's and Return pressed: the
+  // dialog, which may go with the next events; null when none opened.
+  GoToDialog* goTo(const char* text) {
+    form->goToAction()->trigger();
+    GoToDialog* dialog = form->goToDialog();
+    if (dialog == nullptr) return nullptr;
+    dialog->textBox()->selectAll();
+    QTest::keyClicks(dialog->textBox(), QString::fromLatin1(text));
+    QTest::keyClick(dialog->textBox(), Qt::Key_Return);
+    return dialog;
+  }
 };
 
 TEST_F(KeyTest, ArrowsStepBeaconsRightAfterEveryLoad) {
@@ -490,6 +503,17 @@ TEST_F(KeyTest, GoToTakesTheLocalesDateAndTellsHowFarTheBeaconIs) {
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   open({capture(QStringLiteral("a.kss"), 30)});
+  // The prompt names the panel's date form among those it takes.
+  form->goToAction()->trigger();
+  ASSERT_NE(form->goToDialog(), nullptr);
+  QStringList prompts;
+  for (const QLabel* label : form->goToDialog()->findChildren<QLabel*>())
+    if (label->buddy() == form->goToDialog()->textBox()) prompts.append(label->text());
+  ASSERT_EQ(prompts.size(), 1);
+  EXPECT_TRUE(prompts[0].contains(QStringLiteral("a date as the panel shows it")))
+      << prompts[0].toStdString();
+  form->goToDialog()->reject();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->goToDialog() == nullptr; }));
   struct Case {
     const char* text;
     int beacon;
@@ -505,15 +529,73 @@ TEST_F(KeyTest, GoToTakesTheLocalesDateAndTellsHowFarTheBeaconIs) {
     SCOPED_TRACE(c.text);
     form->beaconScrollBar()->setValue(10);
     form->statusLine()->clear();
-    form->goToAction()->trigger();
-    GoToDialog* dialog = form->goToDialog();
-    ASSERT_NE(dialog, nullptr);
-    dialog->textBox()->selectAll();
-    QTest::keyClicks(dialog->textBox(), QString::fromLatin1(c.text));
-    QTest::keyClick(dialog->textBox(), Qt::Key_Return);
+    ASSERT_NE(goTo(c.text), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->goToDialog() == nullptr; }));
     EXPECT_EQ(form->beaconScrollBar()->value(), c.beacon);
     EXPECT_EQ(form->statusLine()->text(), QString::fromLatin1(c.status));
+  }
+}
+
+// The local time zone of the process while it lives, as a person's desktop
+// sets it; the one before comes back after.
+class LocalTimeZone {
+ public:
+  explicit LocalTimeZone(const char* zone)
+      : wasSet_(qEnvironmentVariableIsSet("TZ")), before_(qgetenv("TZ")) {
+    qputenv("TZ", zone);
+    tzset();
+  }
+  ~LocalTimeZone() {
+    if (wasSet_)
+      qputenv("TZ", before_);
+    else
+      qunsetenv("TZ");
+    tzset();
+  }
+  LocalTimeZone(const LocalTimeZone&) = delete;
+  LocalTimeZone& operator=(const LocalTimeZone&) = delete;
+
+ private:
+  bool wasSet_;
+  QByteArray before_;
+};
+
+// The panel's dates are UTC, so one typed back is too: an hour that the
+// local clock skips (Berlin, 29 March 2026, 02:00 to 03:00) still names
+// the beacons received in it.
+TEST_F(KeyTest, GoToTakesTheLocalesDateInAnHourTheLocalClockSkips) {
+  const LocalTimeZone berlin("Europe/Berlin");
+  form = std::make_unique<MainWindow>(QLocale(QLocale::German, QLocale::Germany));
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  // Beacon k + 1 received at 01:40 + 10 k min UTC, with raw 20 + k.
+  Bytes bytes;
+  for (int k = 0; k < 8; ++k) {
+    const int minute = 100 + 10 * k;
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "2026-03-29 %02d:%02d:00.000 UTC;123.4;12.5;1", minute / 60,
+                  minute % 60);
+    for (const Bytes& frame : {kissFrame(stationContent(stamp)), beaconFrame(20 + k)})
+      bytes.insert(bytes.end(), frame.begin(), frame.end());
+  }
+  const QString file = path(QStringLiteral("spring.kss"));
+  writeBytes(file, bytes);
+  open({file});
+  struct Case {
+    const char* text;
+    int beacon;
+  };
+  const Case cases[] = {
+      {"29.03.2026 02:30", 6}, {"29.03.2026 02:01:00", 3}, {"29.03.2026 01:40", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    form->beaconScrollBar()->setValue(8);
+    GoToDialog* dialog = goTo(c.text);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->goToDialog() == nullptr; }))
+        << dialog->messageLabel()->text().toStdString();
+    EXPECT_EQ(form->beaconScrollBar()->value(), c.beacon);
+    EXPECT_EQ(value(19), twoDecimals((20 + c.beacon - 1) / 32.0, QLocale(QLocale::German)));
   }
 }
 
