@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
@@ -74,11 +75,17 @@ void AlarmsWindow::catchUp() {
   const QSignalBlocker quiet(table_);
   slots_ = std::move(slots);
   table_->setRowCount(static_cast<int>(slots_.size()));
-  table_->clearSelection();
+  // One selection for all: selecting row by row would keep only the last.
+  QItemSelection selection;
   for (int row = 0; row < table_->rowCount(); ++row) {
     showRow(row, slotAt(row));
-    if (selected.contains(slotAt(row))) table_->selectRow(row);
+    if (selected.contains(slotAt(row))) {
+      const QModelIndex cell = table_->model()->index(row, 0);
+      selection.select(cell, cell);
+    }
   }
+  table_->selectionModel()->select(selection,
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   table_->resizeColumnsToContents();
   acknowledge_->setEnabled(!table_->selectedItems().isEmpty());
   summary_->setText(!watch_.active() ? QStringLiteral("No limits in use")

@@ -3,6 +3,8 @@
 // without limits as it always was, the limits file at start-up and chosen,
 // the Alarms window from a load and a live session, the Limits editor with
 // its refusals and Save, and the silent-satellite warning with a fed clock.
+#include <algorithm>
+
 #include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
@@ -320,6 +322,44 @@ TEST_F(WindowLimitsTest, LiveAlarmsAppearAndAnAcknowledgedRowGreysUntilItsNextVi
   ASSERT_TRUE(recordsArrive(6));
   EXPECT_FALSE(window.isGreyed(0));
   EXPECT_EQ(window.table()->item(0, AlarmsWindow::CountColumn)->text(), QStringLiteral("2"));
+  form->menus().disconnectAction->trigger();
+}
+
+// Rows selected with Ctrl stay selected while live beacons come in, a new
+// row between them included, and Acknowledge greys them all.
+TEST_F(WindowLimitsTest, ASelectionOfSeveralAlarmsOutlivesLiveUpdates) {
+  form->applyLimits(limitsOf({{kSolarVolt, kSolarLimits}}));
+  connectToServer();
+  AlarmsWindow& window = alarms();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  server.send(limitCapture({1, 3}), 50);
+  ASSERT_TRUE(recordsArrive(2));
+  QTableWidget* table = window.table();
+  ASSERT_EQ(table->rowCount(), 2);  // red low, yellow low
+  const auto click = [table](int row, Qt::KeyboardModifiers keys) {
+    const QRect cell = table->visualItemRect(table->item(row, AlarmsWindow::ParameterColumn));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, keys, cell.center());
+  };
+  click(0, {});
+  click(1, Qt::ControlModifier);
+  ASSERT_EQ(table->selectionModel()->selectedRows().size(), 2);
+  // Ctrl let go, as the next beacons find it.
+  QTest::keyRelease(window.windowHandle(), Qt::Key_Control);
+  ASSERT_EQ(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
+
+  server.send(limitCapture({24}), 50);  // red high, listed between them
+  ASSERT_TRUE(recordsArrive(3));
+  ASSERT_EQ(table->rowCount(), 3);
+  QList<int> selected;
+  for (const QModelIndex& index : table->selectionModel()->selectedRows())
+    selected.append(index.row());
+  std::sort(selected.begin(), selected.end());
+  EXPECT_EQ(selected, (QList<int>{0, 2}));
+
+  QTest::mouseClick(window.acknowledgeButton(), Qt::LeftButton);
+  EXPECT_TRUE(window.isGreyed(0));
+  EXPECT_FALSE(window.isGreyed(1));
+  EXPECT_TRUE(window.isGreyed(2));
   form->menus().disconnectAction->trigger();
 }
 
