@@ -42,8 +42,15 @@ void MainWindow::readStartupLimits(const QString& userConfigFolder) {
   limitsPath_ = chosen.isEmpty() ? fallback : chosen;
   // Without a file of their own no limits apply; a chosen file gone since
   // the last run is told.
-  if (limitsPath_.isEmpty() || (chosen.isEmpty() && !QFileInfo::exists(limitsPath_))) return;
-  if (const std::optional<LimitSet> limits = readLimits(limitsPath_, false)) applyLimits(*limits);
+  if (limitsPath_.isEmpty()) return;
+  const bool exists = QFileInfo::exists(limitsPath_);
+  if (chosen.isEmpty() && !exists) return;
+  if (const std::optional<LimitSet> limits = readLimits(limitsPath_, false)) {
+    applyLimits(*limits);
+  } else if (exists) {
+    // Save would replace a file it could not read with the edits alone.
+    limitsPath_.clear();
+  }
 }
 
 std::optional<LimitSet> MainWindow::readLimits(const QString& path, bool tellRead) {

@@ -453,6 +453,44 @@ TEST_F(WindowLimitsTest, SaveWritesTheFileAndAFailedSaveKeepsTheOldOne) {
   EXPECT_EQ(readAll(full), readAll(file));
 }
 
+// A limits file that could not be read at start-up is not Save's to
+// replace: an edit and Save leave it as it was and ask for a file. A
+// default file not there yet is Save's to make, its folder too.
+TEST_F(WindowLimitsTest, SaveKeepsALimitsFileThatCouldNotBeReadAtStartUp) {
+  // A window started with this configuration folder, El's red_high edited
+  // to 10 and saved.
+  const auto startEditAndSave = [this](MainWindow& window, const QString& config) {
+    window.useSettings(
+        std::make_unique<QSettings>(config + QStringLiteral(".ini"), QSettings::IniFormat));
+    window.startUp(dir.path(), config);
+    window.menus().limitsAction->trigger();
+    LimitsWindow& editor = *window.limitsWindow();
+    editor.table()
+        ->item(editor.tableRowOf(kEl), LimitsWindow::RedHighColumn)
+        ->setText(QStringLiteral("10"));
+    QTest::mouseClick(editor.saveButton(), Qt::LeftButton);
+  };
+
+  const QString config = path(QStringLiteral("config"));
+  ASSERT_TRUE(QDir().mkpath(config));
+  const QString file = QDir(config).filePath(QStringLiteral("limits.csv"));
+  QByteArray large("parameter,red_low,yellow_low,yellow_high,red_high\n");
+  while (large.size() <= static_cast<qsizetype>(kMaxLimitFileBytes))
+    large += "# the station's own notes, kept by hand\n";
+  writeText(file, large);
+  MainWindow window(QLocale::c());
+  startEditAndSave(window, config);
+  EXPECT_EQ(readAll(file), large);
+  EXPECT_EQ(window.statusLine()->palette().color(QPalette::Text), kStatusErrorRed);
+  EXPECT_TRUE(window.statusLine()->text().contains(u"open one first"))
+      << window.statusLine()->text().toStdString();
+
+  MainWindow fresh(QLocale::c());
+  startEditAndSave(fresh, path(QStringLiteral("fresh/kwel")));
+  EXPECT_EQ(readAll(path(QStringLiteral("fresh/kwel/limits.csv"))),
+            "parameter,red_low,yellow_low,yellow_high,red_high\nEl,,,,10\n");
+}
+
 // The age of the last beacon in the live status, and the warning after
 // five minutes of silence while connected; with an orbit, only while the
 // satellite is above the minimum elevation. The clock is fed.
