@@ -14,8 +14,6 @@ namespace kwel {
 namespace {
 
 constexpr std::size_t kCellCount = 5;
-constexpr std::array<std::string_view, 4> kLimitNames = {"red_low", "yellow_low", "yellow_high",
-                                                         "red_high"};
 constexpr double kMsPerMinute = 60000;
 
 bool isUtf8(std::string_view text) {
@@ -181,8 +179,6 @@ class LineReader {
     if (!mayHaveLimits(row)) return leaveOut(number, shown(name) + " is a callsign: no limits");
     const ParameterDef& def = kParameterTable[static_cast<std::size_t>(row)];
     ParameterLimits limits;
-    double* const targets[] = {&limits.redLow, &limits.yellowLow, &limits.yellowHigh,
-                               &limits.redHigh};
     for (std::size_t k = 0; k < kLimitNames.size(); ++k) {
       const std::string& cell = (*cells)[k + 1];
       const std::optional<double> value = limitOf(cell, def);
@@ -190,7 +186,7 @@ class LineReader {
       if (std::isnan(*value))
         return leaveOut(number,
                         std::string(kLimitNames[k]) + " " + shown(cell) + " is not a number");
-      *targets[k] = *value;
+      limitAt(limits, k) = *value;
     }
     if (const std::optional<std::string_view> problem = limitsProblem(limits))
       return leaveOut(number, std::string(*problem));
