@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include "limits/limit_file.h"
+#include "model/configuration.h"
 #include "model/export_file.h"
 #include "model/file_names.h"
 #include "viewer/alarms_window.h"
@@ -36,9 +37,7 @@ void bringUp(QWidget& window) {
 
 void MainWindow::readStartupLimits(const QString& userConfigFolder) {
   const QString chosen = memory_.limitsPath();
-  const QString fallback = userConfigFolder.isEmpty()
-                               ? QString()
-                               : QDir(userConfigFolder).filePath(QStringLiteral("limits.csv"));
+  const QString fallback = userConfigFolder.isEmpty() ? QString() : limitsPathIn(userConfigFolder);
   limitsPath_ = chosen.isEmpty() ? fallback : chosen;
   // Without a file of their own no limits apply; a chosen file gone since
   // the last run is told.
