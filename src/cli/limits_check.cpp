@@ -81,11 +81,4 @@ int alarmExitCode(const AlarmList& alarms) {
   return kExitOk;
 }
 
-void LiveLimitCheck::addBeacon(std::int64_t number, const TelemetryRecord& record) {
-  alarms_.addBeacon(number, checkedValues(record), [this](const AlarmRow& alarm) {
-    if (!output_.failed() && !output_.writeAndFlush(alarmLine(alarm)))
-      printError(output_.failureText());
-  });
-}
-
 }  // namespace kwel
