@@ -9,6 +9,7 @@
 
 #include "decode/input_file.h"
 #include "decode/utc_time.h"
+#include "decode/value_text.h"
 
 namespace kwel {
 namespace {
@@ -229,16 +230,6 @@ LimitReading failed(std::string error) {
 
 constexpr const char* kTooLarge = "too large for a limits file (more than 1 MiB)";
 
-char* putLimit(char* out, const ParameterDef& def, double value) {
-  if (std::isinf(value)) return out;
-  const double ms = value * kMsPerMinute;
-  // A date row's limit in whole minutes reads better as the time it is.
-  if (def.display == DisplayClass::MinuteDate && value == std::trunc(value) &&
-      std::fabs(ms) < 1e15 && writableTime(static_cast<std::int64_t>(ms)))
-    return out + writeIsoSeconds(static_cast<std::int64_t>(ms), out);
-  return std::to_chars(out, out + 32, value).ptr;
-}
-
 }  // namespace
 
 LimitReading readLimitText(std::string_view bytes) {
@@ -277,7 +268,7 @@ std::optional<double> readLimitCell(std::string_view cell, int row) {
 std::string limitCellText(int row, double value) {
   std::array<char, 32> buffer;
   return {buffer.data(),
-          putLimit(buffer.data(), kParameterTable[static_cast<std::size_t>(row)], value)};
+          putRowValue(buffer.data(), kParameterTable[static_cast<std::size_t>(row)], value)};
 }
 
 std::string limitText(const LimitSet& limits) {
@@ -291,7 +282,7 @@ std::string limitText(const LimitSet& limits) {
     for (const double value : {of.redLow, of.yellowLow, of.yellowHigh, of.redHigh}) {
       std::array<char, 32> buffer;
       text += ',';
-      text.append(buffer.data(), putLimit(buffer.data(), def, value));
+      text.append(buffer.data(), putRowValue(buffer.data(), def, value));
     }
     text += '\n';
   }
