@@ -73,6 +73,10 @@ void AlarmsWindow::catchUp() {
     slots.push_back(AlarmList::slotOf(alarm.row, alarm.level, alarm.side));
   });
   const QSignalBlocker quiet(table_);
+  // Fitting the columns measures every cell: only when rows come or go,
+  // which also keeps a column the user sized while counts go up.
+  const bool fit = !fitted_ || slots != slots_;
+  fitted_ = true;
   slots_ = std::move(slots);
   table_->setRowCount(static_cast<int>(slots_.size()));
   // One selection for all: selecting row by row would keep only the last.
@@ -86,7 +90,7 @@ void AlarmsWindow::catchUp() {
   }
   table_->selectionModel()->select(selection,
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  table_->resizeColumnsToContents();
+  if (fit) table_->resizeColumnsToContents();
   acknowledge_->setEnabled(!table_->selectedItems().isEmpty());
   summary_->setText(!watch_.active() ? QStringLiteral("No limits in use")
                     : slots_.empty() ? QStringLiteral("No value beyond a limit")

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include <QDateTime>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -360,6 +361,30 @@ TEST_F(WindowLimitsTest, ASelectionOfSeveralAlarmsOutlivesLiveUpdates) {
   EXPECT_TRUE(window.isGreyed(0));
   EXPECT_FALSE(window.isGreyed(1));
   EXPECT_TRUE(window.isGreyed(2));
+  form->menus().disconnectAction->trigger();
+}
+
+// The columns are fitted when rows come or go, not at every beacon: a
+// column sized by hand stays as it is while only the counts change.
+TEST_F(WindowLimitsTest, AlarmColumnsAreFittedWhenRowsComeNotAtEveryBeacon) {
+  form->applyLimits(limitsOf({{kSolarVolt, kSolarLimits}}));
+  connectToServer();
+  AlarmsWindow& window = alarms();
+  server.send(limitCapture({1}), 50);
+  ASSERT_TRUE(recordsArrive(1));
+  QHeaderView* header = window.table()->horizontalHeader();
+  const int fitted = header->sectionSize(AlarmsWindow::ParameterColumn);
+  header->resizeSection(AlarmsWindow::ParameterColumn, fitted + 77);
+
+  server.send(limitCapture({1, 10}), 50);  // the same alarm again, and a beacon within
+  ASSERT_TRUE(recordsArrive(3));
+  EXPECT_EQ(window.table()->item(0, AlarmsWindow::CountColumn)->text(), QStringLiteral("2"));
+  EXPECT_EQ(header->sectionSize(AlarmsWindow::ParameterColumn), fitted + 77);
+
+  server.send(limitCapture({24}), 50);  // a new alarm
+  ASSERT_TRUE(recordsArrive(4));
+  ASSERT_EQ(window.table()->rowCount(), 2);
+  EXPECT_EQ(header->sectionSize(AlarmsWindow::ParameterColumn), fitted);
   form->menus().disconnectAction->trigger();
 }
 
