@@ -565,5 +565,36 @@ TEST_F(WindowLimitsTest, ASilentSatelliteIsWarnedOfOnlyWhileItIsUp) {
   EXPECT_FALSE(form->statusLine()->text().contains(u"no beacon"));
 }
 
+// The silence warning shows whenever it applies: a notice shown since
+// stays a while, then gives way to it, and not only until the next beacon.
+TEST_F(WindowLimitsTest, ASilenceWarningReturnsAfterAnotherNotice) {
+  std::int64_t now = 0;
+  form->setClock([&now] { return now; });
+  const auto statusShows = [&](const QString& text) {
+    return waitUntil([&] { return form->statusLine()->text().contains(text); }, 5000);
+  };
+  connectToServer();
+  server.send(test::beaconFrame(1), 50);
+  ASSERT_TRUE(recordsArrive(1));
+  now += 6 * 60 * 1000;
+  ASSERT_TRUE(statusShows(QStringLiteral("; no beacon for 06:00")))
+      << form->statusLine()->text().toStdString();
+
+  // A notice while silent: it is read first, then the warning is back.
+  const QString file = path(QStringLiteral("limits.csv"));
+  writeText(file, "parameter,red_low,yellow_low,yellow_high,red_high\nEl,,,,10\n");
+  ASSERT_TRUE(form->useLimitsFile(file));
+  const QString notice = form->statusLine()->text();
+  EXPECT_TRUE(notice.startsWith(QStringLiteral("Limits of 1 parameter in use")))
+      << notice.toStdString();
+  QTest::qWait(1500);
+  EXPECT_EQ(form->statusLine()->text(), notice);
+  now += 30 * 1000;
+  EXPECT_TRUE(statusShows(QStringLiteral("; no beacon for 06:30")))
+      << form->statusLine()->text().toStdString();
+  EXPECT_EQ(form->statusLine()->palette().color(QPalette::Text), kStatusErrorRed);
+  form->menus().disconnectAction->trigger();
+}
+
 }  // namespace
 }  // namespace kwel
