@@ -2,18 +2,15 @@
 // The limits check of kwel-decode, from files and live.
 #include "cli/limits_check.h"
 
-#include <cmath>
-
 #include <QDir>
 #include <QFileInfo>
 
 #include "cli/console.h"
-#include "decode/utc_time.h"
+#include "decode/value_text.h"
 #include "limits/limit_file.h"
 #include "model/configuration.h"
 #include "model/file_names.h"
 #include "model/limit_watch.h"
-#include "model/output_text.h"
 
 namespace kwel {
 
@@ -47,16 +44,8 @@ QByteArray alarmLine(const AlarmRow& alarm) {
   line += alarm.side == LimitSide::Low ? "\tlow\t" : "\thigh\t";
   line += QByteArray::number(alarm.count) + '\t' + QByteArray::number(alarm.firstBeacon) + '\t' +
           QByteArray::number(alarm.lastBeacon) + '\t';
-  char worst[kShortestLength + kIsoSecondsLength];
-  char* end = worst;
-  // Dates as times, like the table file; minutes beyond what it can spell as the number.
-  const double ms = alarm.worst * 60000;
-  if (def.display == DisplayClass::MinuteDate && std::fabs(ms) < 1e15 &&
-      writableTime(static_cast<std::int64_t>(ms)))
-    end += writeIsoSeconds(static_cast<std::int64_t>(ms), worst);
-  else
-    end = putShortest(worst, alarm.worst);
-  line.append(worst, end - worst);
+  char worst[kShortestLength];
+  line.append(worst, putRowValue(worst, def, alarm.worst) - worst);
   line += '\n';
   return line;
 }
@@ -74,13 +63,6 @@ int alarmExitCode(const AlarmList& alarms) {
     case LimitLevel::None: break;
   }
   return kExitOk;
-}
-
-void LiveLimitCheck::addBeacon(std::int64_t number, const TelemetryRecord& record) {
-  alarms_.addBeacon(number, checkedValues(record), [this](const AlarmRow& alarm) {
-    if (!output_.failed() && !output_.writeAndFlush(alarmLine(alarm)))
-      printError(output_.failureText());
-  });
 }
 
 }  // namespace kwel

@@ -5,15 +5,11 @@
 //   grid name, red|yellow, low|high, beacons, first beacon, last beacon, worst value
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <variant>
 
 #include <QByteArray>
 
-#include "cli/checked_output.h"
 #include "cli/options.h"
-#include "decode/telemetry_record.h"
 #include "limits/alarm_list.h"
 
 namespace kwel {
@@ -32,19 +28,5 @@ QByteArray alarmLines(const AlarmList& alarms);
 
 // 0 when no value was beyond a limit, kExitYellow or kExitRed for the worst.
 int alarmExitCode(const AlarmList& alarms);
-
-// A live session's check: each alarm's line printed, and flushed, when its
-// first beacon arrives.
-class LiveLimitCheck {
- public:
-  explicit LiveLimitCheck(const LimitSet& limits) : alarms_(limits) {}
-  void addBeacon(std::int64_t number, const TelemetryRecord& record);
-  bool failed() const { return output_.failed(); }
-  const AlarmList& alarms() const { return alarms_; }
-
- private:
-  AlarmList alarms_;
-  CheckedOutput output_{stdout, QStringLiteral("standard output")};
-};
 
 }  // namespace kwel

@@ -14,6 +14,11 @@ void LiveOutput::write(const QByteArray& bytes) {
   if (!output_.writeAndFlush(bytes)) printError(output_.failureText());
 }
 
+void LiveLimitCheck::addBeacon(std::int64_t number, const TelemetryRecord& record) {
+  alarms_.addBeacon(number, checkedValues(record),
+                    [this](const AlarmRow& alarm) { output_.write(alarmLine(alarm)); });
+}
+
 void LivePrinter::onTextMessage(std::string_view /*text*/, std::string_view stampText,
                                 std::string_view sent) {
   if (messages_ != nullptr) messages_->write(messageLine(stampText, sent));

@@ -33,6 +33,20 @@ class LiveOutput {
   CheckedOutput output_;
 };
 
+// A live session's check: each alarm's line printed, and flushed, when its
+// first beacon arrives.
+class LiveLimitCheck {
+ public:
+  explicit LiveLimitCheck(const LimitSet& limits) : alarms_(limits) {}
+  void addBeacon(std::int64_t number, const TelemetryRecord& record);
+  bool failed() const { return output_.failed(); }
+  const AlarmList& alarms() const { return alarms_; }
+
+ private:
+  AlarmList alarms_;
+  LiveOutput output_{stdout, QStringLiteral("standard output")};
+};
+
 // Lines already written need no record: a full store starts again.
 class LivePrinter : public DecodeListener {
  public:

@@ -16,6 +16,10 @@ void MessagePrinter::onTextMessage(std::string_view /*text*/, std::string_view s
   if (print_) output_.write(messageLine(stampText, sent));
 }
 
+void MessagePrinter::onBeacon(const TelemetryRecord& record) {
+  if (alarms_ != nullptr) alarms_->addBeacon(++beacons_, checkedValues(record));
+}
+
 bool MessagePrinter::onFrameDone() {
   return !interrupted();
 }

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The listener of a load from capture files: prints each text message as it
-// is decoded, so that a long capture costs no memory for them, and hands
-// every radio frame to the pcap when one is written.
+// is decoded, so that a long capture costs no memory for them, hands
+// every radio frame to the pcap when one is written, and checks every
+// beacon against limits when asked, those the store has no room for too.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "cli/checked_output.h"
 #include "cli/pcap_output.h"
 #include "decode/decode_listener.h"
+#include "limits/alarm_list.h"
 
 namespace kwel {
 
@@ -17,6 +20,10 @@ class MessagePrinter : public DecodeListener {
   explicit MessagePrinter(bool print) : print_(print) {}
   // Every radio frame goes there too, when one is given.
   void recordFramesInto(PcapOutput* pcap) { pcap_ = pcap; }
+  // Every beacon is counted there too, numbered from 1 in the load's order.
+  void checkBeaconsWith(AlarmList* alarms) { alarms_ = alarms; }
+  bool wantsEveryBeacon() const override { return alarms_ != nullptr; }
+  void onBeacon(const TelemetryRecord& record) override;
   void onRadioFrame(const FrameBuffer& frame, std::string_view stampText) override;
   void onTextMessage(std::string_view text, std::string_view stampText,
                      std::string_view sent) override;
@@ -32,6 +39,8 @@ class MessagePrinter : public DecodeListener {
  private:
   bool print_;
   PcapOutput* pcap_ = nullptr;
+  AlarmList* alarms_ = nullptr;
+  std::int64_t beacons_ = 0;
   CheckedOutput output_{stdout, QStringLiteral("standard output")};
 };
 

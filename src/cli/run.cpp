@@ -57,6 +57,7 @@ int runCaptures(const Options& options, const NetworkParts* network) {
     recordings.pcap.emplace(*options.outlets.pcapPath);
     printer.recordFramesInto(&*recordings.pcap);
   }
+  if (alarms) printer.checkBeaconsWith(&*alarms);
   const LoadOutcome& outcome = session.load(printer);
   const RecordStore& store = session.store();
   if (!outcome.unreadable.isEmpty()) exitCode = kExitFailure;
@@ -134,8 +135,6 @@ int runCaptures(const Options& options, const NetworkParts* network) {
     if (outcome.filesRead == 0) {
       printError(QStringLiteral("limits were not checked: no capture could be read"));
     } else {
-      for (int n = 1; n <= store.recordCount(); ++n)
-        alarms->addBeacon(n, checkedValues(*store.recordAt(n)));
       const bool written = writeStandardOutput(alarmLines(*alarms));
       anyWritten = anyWritten || written;
       // A failure is not hidden behind the limits' verdict.

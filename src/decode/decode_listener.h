@@ -8,6 +8,8 @@
 
 namespace kwel {
 
+struct TelemetryRecord;
+
 // Texts are Latin-1 bytes and are only valid during the call.
 class DecodeListener {
  public:
@@ -31,6 +33,11 @@ class DecodeListener {
   // Every complete frame that is not a station frame, in file order, before
   // it is judged, with the stamp text in force (empty when none is).
   virtual void onRadioFrame(const FrameBuffer& /*frame*/, std::string_view /*stampText*/) {}
+  // Every beacon as decoded, in file order, those beyond the store's
+  // bound included, for a listener that says it wants them: decoding the
+  // beacons a load keeps no room for costs time a plain load need not spend.
+  virtual bool wantsEveryBeacon() const { return false; }
+  virtual void onBeacon(const TelemetryRecord& /*record*/) {}
   virtual void onFileFinished() {}
 };
 

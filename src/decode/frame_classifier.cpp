@@ -117,17 +117,27 @@ void sendLinkSummary(const FrameBuffer& frame, DecodeListener& listener) {
   listener.onLinkSummary({text.data(), static_cast<std::size_t>(out - text.data())});
 }
 
+void fillRecord(const FrameBuffer& frame, const StationValues& station,
+                StationValueSource* computed, TelemetryRecord& record) {
+  const int stored = frame.storedLength();
+  std::copy_n(frame.bytes.begin(), stored, record.frame.begin());
+  record.frameSize = static_cast<std::uint16_t>(stored);
+  record.utcStamp = station.stampText;
+  decodeBeacon(frame, station, record);
+  if (computed != nullptr && record.stationOrigin == StationOrigin::None &&
+      computed->fillStationValues(stampTimeMs(station.stampText), record))
+    record.stationOrigin = StationOrigin::Orbit;
+}
+
 void acceptBeacon(const FrameBuffer& frame, const StationValues& station, RecordStore& store,
                   DecodeListener& listener, StationValueSource* computed) {
   if (TelemetryRecord* record = store.appendRecord()) {
-    const int stored = frame.storedLength();
-    std::copy_n(frame.bytes.begin(), stored, record->frame.begin());
-    record->frameSize = static_cast<std::uint16_t>(stored);
-    record->utcStamp = station.stampText;
-    decodeBeacon(frame, station, *record);
-    if (computed != nullptr && record->stationOrigin == StationOrigin::None &&
-        computed->fillStationValues(stampTimeMs(station.stampText), *record))
-      record->stationOrigin = StationOrigin::Orbit;
+    fillRecord(frame, station, computed, *record);
+    if (listener.wantsEveryBeacon()) listener.onBeacon(*record);
+  } else if (listener.wantsEveryBeacon()) {
+    TelemetryRecord beyond;
+    fillRecord(frame, station, computed, beyond);
+    listener.onBeacon(beyond);
   }
   sendLinkSummary(frame, listener);
 }

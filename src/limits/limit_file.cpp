@@ -9,13 +9,12 @@
 
 #include "decode/input_file.h"
 #include "decode/utc_time.h"
+#include "decode/value_text.h"
 
 namespace kwel {
 namespace {
 
 constexpr std::size_t kCellCount = 5;
-constexpr std::array<std::string_view, 4> kLimitNames = {"red_low", "yellow_low", "yellow_high",
-                                                         "red_high"};
 constexpr double kMsPerMinute = 60000;
 
 bool isUtf8(std::string_view text) {
@@ -181,8 +180,6 @@ class LineReader {
     if (!mayHaveLimits(row)) return leaveOut(number, shown(name) + " is a callsign: no limits");
     const ParameterDef& def = kParameterTable[static_cast<std::size_t>(row)];
     ParameterLimits limits;
-    double* const targets[] = {&limits.redLow, &limits.yellowLow, &limits.yellowHigh,
-                               &limits.redHigh};
     for (std::size_t k = 0; k < kLimitNames.size(); ++k) {
       const std::string& cell = (*cells)[k + 1];
       const std::optional<double> value = limitOf(cell, def);
@@ -190,7 +187,7 @@ class LineReader {
       if (std::isnan(*value))
         return leaveOut(number,
                         std::string(kLimitNames[k]) + " " + shown(cell) + " is not a number");
-      *targets[k] = *value;
+      limitAt(limits, k) = *value;
     }
     if (const std::optional<std::string_view> problem = limitsProblem(limits))
       return leaveOut(number, std::string(*problem));
@@ -233,16 +230,6 @@ LimitReading failed(std::string error) {
 
 constexpr const char* kTooLarge = "too large for a limits file (more than 1 MiB)";
 
-char* putLimit(char* out, const ParameterDef& def, double value) {
-  if (std::isinf(value)) return out;
-  const double ms = value * kMsPerMinute;
-  // A date row's limit in whole minutes reads better as the time it is.
-  if (def.display == DisplayClass::MinuteDate && value == std::trunc(value) &&
-      std::fabs(ms) < 1e15 && writableTime(static_cast<std::int64_t>(ms)))
-    return out + writeIsoSeconds(static_cast<std::int64_t>(ms), out);
-  return std::to_chars(out, out + 32, value).ptr;
-}
-
 }  // namespace
 
 LimitReading readLimitText(std::string_view bytes) {
@@ -281,7 +268,7 @@ std::optional<double> readLimitCell(std::string_view cell, int row) {
 std::string limitCellText(int row, double value) {
   std::array<char, 32> buffer;
   return {buffer.data(),
-          putLimit(buffer.data(), kParameterTable[static_cast<std::size_t>(row)], value)};
+          putRowValue(buffer.data(), kParameterTable[static_cast<std::size_t>(row)], value)};
 }
 
 std::string limitText(const LimitSet& limits) {
@@ -295,7 +282,7 @@ std::string limitText(const LimitSet& limits) {
     for (const double value : {of.redLow, of.yellowLow, of.yellowHigh, of.redHigh}) {
       std::array<char, 32> buffer;
       text += ',';
-      text.append(buffer.data(), putLimit(buffer.data(), def, value));
+      text.append(buffer.data(), putRowValue(buffer.data(), def, value));
     }
     text += '\n';
   }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -34,6 +35,21 @@ struct ParameterLimits {
   }
   bool operator==(const ParameterLimits&) const = default;
 };
+
+// The four limits in file order by their names in the file's header.
+inline constexpr std::array<std::string_view, 4> kLimitNames = {"red_low", "yellow_low",
+                                                                "yellow_high", "red_high"};
+
+// Limit k (0 to 3) of the four in file order, as kLimitNames names them.
+inline double& limitAt(ParameterLimits& limits, std::size_t k) {
+  static constexpr std::array<double ParameterLimits::*, 4> kMembers = {
+      &ParameterLimits::redLow, &ParameterLimits::yellowLow, &ParameterLimits::yellowHigh,
+      &ParameterLimits::redHigh};
+  return limits.*kMembers.at(k);
+}
+inline const double& limitAt(const ParameterLimits& limits, std::size_t k) {
+  return limitAt(const_cast<ParameterLimits&>(limits), k);
+}
 
 struct LimitCheck {
   LimitLevel level = LimitLevel::None;

@@ -89,7 +89,11 @@ QString userConfigFolder() {
 }
 
 QString defaultLimitsPath() {
-  return QDir(userConfigFolder()).filePath(QStringLiteral("limits.csv"));
+  return limitsPathIn(userConfigFolder());
+}
+
+QString limitsPathIn(const QString& configFolder) {
+  return QDir(configFolder).filePath(QStringLiteral("limits.csv"));
 }
 
 StartupSettings loadStartupSettings(const QString& applicationDir, const QString& userConfigDir) {

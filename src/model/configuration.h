@@ -60,5 +60,7 @@ QString userConfigFolder();
 // The limits file read when no other is chosen: limits.csv in
 // userConfigFolder() ($XDG_CONFIG_HOME/kwel). Without it no limits apply.
 QString defaultLimitsPath();
+// The same in another configuration folder.
+QString limitsPathIn(const QString& configFolder);
 
 }  // namespace kwel

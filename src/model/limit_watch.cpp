@@ -2,8 +2,6 @@
 // The window's limits: the marks of one beacon and the alarms of all.
 #include "model/limit_watch.h"
 
-#include <cmath>
-
 #include "limits/limit_file.h"
 
 namespace kwel {

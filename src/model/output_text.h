@@ -13,6 +13,8 @@
 
 #include <QByteArray>
 
+#include "decode/value_text.h"
+
 namespace kwel {
 
 class BulkText {
@@ -39,22 +41,6 @@ inline char* put(char* out, std::string_view text) {
   // An empty view may point nowhere, which memcpy must not be given.
   if (!text.empty()) std::memcpy(out, text.data(), text.size());
   return out + text.size();
-}
-
-inline char* putInteger(char* out, std::int64_t value) {
-  return std::to_chars(out, out + 24, value).ptr;
-}
-
-// The longest text putShortest writes.
-inline constexpr int kShortestLength = 24;
-
-// The shortest text that reads back to the same number ("4.21875", "1e+300").
-// Most values are whole numbers (counters, raw bytes): they take the
-// integer path, which gives the same text at a fraction of the cost.
-inline char* putShortest(char* out, double value) {
-  if (value == std::trunc(value) && std::fabs(value) < 1e15 && !(value == 0 && std::signbit(value)))
-    return putInteger(out, static_cast<std::int64_t>(value));
-  return std::to_chars(out, out + kShortestLength, value).ptr;
 }
 
 // A call text of a record without the blanks that pad it to seven.

@@ -3,7 +3,6 @@
 #include "model/table_export.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "decode/parameter_columns.h"
 #include "decode/utc_time.h"
@@ -22,8 +21,6 @@ constexpr std::array<int, kParameterCount> kColumnOrder = [] {
   for (int i = 0; i < 100; ++i) order[static_cast<std::size_t>(i + 3)] = i;
   return order;
 }();
-
-constexpr std::int64_t kMsPerMinute = 60000;
 
 // What a spreadsheet would take for the start of a formula.
 bool startsLikeFormula(std::string_view text) {
@@ -47,16 +44,6 @@ char* putCall(char* out, std::string_view call) {
   }
   *out++ = '"';
   return out;
-}
-
-// One field that is not a callsign; nothing for a value without a spelling.
-char* putValue(char* out, const ParameterDef& def, double value) {
-  if (def.display == DisplayClass::MinuteDate) {
-    if (!(std::fabs(value) < 1e12)) return out;  // far beyond any year that can be written
-    const auto ms = static_cast<std::int64_t>(value) * kMsPerMinute;
-    return writableTime(ms) ? out + writeIsoSeconds(ms, out) : out;
-  }
-  return std::isfinite(value) ? putShortest(out, value) : out;
 }
 
 // More than any line can take: 106 fields at their longest, quoted calls.
@@ -93,7 +80,9 @@ char* putRecord(char* out, int number, const TelemetryRecord& record) {
       case TextField::Call3: out = putCall(out, record.call3); continue;
       case TextField::None: break;
     }
-    out = putValue(out, def, record.values[static_cast<std::size_t>(row)]);
+    // A date no year can spell is no value: the table's columns are typed.
+    out =
+        putRowValue(out, def, record.values[static_cast<std::size_t>(row)], UnspelledDate::Nothing);
   }
   *out++ = '\r';
   *out++ = '\n';

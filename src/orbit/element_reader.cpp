@@ -4,7 +4,6 @@
 #include "orbit/element_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 
 #include "decode/input_file.h"
@@ -67,31 +66,10 @@ ElementReading readElementText(std::string_view bytes) {
 }
 
 ElementReading readElementFile(const std::filesystem::path& path) {
-  InputFile file(path, FileKinds::RegularOnly);
-  if (file.notRegularFile()) return failed("not a regular file");
-  if (!file.isOpen()) return failed(file.error());
-  // A large file is refused by its size, unread; the count below still
-  // bounds one that grows while it is read.
-  std::error_code sizeError;
-  const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
-  if (!sizeError && size > kMaxElementFileBytes) return failed(kTooLarge);
-  std::string bytes;
-  std::array<std::uint8_t, 64 * 1024> buffer;
-  for (;;) {
-    const std::span<const std::uint8_t> chunk = file.read(buffer);
-    if (chunk.empty()) {
-      if (file.interrupted()) continue;
-      if (!file.error().empty()) return failed(file.error());
-      break;
-    }
-    if (bytes.size() + chunk.size() > kMaxElementFileBytes) {
-      return failed(kTooLarge);
-    }
-    bytes.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
-    // Binary junk is refused at its first block, not after 4 MiB of it.
-    if (bytes.find('\0') != std::string::npos) return readElementText(bytes);
-  }
-  return readElementText(bytes);
+  const SmallFile file = readSmallFile(path, kMaxElementFileBytes);
+  if (file.tooLarge) return failed(kTooLarge);
+  if (!file.ok()) return failed(file.error);
+  return readElementText(file.bytes);
 }
 
 std::variant<OrbitalElements, std::string> chooseElements(const std::vector<OrbitalElements>& sets,

@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
@@ -72,14 +73,24 @@ void AlarmsWindow::catchUp() {
     slots.push_back(AlarmList::slotOf(alarm.row, alarm.level, alarm.side));
   });
   const QSignalBlocker quiet(table_);
+  // Fitting the columns measures every cell: only when rows come or go,
+  // which also keeps a column the user sized while counts go up.
+  const bool fit = !fitted_ || slots != slots_;
+  fitted_ = true;
   slots_ = std::move(slots);
   table_->setRowCount(static_cast<int>(slots_.size()));
-  table_->clearSelection();
+  // One selection for all: selecting row by row would keep only the last.
+  QItemSelection selection;
   for (int row = 0; row < table_->rowCount(); ++row) {
     showRow(row, slotAt(row));
-    if (selected.contains(slotAt(row))) table_->selectRow(row);
+    if (selected.contains(slotAt(row))) {
+      const QModelIndex cell = table_->model()->index(row, 0);
+      selection.select(cell, cell);
+    }
   }
-  table_->resizeColumnsToContents();
+  table_->selectionModel()->select(selection,
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  if (fit) table_->resizeColumnsToContents();
   acknowledge_->setEnabled(!table_->selectedItems().isEmpty());
   summary_->setText(!watch_.active() ? QStringLiteral("No limits in use")
                     : slots_.empty() ? QStringLiteral("No value beyond a limit")

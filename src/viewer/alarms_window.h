@@ -57,6 +57,7 @@ class AlarmsWindow : public QWidget {
   LimitWatch& watch_;
   QLocale locale_;
   std::vector<int> slots_;
+  bool fitted_ = false;  // the columns fitted once, when first shown
   QTableWidget* table_ = nullptr;
   QPushButton* acknowledge_ = nullptr;
   QLabel* summary_ = nullptr;

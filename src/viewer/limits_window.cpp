@@ -2,7 +2,6 @@
 // The limits editor: a cell is checked as the limits file checks its line.
 #include "viewer/limits_window.h"
 
-#include <array>
 #include <cmath>
 
 #include <QDir>
@@ -22,16 +21,9 @@ namespace kwel {
 
 namespace {
 
-constexpr std::array<const char*, 4> kLimitNames = {"red_low", "yellow_low", "yellow_high",
-                                                    "red_high"};
-
-double& limitIn(ParameterLimits& limits, int column) {
-  switch (column) {
-    case LimitsWindow::RedLowColumn: return limits.redLow;
-    case LimitsWindow::YellowLowColumn: return limits.yellowLow;
-    case LimitsWindow::YellowHighColumn: return limits.yellowHigh;
-    default: return limits.redHigh;
-  }
+// A limit column's place among the four in file order.
+std::size_t limitIndexOf(int column) {
+  return static_cast<std::size_t>(column - LimitsWindow::RedLowColumn);
 }
 
 }  // namespace
@@ -106,10 +98,10 @@ int LimitsWindow::tableRowOf(int parameterRow) const {
 void LimitsWindow::fillRow(int tableRow) {
   const QSignalBlocker quiet(table_);
   const int row = parameterRows_[static_cast<std::size_t>(tableRow)];
-  ParameterLimits limits = limits_.of(row);
+  const ParameterLimits& limits = limits_.of(row);
   for (int column = RedLowColumn; column < ColumnCount; ++column) {
     QTableWidgetItem* item = table_->item(tableRow, column);
-    item->setText(limitValueText(row, limitIn(limits, column)));
+    item->setText(limitValueText(row, limitAt(limits, limitIndexOf(column))));
     item->setToolTip({});
   }
 }
@@ -122,7 +114,7 @@ void LimitsWindow::cellEdited(QTableWidgetItem* item) {
     return;
   const int row = parameterRows_[static_cast<std::size_t>(tableRow)];
   const QString name = QString::fromUtf8(kParameterTable[static_cast<std::size_t>(row)].name);
-  const QString limitName = QLatin1StringView(kLimitNames[static_cast<std::size_t>(column - 1)]);
+  const QString limitName = QString::fromLatin1(kLimitNames[limitIndexOf(column)]);
   const QString text = item->text();
   const std::optional<double> value = readLimitCell(text.toStdString(), row);
   QString refusal;
@@ -131,7 +123,7 @@ void LimitsWindow::cellEdited(QTableWidgetItem* item) {
     refusal = QStringLiteral("%1 %2: '%3' is not a number").arg(name, limitName, text.trimmed());
   } else {
     const bool low = column == RedLowColumn || column == YellowLowColumn;
-    limitIn(limits, column) = value.value_or(low ? kNoLowLimit : kNoHighLimit);
+    limitAt(limits, limitIndexOf(column)) = value.value_or(low ? kNoLowLimit : kNoHighLimit);
     if (const std::optional<std::string_view> problem = limitsProblem(limits))
       refusal = QStringLiteral("%1: %2").arg(name, QString::fromUtf8(*problem));
   }
@@ -143,10 +135,7 @@ void LimitsWindow::cellEdited(QTableWidgetItem* item) {
     showNote(QStringLiteral("Refused: %1").arg(refusal), true);
     return;
   }
-  if (limits.any())
-    limits_.set(row, limits);
-  else
-    limits_.clear(row);
+  limits_.set(row, limits);  // four empty cells clear the row
   fillRow(tableRow);
   showNote({}, false);
   Q_EMIT limitsEdited(limits_);

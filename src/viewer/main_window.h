@@ -401,6 +401,8 @@ class MainWindow : public QMainWindow, private LoadView {
   StatusKind liveStatusKind_ = StatusKind::Notice;
   QString shownLiveStatus_;
   QString lastStatus_;
+  // When a silence to warn of was first found behind another notice.
+  std::optional<std::int64_t> warningCoveredSinceMs_;
 
   // Last: its session decodes into the store and tells the texts.
   std::unique_ptr<LiveController> live_;

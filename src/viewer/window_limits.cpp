@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include "limits/limit_file.h"
+#include "model/configuration.h"
 #include "model/export_file.h"
 #include "model/file_names.h"
 #include "viewer/alarms_window.h"
@@ -38,14 +39,19 @@ void bringUp(QWidget& window) {
 
 void MainWindow::readStartupLimits(const QString& userConfigFolder) {
   const QString chosen = memory_.limitsPath();
-  const QString fallback = userConfigFolder.isEmpty()
-                               ? QString()
-                               : QDir(userConfigFolder).filePath(QStringLiteral("limits.csv"));
+  const QString fallback = userConfigFolder.isEmpty() ? QString() : limitsPathIn(userConfigFolder);
   limitsPath_ = chosen.isEmpty() ? fallback : chosen;
   // Without a file of their own no limits apply; a chosen file gone since
   // the last run is told.
-  if (limitsPath_.isEmpty() || (chosen.isEmpty() && !QFileInfo::exists(limitsPath_))) return;
-  if (const std::optional<LimitSet> limits = readLimits(limitsPath_, false)) applyLimits(*limits);
+  if (limitsPath_.isEmpty()) return;
+  const bool exists = QFileInfo::exists(limitsPath_);
+  if (chosen.isEmpty() && !exists) return;
+  if (const std::optional<LimitSet> limits = readLimits(limitsPath_, false)) {
+    applyLimits(*limits);
+  } else if (exists) {
+    // Save would replace a file it could not read with the edits alone.
+    limitsPath_.clear();
+  }
 }
 
 std::optional<LimitSet> MainWindow::readLimits(const QString& path, bool tellRead) {

@@ -172,8 +172,18 @@ void MainWindow::showLivePass() {
     return;
   }
   livePassText_ = livePass_ ? livePass_->textAt(now()) : QString();
-  // An export's or another notice stays until the session says more.
-  if (lastStatus_ == shownLiveStatus_) showLiveStatus(liveStatus_, liveStatusKind_);
+  // An export's or another notice stays until the session says more, or
+  // until it has been read and a silence needs warning of.
+  constexpr std::int64_t kNoticeReadMs = 10 * 1000;
+  bool warning = false;
+  silenceText(warning);
+  const bool covered = lastStatus_ != shownLiveStatus_;
+  if (!covered || !warning)
+    warningCoveredSinceMs_.reset();
+  else if (!warningCoveredSinceMs_)
+    warningCoveredSinceMs_ = now();
+  if (!covered || (warningCoveredSinceMs_ && now() - *warningCoveredSinceMs_ >= kNoticeReadMs))
+    showLiveStatus(liveStatus_, liveStatusKind_);
   if (passesWindow_ && passesWindow_->isVisible()) passesWindow_->catchUp();
 }
 

@@ -11,6 +11,7 @@
 
 #include "../sources/live_server.h"
 #include "decode_process.h"
+#include "frame_fixtures.h"
 
 namespace kwel {
 namespace {
@@ -208,6 +209,34 @@ TEST_F(CheckLimits, GoesWithTheOtherOutputsOfTheRunButMakesNoCsvOfItsOwn) {
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   EXPECT_EQ(written.readAll(), csv.out);
   EXPECT_TRUE(QFile::exists(path("out.table.csv")));
+}
+
+// Beacons beyond the first 10000, which the load's store does not keep,
+// are checked all the same, numbered on from there.
+TEST_F(CheckLimits, ChecksEveryBeaconOfALoadBeyondTheFirst10000) {
+  const auto beacon = [](std::uint8_t raw) {  // -Z SolarVolt raw / 32 V
+    test::Bytes content = test::beaconContent();
+    test::setAt(content, 67, {raw});
+    return test::kissFrame(content);
+  };
+  constexpr int kWithin = 10004;
+  const test::Bytes calm = test::repeat(beacon(8), kWithin);
+  const test::Bytes tail = test::concat({beacon(24), beacon(8), beacon(23)});
+  QFile capture(path("long.kss"));
+  ASSERT_TRUE(capture.open(QIODevice::WriteOnly));
+  for (const test::Bytes* bytes : {&calm, &tail})
+    ASSERT_EQ(capture.write(reinterpret_cast<const char*>(bytes->data()),
+                            static_cast<qint64>(bytes->size())),
+              static_cast<qint64>(bytes->size()));
+  capture.close();
+  const QString limits = write("high.csv", kHeader + "-Z SolarVolt,,,0.5,0.7\n");
+  const ProcessRun run = decode(
+      {QStringLiteral("--check-limits"), QStringLiteral("--limits"), limits, capture.fileName()});
+  EXPECT_EQ(run.exitCode, 4) << run.err.toStdString();
+  EXPECT_EQ(run.out, "-Z SolarVolt\tred\thigh\t2\t10005\t10007\t0.75\n");
+  // The store's bound is still told: the other outputs hold only the first 10000.
+  EXPECT_TRUE(run.err.contains("7 beacons beyond the first 10000 were left out"))
+      << run.err.toStdString();
 }
 
 TEST_F(CheckLimits, LivePrintsEachAlarmWhenItsFirstBeaconArrives) {

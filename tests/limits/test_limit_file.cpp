@@ -167,6 +167,8 @@ TEST(LimitFile, WritesTextThatReadsBackToTheSameLimits) {
   LimitSet limits;
   ASSERT_TRUE(limits.set(kSolarVolt, {0.1, 1.0 / 3, kNone, 7}));
   ASSERT_TRUE(limits.set(0, {-kNone, -1e-300, 1e300, kNone}));
+  // Whole numbers as the table file and the check write them, not 1e+05.
+  ASSERT_TRUE(limits.set(1, {-250000, -kNone, 100000, 123456789012345}));
   ASSERT_TRUE(limits.set(kCall1LastRx, {23168814, 23168814.5, kNone, kNone}));
   ASSERT_TRUE(limits.set(kElevation, {-kNone, 0, kNone, kNone}));
   EXPECT_FALSE(limits.set(kCall1, {1, 2, 3, 4}));
@@ -175,6 +177,7 @@ TEST(LimitFile, WritesTextThatReadsBackToTheSameLimits) {
   EXPECT_EQ(text,
             "parameter,red_low,yellow_low,yellow_high,red_high\n"
             "daughter_aTmp,,-1e-300,1e+300,\n"
+            "daughter_bTmp,-250000,,100000,123456789012345\n"
             "-Z SolarVolt,0.1,0.3333333333333333,,7\n"
             "Call1_lastRx,2014-01-19T10:54:00Z,23168814.5,,\n"
             "El,,0,,\n");

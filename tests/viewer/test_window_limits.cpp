@@ -3,7 +3,10 @@
 // without limits as it always was, the limits file at start-up and chosen,
 // the Alarms window from a load and a live session, the Limits editor with
 // its refusals and Save, and the silent-satellite warning with a fed clock.
+#include <algorithm>
+
 #include <QDateTime>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -472,6 +475,68 @@ TEST_F(WindowLimitsTest, LiveAlarmsAppearAndAnAcknowledgedRowGreysUntilItsNextVi
   form->menus().disconnectAction->trigger();
 }
 
+// Rows selected with Ctrl stay selected while live beacons come in, a new
+// row between them included, and Acknowledge greys them all.
+TEST_F(WindowLimitsTest, ASelectionOfSeveralAlarmsOutlivesLiveUpdates) {
+  form->applyLimits(limitsOf({{kSolarVolt, kSolarLimits}}));
+  connectToServer();
+  AlarmsWindow& window = alarms();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  server.send(limitCapture({1, 3}), 50);
+  ASSERT_TRUE(recordsArrive(2));
+  QTableWidget* table = window.table();
+  ASSERT_EQ(table->rowCount(), 2);  // red low, yellow low
+  const auto click = [table](int row, Qt::KeyboardModifiers keys) {
+    const QRect cell = table->visualItemRect(table->item(row, AlarmsWindow::ParameterColumn));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, keys, cell.center());
+  };
+  click(0, {});
+  click(1, Qt::ControlModifier);
+  ASSERT_EQ(table->selectionModel()->selectedRows().size(), 2);
+  // Ctrl let go, as the next beacons find it.
+  QTest::keyRelease(window.windowHandle(), Qt::Key_Control);
+  ASSERT_EQ(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
+
+  server.send(limitCapture({24}), 50);  // red high, listed between them
+  ASSERT_TRUE(recordsArrive(3));
+  ASSERT_EQ(table->rowCount(), 3);
+  QList<int> selected;
+  for (const QModelIndex& index : table->selectionModel()->selectedRows())
+    selected.append(index.row());
+  std::sort(selected.begin(), selected.end());
+  EXPECT_EQ(selected, (QList<int>{0, 2}));
+
+  QTest::mouseClick(window.acknowledgeButton(), Qt::LeftButton);
+  EXPECT_TRUE(window.isGreyed(0));
+  EXPECT_FALSE(window.isGreyed(1));
+  EXPECT_TRUE(window.isGreyed(2));
+  form->menus().disconnectAction->trigger();
+}
+
+// The columns are fitted when rows come or go, not at every beacon: a
+// column sized by hand stays as it is while only the counts change.
+TEST_F(WindowLimitsTest, AlarmColumnsAreFittedWhenRowsComeNotAtEveryBeacon) {
+  form->applyLimits(limitsOf({{kSolarVolt, kSolarLimits}}));
+  connectToServer();
+  AlarmsWindow& window = alarms();
+  server.send(limitCapture({1}), 50);
+  ASSERT_TRUE(recordsArrive(1));
+  QHeaderView* header = window.table()->horizontalHeader();
+  const int fitted = header->sectionSize(AlarmsWindow::ParameterColumn);
+  header->resizeSection(AlarmsWindow::ParameterColumn, fitted + 77);
+
+  server.send(limitCapture({1, 10}), 50);  // the same alarm again, and a beacon within
+  ASSERT_TRUE(recordsArrive(3));
+  EXPECT_EQ(window.table()->item(0, AlarmsWindow::CountColumn)->text(), QStringLiteral("2"));
+  EXPECT_EQ(header->sectionSize(AlarmsWindow::ParameterColumn), fitted + 77);
+
+  server.send(limitCapture({24}), 50);  // a new alarm
+  ASSERT_TRUE(recordsArrive(4));
+  ASSERT_EQ(window.table()->rowCount(), 2);
+  EXPECT_EQ(header->sectionSize(AlarmsWindow::ParameterColumn), fitted);
+  form->menus().disconnectAction->trigger();
+}
+
 // An edit in the Limits window is used at once; an edit the file would
 // refuse is refused in its cell with the reason.
 TEST_F(WindowLimitsTest, AnEditIsUsedAtOnceAndABadOneIsRefusedWithItsReason) {
@@ -562,6 +627,44 @@ TEST_F(WindowLimitsTest, SaveWritesTheFileAndAFailedSaveKeepsTheOldOne) {
   EXPECT_EQ(readAll(full), readAll(file));
 }
 
+// A limits file that could not be read at start-up is not Save's to
+// replace: an edit and Save leave it as it was and ask for a file. A
+// default file not there yet is Save's to make, its folder too.
+TEST_F(WindowLimitsTest, SaveKeepsALimitsFileThatCouldNotBeReadAtStartUp) {
+  // A window started with this configuration folder, El's red_high edited
+  // to 10 and saved.
+  const auto startEditAndSave = [this](MainWindow& window, const QString& config) {
+    window.useSettings(
+        std::make_unique<QSettings>(config + QStringLiteral(".ini"), QSettings::IniFormat));
+    window.startUp(dir.path(), config);
+    window.menus().limitsAction->trigger();
+    LimitsWindow& editor = *window.limitsWindow();
+    editor.table()
+        ->item(editor.tableRowOf(kEl), LimitsWindow::RedHighColumn)
+        ->setText(QStringLiteral("10"));
+    QTest::mouseClick(editor.saveButton(), Qt::LeftButton);
+  };
+
+  const QString config = path(QStringLiteral("config"));
+  ASSERT_TRUE(QDir().mkpath(config));
+  const QString file = QDir(config).filePath(QStringLiteral("limits.csv"));
+  QByteArray large("parameter,red_low,yellow_low,yellow_high,red_high\n");
+  while (large.size() <= static_cast<qsizetype>(kMaxLimitFileBytes))
+    large += "# the station's own notes, kept by hand\n";
+  writeText(file, large);
+  MainWindow window(QLocale::c());
+  startEditAndSave(window, config);
+  EXPECT_EQ(readAll(file), large);
+  EXPECT_EQ(window.statusLine()->palette().color(QPalette::Text), kStatusErrorRed);
+  EXPECT_TRUE(window.statusLine()->text().contains(u"open one first"))
+      << window.statusLine()->text().toStdString();
+
+  MainWindow fresh(QLocale::c());
+  startEditAndSave(fresh, path(QStringLiteral("fresh/kwel")));
+  EXPECT_EQ(readAll(path(QStringLiteral("fresh/kwel/limits.csv"))),
+            "parameter,red_low,yellow_low,yellow_high,red_high\nEl,,,,10\n");
+}
+
 // The age of the last beacon in the live status, and the warning after
 // five minutes of silence while connected; with an orbit, only while the
 // satellite is above the minimum elevation. The clock is fed.
@@ -609,6 +712,37 @@ TEST_F(WindowLimitsTest, ASilentSatelliteIsWarnedOfOnlyWhileItIsUp) {
   EXPECT_TRUE(form->statusLine()->text().contains(u"; no beacon for "));
   form->menus().disconnectAction->trigger();
   EXPECT_FALSE(form->statusLine()->text().contains(u"no beacon"));
+}
+
+// The silence warning shows whenever it applies: a notice shown since
+// stays a while, then gives way to it, and not only until the next beacon.
+TEST_F(WindowLimitsTest, ASilenceWarningReturnsAfterAnotherNotice) {
+  std::int64_t now = 0;
+  form->setClock([&now] { return now; });
+  const auto statusShows = [&](const QString& text) {
+    return waitUntil([&] { return form->statusLine()->text().contains(text); }, 5000);
+  };
+  connectToServer();
+  server.send(test::beaconFrame(1), 50);
+  ASSERT_TRUE(recordsArrive(1));
+  now += 6 * 60 * 1000;
+  ASSERT_TRUE(statusShows(QStringLiteral("; no beacon for 06:00")))
+      << form->statusLine()->text().toStdString();
+
+  // A notice while silent: it is read first, then the warning is back.
+  const QString file = path(QStringLiteral("limits.csv"));
+  writeText(file, "parameter,red_low,yellow_low,yellow_high,red_high\nEl,,,,10\n");
+  ASSERT_TRUE(form->useLimitsFile(file));
+  const QString notice = form->statusLine()->text();
+  EXPECT_TRUE(notice.startsWith(QStringLiteral("Limits of 1 parameter in use")))
+      << notice.toStdString();
+  QTest::qWait(1500);
+  EXPECT_EQ(form->statusLine()->text(), notice);
+  now += 30 * 1000;
+  EXPECT_TRUE(statusShows(QStringLiteral("; no beacon for 06:30")))
+      << form->statusLine()->text().toStdString();
+  EXPECT_EQ(form->statusLine()->palette().color(QPalette::Text), kStatusErrorRed);
+  form->menus().disconnectAction->trigger();
 }
 
 }  // namespace
