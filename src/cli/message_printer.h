@@ -11,6 +11,7 @@
 #include "cli/checked_output.h"
 #include "cli/pcap_output.h"
 #include "decode/decode_listener.h"
+#include "decode/telemetry_record.h"
 #include "limits/alarm_list.h"
 
 namespace kwel {
@@ -22,7 +23,7 @@ class MessagePrinter : public DecodeListener {
   void recordFramesInto(PcapOutput* pcap) { pcap_ = pcap; }
   // Every beacon is counted there too, numbered from 1 in the load's order.
   void checkBeaconsWith(AlarmList* alarms) { alarms_ = alarms; }
-  bool wantsEveryBeacon() const override { return alarms_ != nullptr; }
+  TelemetryRecord* roomBeyondStore() override { return alarms_ ? &beyondStore_ : nullptr; }
   void onBeacon(const TelemetryRecord& record) override;
   void onRadioFrame(const FrameBuffer& frame, std::string_view stampText) override;
   void onTextMessage(std::string_view text, std::string_view stampText,
@@ -41,6 +42,7 @@ class MessagePrinter : public DecodeListener {
   PcapOutput* pcap_ = nullptr;
   AlarmList* alarms_ = nullptr;
   std::int64_t beacons_ = 0;
+  TelemetryRecord beyondStore_;
   CheckedOutput output_{stdout, QStringLiteral("standard output")};
 };
 

@@ -34,9 +34,10 @@ class DecodeListener {
   // it is judged, with the stamp text in force (empty when none is).
   virtual void onRadioFrame(const FrameBuffer& /*frame*/, std::string_view /*stampText*/) {}
   // Every beacon as decoded, in file order, those beyond the store's
-  // bound included, for a listener that says it wants them: decoding the
-  // beacons a load keeps no room for costs time a plain load need not spend.
-  virtual bool wantsEveryBeacon() const { return false; }
+  // bound included, for a listener that gives room for those: decoding the
+  // beacons a load keeps no room for costs time a plain load need not spend,
+  // and the room being the listener's, no frame allocates one.
+  virtual TelemetryRecord* roomBeyondStore() { return nullptr; }
   virtual void onBeacon(const TelemetryRecord& /*record*/) {}
   virtual void onFileFinished() {}
 };

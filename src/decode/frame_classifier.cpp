@@ -131,13 +131,13 @@ void fillRecord(const FrameBuffer& frame, const StationValues& station,
 
 void acceptBeacon(const FrameBuffer& frame, const StationValues& station, RecordStore& store,
                   DecodeListener& listener, StationValueSource* computed) {
+  TelemetryRecord* beyond = listener.roomBeyondStore();
   if (TelemetryRecord* record = store.appendRecord()) {
     fillRecord(frame, station, computed, *record);
-    if (listener.wantsEveryBeacon()) listener.onBeacon(*record);
-  } else if (listener.wantsEveryBeacon()) {
-    TelemetryRecord beyond;
-    fillRecord(frame, station, computed, beyond);
-    listener.onBeacon(beyond);
+    if (beyond != nullptr) listener.onBeacon(*record);
+  } else if (beyond != nullptr) {
+    fillRecord(frame, station, computed, *beyond);
+    listener.onBeacon(*beyond);
   }
   sendLinkSummary(frame, listener);
 }
