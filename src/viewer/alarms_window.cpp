@@ -2,6 +2,8 @@
 // The alarms window: its table, kept in step with the limit watch.
 #include "viewer/alarms_window.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelection>
@@ -73,16 +75,17 @@ void AlarmsWindow::catchUp() {
     slots.push_back(AlarmList::slotOf(alarm.row, alarm.level, alarm.side));
   });
   const QSignalBlocker quiet(table_);
-  // Fitting the columns measures every cell: only when rows come or go,
-  // which also keeps a column the user sized while counts go up.
-  const bool fit = !fitted_ || slots != slots_;
-  fitted_ = true;
+  // Fitting the columns measures every cell: all of them only when rows
+  // come or go, one when its text outgrows it (a count gaining a digit);
+  // a column the user sized stays so while counts go up.
+  const bool rowsChanged = !fitted_ || slots != slots_;
   slots_ = std::move(slots);
   table_->setRowCount(static_cast<int>(slots_.size()));
+  std::array<qsizetype, ColumnCount> longest{};
   // One selection for all: selecting row by row would keep only the last.
   QItemSelection selection;
   for (int row = 0; row < table_->rowCount(); ++row) {
-    showRow(row, slotAt(row));
+    showRow(row, slotAt(row), longest);
     if (selected.contains(slotAt(row))) {
       const QModelIndex cell = table_->model()->index(row, 0);
       selection.select(cell, cell);
@@ -90,14 +93,21 @@ void AlarmsWindow::catchUp() {
   }
   table_->selectionModel()->select(selection,
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  if (fit) table_->resizeColumnsToContents();
+  if (rowsChanged) table_->resizeColumnsToContents();
+  for (int column = 0; column < ColumnCount; ++column) {
+    if (!rowsChanged && longest[column] > fittedLength_[column])
+      table_->resizeColumnToContents(column);
+    if (rowsChanged || longest[column] > fittedLength_[column])
+      fittedLength_[column] = longest[column];
+  }
+  fitted_ = true;
   acknowledge_->setEnabled(!table_->selectedItems().isEmpty());
   summary_->setText(!watch_.active() ? QStringLiteral("No limits in use")
                     : slots_.empty() ? QStringLiteral("No value beyond a limit")
                                      : QString());
 }
 
-void AlarmsWindow::showRow(int tableRow, int slot) {
+void AlarmsWindow::showRow(int tableRow, int slot, std::array<qsizetype, ColumnCount>& longest) {
   const AlarmRow& alarm = watch_.alarms().slot(slot);
   const QString texts[ColumnCount] = {
       QString::fromUtf8(kParameterTable[static_cast<std::size_t>(alarm.row)].name),
@@ -115,6 +125,7 @@ void AlarmsWindow::showRow(int tableRow, int slot) {
       table_->setItem(tableRow, column, item);
     }
     item->setText(texts[column]);
+    longest[column] = std::max(longest[column], texts[column].size());
     if (column >= CountColumn) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     item->setForeground(greyed ? QBrush(kGreyedText) : QBrush());
     // The level in its colour, as the value boxes show it, unless greyed.

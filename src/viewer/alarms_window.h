@@ -6,6 +6,7 @@
 // the limit.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include <QLocale>
@@ -52,12 +53,15 @@ class AlarmsWindow : public QWidget {
   void beaconChosen(int beacon);
 
  private:
-  void showRow(int tableRow, int slot);
+  // Returns the longest text of each column, its own row included.
+  void showRow(int tableRow, int slot, std::array<qsizetype, ColumnCount>& longest);
 
   LimitWatch& watch_;
   QLocale locale_;
   std::vector<int> slots_;
   bool fitted_ = false;  // the columns fitted once, when first shown
+  // Each column's longest text when the columns were last fitted.
+  std::array<qsizetype, ColumnCount> fittedLength_{};
   QTableWidget* table_ = nullptr;
   QPushButton* acknowledge_ = nullptr;
   QLabel* summary_ = nullptr;

@@ -530,8 +530,17 @@ TEST_F(WindowLimitsTest, AlarmColumnsAreFittedWhenRowsComeNotAtEveryBeacon) {
   EXPECT_EQ(window.table()->item(0, AlarmsWindow::CountColumn)->text(), QStringLiteral("2"));
   EXPECT_EQ(header->sectionSize(AlarmsWindow::ParameterColumn), fitted + 77);
 
+  // A count that gains a digit widens its column, and only that one.
+  header->resizeSection(AlarmsWindow::CountColumn, 1);
+  server.send(limitCapture({1, 1, 1, 1, 1, 1, 1, 1}), 50);
+  ASSERT_TRUE(recordsArrive(11));
+  EXPECT_EQ(window.table()->item(0, AlarmsWindow::CountColumn)->text(), QStringLiteral("10"));
+  EXPECT_GT(header->sectionSize(AlarmsWindow::CountColumn),
+            window.table()->fontMetrics().horizontalAdvance(QStringLiteral("10")));
+  EXPECT_EQ(header->sectionSize(AlarmsWindow::ParameterColumn), fitted + 77);
+
   server.send(limitCapture({24}), 50);  // a new alarm
-  ASSERT_TRUE(recordsArrive(4));
+  ASSERT_TRUE(recordsArrive(12));
   ASSERT_EQ(window.table()->rowCount(), 2);
   EXPECT_EQ(header->sectionSize(AlarmsWindow::ParameterColumn), fitted);
   form->menus().disconnectAction->trigger();
