@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "View" > "Chart Window": a chart in a window of its own that can be
-// resized and maximised, the plot taking all its room. What it draws, the
-// beacon it marks and where its keys go are the main window's.
+// resized and maximised, the plot taking all its room. What it draws, its
+// zoom, the beacon it marks and where its keys go are the main window's.
 #pragma once
 
 #include <QString>

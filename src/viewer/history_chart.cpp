@@ -85,11 +85,30 @@ class ChartPlot : public QCustomPlot {
  public:
   using QCustomPlot::QCustomPlot;
   std::function<bool()> afterLayoutHook;
+  // Told when the wheel, a drag or a double click moved the keys in view,
+  // and only then: a range set by the program is no user's zoom.
+  std::function<void()> userMovedHook;
 
  protected:
   void updateLayout() override {
     QCustomPlot::updateLayout();
     if (afterLayoutHook && afterLayoutHook()) QCustomPlot::updateLayout();
+  }
+  void wheelEvent(QWheelEvent* event) override {
+    watchKeys([&] { QCustomPlot::wheelEvent(event); });
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    watchKeys([&] { QCustomPlot::mouseMoveEvent(event); });
+  }
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    watchKeys([&] { QCustomPlot::mouseDoubleClickEvent(event); });
+  }
+
+ private:
+  void watchKeys(const std::function<void()>& handle) {
+    const QCPRange before = xAxis->range();
+    handle();
+    if (userMovedHook && xAxis->range() != before) userMovedHook();
   }
 };
 
@@ -247,6 +266,7 @@ HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent) {
     updateBarOutline();
     return updateCategoryTicks();
   };
+  plot->userMovedHook = [this] { Q_EMIT viewChanged(plot_->xAxis->range()); };
   plot_ = plot;
   layout->addWidget(plot_, 1);
 
@@ -564,6 +584,11 @@ void HistoryChart::resetView() {
   plot_->xAxis->setRange(fullKeyRange());
   // Also when the range was already the whole series and no signal came.
   keyRangeChanged(plot_->xAxis->range());
+  plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void HistoryChart::showKeyRange(const QCPRange& range) {
+  plot_->xAxis->setRange(range);
   plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 

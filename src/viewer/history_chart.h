@@ -86,6 +86,9 @@ class HistoryChart : public QWidget {
   QColor seriesColour(int index) const;
   // Back to the whole series (also on a double click).
   void resetView();
+  // These keys in view (kept within the series), the value axes fitted and
+  // the statistics of the points in view, as after a zoom; tells no one.
+  void showKeyRange(const QCPRange& range);
 
   // The limits drawn as dashed lines on each series' value axis, its
   // points beyond a red limit drawn red; the view stays where it is.
@@ -182,6 +185,9 @@ class HistoryChart : public QWidget {
   void requestChanged(const ChartRequest& request);
   // A file that could not be written is an error.
   void statusChanged(const QString& text, StatusKind kind = StatusKind::Notice);
+  // The user zoomed or panned (wheel, drag, double click): the keys now in
+  // view.
+  void viewChanged(const QCPRange& keys);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

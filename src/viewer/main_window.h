@@ -273,9 +273,13 @@ class MainWindow : public QMainWindow, private LoadView {
   void buildChartFrame(QWidget* client);
   void buildBottomStrip(QWidget* client);
   // What both charts share: a click shows its beacon, the menu's choices
-  // reach the other chart and are remembered, the image's names and status.
+  // (remembered) and a zoom or pan reach the other chart, the image's names
+  // and status.
   void connectChart(HistoryChart& chart);
   void chartMenuChanged(const HistoryChart& from, const ChartRequest& request);
+  // The chart window's chart for the main one and the other way round;
+  // nullptr while the chart window is closed.
+  HistoryChart* otherChart(const HistoryChart& chart) const;
   // Opens the chart window when it was open at the end of the last run.
   void reopenChartWindow();
   void rememberChartWindow(bool open);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's two charts: the one in its frame and the one in the
-// chart window. Both are drawn from the window's one request and mark the
-// beacon it shows; each keeps its own zoom. The chart window's place, size
-// and whether it was open are remembered.
+// chart window. Both are drawn from the window's one request, mark the
+// beacon it shows and show the same keys: a zoom or pan in one moves the
+// other. The chart window's place, size and whether it was open are
+// remembered.
 #include <utility>
 
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QSignalBlocker>
 
 #include "viewer/chart_window.h"
+#include "viewer/custom_plot.h"
 #include "viewer/history_chart.h"
 #include "viewer/main_window.h"
 
@@ -24,6 +26,10 @@ void MainWindow::connectChart(HistoryChart& chart) {
   connect(&chart, &HistoryChart::statusChanged, this, &MainWindow::showStatus);
   connect(&chart, &HistoryChart::requestChanged, this,
           [this, &chart](const ChartRequest& request) { chartMenuChanged(chart, request); });
+  // The other is moved without telling: it does not send the range back.
+  connect(&chart, &HistoryChart::viewChanged, this, [this, &chart](const QCPRange& keys) {
+    if (HistoryChart* other = otherChart(chart)) other->showKeyRange(keys);
+  });
   chart.setLoadInputs([this] { return loadInputs(); });
   chart.setLoadName([this] { return loadName(); });
   // Named after what it shows, so that a second chart does not replace the
@@ -38,8 +44,7 @@ void MainWindow::connectChart(HistoryChart& chart) {
 void MainWindow::chartMenuChanged(const HistoryChart& from, const ChartRequest& request) {
   chartRequest_ = request;
   rememberChart();
-  HistoryChart* other =
-      &from == chart_ ? (chartWindow_ ? &chartWindow_->chart() : nullptr) : chart_;
+  HistoryChart* other = otherChart(from);
   if (!other) return;
   // Its series stay; only a parameter put on x is read from the store.
   if (request.against())
@@ -47,6 +52,11 @@ void MainWindow::chartMenuChanged(const HistoryChart& from, const ChartRequest& 
   else
     other->setTimeAxis(request.axis);
   other->setNormalise(request.normalise);
+}
+
+HistoryChart* MainWindow::otherChart(const HistoryChart& chart) const {
+  if (&chart != chart_) return chart_;
+  return chartWindow_ ? &chartWindow_->chart() : nullptr;
 }
 
 void MainWindow::drawChart() {
@@ -95,6 +105,8 @@ void MainWindow::setChartWindowShown(bool shown) {
   chart.setLimits(limitWatch_.limits());
   chart.draw(store_, chartRequest_);
   chart.setCursorBeacon(beaconScrollBar_->value());
+  // It opens on what the main chart shows.
+  chart.showKeyRange(chart_->plot()->xAxis->range());
   chartWindow_->showLoadName(loadName());
   // Where it was left, kept on a screen that is there now (restoreGeometry
   // sees to that); its first size otherwise.

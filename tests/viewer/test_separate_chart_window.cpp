@@ -2,14 +2,19 @@
 // The chart window (View > Chart Window, Ctrl+K) beside the real main
 // window: opened with its title, as large as it is made while the main
 // window keeps its size, drawn as the main window's chart is after every
-// change, a click and the keys in it stepping the main window's beacons,
+// change, zoomed and panned with it either way, a click and the keys in it
+// stepping the main window's beacons,
 // and its place and open state remembered in the window's settings file.
+#include <cstdlib>
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QWheelEvent>
 
 #include "viewer/chart_window.h"
 #include "viewer/custom_plot.h"
@@ -56,6 +61,32 @@ class SeparateChartWindowTest : public SettingsWindowTest {
                               plot->axisRect()->rect().center().y())
                           .toPoint();
     QTest::mouseClick(plot, Qt::LeftButton, {}, at);
+  }
+
+  static QCPRange keys(const HistoryChart& chart) { return chart.plot()->xAxis->range(); }
+
+  // Turns the wheel a third of the way across a chart: up (> 0) zooms in.
+  static void turnWheel(HistoryChart& chart, int notches) {
+    QCustomPlot* plot = chart.plot();
+    plot->replot(QCustomPlot::rpImmediateRefresh);
+    const QRect rect = plot->axisRect()->rect();
+    const QPoint at(rect.left() + rect.width() / 3, rect.center().y());
+    const QPoint delta(0, notches > 0 ? 120 : -120);
+    for (int i = 0; i < std::abs(notches); ++i) {
+      QWheelEvent wheel(at, plot->mapToGlobal(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(plot, &wheel);
+    }
+  }
+
+  // Drags a chart's points this many pixels to the right.
+  static void drag(HistoryChart& chart, int pixels) {
+    QCustomPlot* plot = chart.plot();
+    plot->replot(QCustomPlot::rpImmediateRefresh);
+    const QPoint from = plot->axisRect()->rect().center();
+    QTest::mousePress(plot, Qt::LeftButton, {}, from);
+    QTest::mouseMove(plot, from + QPoint(pixels, 0));
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, from + QPoint(pixels, 0));
   }
 
   // What the two charts draw and mark is the same.
@@ -142,15 +173,75 @@ TEST_F(SeparateChartWindowTest, EveryChangeInTheMainWindowReachesBothCharts) {
   EXPECT_EQ(own().request().axis, ChartAxis::ByBeacon);
   EXPECT_EQ(own().style(), ChartStyle::Line);
 
-  // Each chart keeps its own zoom; both bring the beacon shown into view.
-  form->chart().plot()->xAxis->setRange(0.5, 8.5);
-  EXPECT_EQ(own().plot()->xAxis->range().upper, 25.5);
-  form->beaconScrollBar()->setValue(20);
+  // Zoomed in, both bring the beacon shown into view and stay in step.
+  turnWheel(form->chart(), 5);
+  const double span = keys(form->chart()).size();
+  ASSERT_LT(span, 15);
+  form->beaconScrollBar()->setValue(24);
   for (HistoryChart* chart : {&form->chart(), &own()}) {
-    EXPECT_TRUE(chart->plot()->xAxis->range().contains(20));
-    EXPECT_EQ(chart->cursorBeacon(), 20);
+    EXPECT_TRUE(keys(*chart).contains(24));
+    EXPECT_EQ(chart->cursorBeacon(), 24);
   }
-  EXPECT_NEAR(form->chart().plot()->xAxis->range().size(), 8, 1e-9);
+  EXPECT_NEAR(keys(form->chart()).size(), span, 1e-9);
+  EXPECT_EQ(keys(own()), keys(form->chart()));
+}
+
+// A zoom or pan in either chart shows the same beacons in the other, its
+// value axis and statistics line fitted to them; the one moved by the
+// program sends nothing back.
+TEST_F(SeparateChartWindowTest, AZoomOrPanInEitherChartMovesTheOther) {
+  open({capture(QStringLiteral("a.kss"), 200)});
+  HistoryChart& main = form->chart();
+  const QCPRange whole = keys(main);
+  // Zoomed before the window opens: it opens on the same beacons.
+  turnWheel(main, 2);
+  const QCPRange zoomed = keys(main);
+  ASSERT_LT(zoomed.size(), whole.size() * 0.9);
+  openChartWindow();
+  EXPECT_EQ(keys(own()), zoomed);
+  EXPECT_EQ(own().statisticsText(), main.statisticsText());
+
+  struct Case {
+    const char* what;
+    HistoryChart* movedBy;
+    std::function<void()> move;
+  };
+  const QPoint middle = own().plot()->axisRect()->rect().center();
+  const Case cases[] = {
+      {"the wheel in the main chart", &main, [&] { turnWheel(main, 3); }},
+      {"a drag in the chart window", &own(), [&] { drag(own(), 120); }},
+      {"the wheel out in the chart window", &own(), [&] { turnWheel(own(), -1); }},
+      {"a drag in the main chart", &main, [&] { drag(main, -80); }},
+      {"a double click in the chart window", &own(),
+       [&] { QTest::mouseDClick(own().plot(), Qt::LeftButton, {}, middle); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HistoryChart& follower = c.movedBy == &main ? own() : main;
+    QSignalSpy told(c.movedBy, &HistoryChart::viewChanged);
+    QSignalSpy toldBack(&follower, &HistoryChart::viewChanged);
+    const QCPRange before = keys(main);
+    c.move();
+    EXPECT_NE(keys(*c.movedBy), before);
+    EXPECT_GT(told.count(), 0);
+    EXPECT_EQ(toldBack.count(), 0);
+    EXPECT_EQ(keys(follower), keys(*c.movedBy));
+    EXPECT_EQ(follower.beaconsInView(), c.movedBy->beaconsInView());
+    EXPECT_EQ(follower.plot()->yAxis->range(), c.movedBy->plot()->yAxis->range())
+        << "each fits its value axis to the same points";
+    EXPECT_EQ(follower.statisticsText(), c.movedBy->statisticsText());
+    EXPECT_TRUE(follower.statisticsText().contains(
+        QStringLiteral("(%1 beacons)").arg(follower.beaconsInView().size())))
+        << follower.statisticsText().toStdString();
+  }
+  EXPECT_EQ(keys(main), whole);
+
+  // A redraw (as each batch of a live session's beacons brings) leaves both
+  // on the same beacons.
+  turnWheel(own(), 2);
+  QTest::mouseClick(form->barsCheck(), Qt::LeftButton, {}, QPoint(4, 4));
+  EXPECT_EQ(own().style(), ChartStyle::Line);
+  EXPECT_EQ(keys(own()), keys(main));
 }
 
 // A click in the chart window shows its beacon in the main window; its keys
