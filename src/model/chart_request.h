@@ -39,6 +39,10 @@ struct ChartRequest {
   friend bool operator==(const ChartRequest&, const ChartRequest&) = default;
 };
 
+// After a redraw: the whole series, or a zoomed view kept where it is (a
+// live session's new beacons); a view of the whole shows the whole again.
+enum class ChartView { Whole, Kept };
+
 enum class SeriesToggle { Added, Removed, Full, OnlyOne };
 
 // A Ctrl+click on a row: added at the end, or taken away; nothing changes

@@ -410,14 +410,21 @@ void HistoryChart::draw(const RecordStore& store, const ChartRequest& request) {
   draw(store, request, chartDrawing(store, request));
 }
 
-void HistoryChart::draw(const RecordStore& store, const ChartRequest& request,
-                        ChartDrawing drawing) {
+void HistoryChart::draw(const RecordStore& store, const ChartRequest& request, ChartDrawing drawing,
+                        ChartView view) {
+  const QCPRange shown = plot_->xAxis->range();
+  const QCPRange whole = fullKeyRange();
+  const double slack = 1e-9 * std::max(1.0, std::abs(whole.size()));
+  const bool zoomed =
+      view == ChartView::Kept && !series_.empty() &&
+      (std::abs(shown.lower - whole.lower) > slack || std::abs(shown.upper - whole.upper) > slack);
   store_ = &store;
   request_ = request;
   if (request_.axis == TimeAxis::AgainstParameter && !request_.against())
     request_.axis = TimeAxis::ByBeacon;
   if (drawing.series.empty()) drawing.series.emplace_back();
   takeSeries(std::move(drawing.series), std::move(drawing.against));
+  if (zoomed) showKeyRange(shown);
 }
 
 void HistoryChart::takeSeries(std::vector<ChartSeries> series, std::optional<ChartSeries> against) {

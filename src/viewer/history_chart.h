@@ -63,7 +63,8 @@ class HistoryChart : public QWidget {
   void draw(const RecordStore& store, const ChartRequest& request);
   // The same with the series already read from the store for this request
   // (two charts of one request read it once).
-  void draw(const RecordStore& store, const ChartRequest& request, ChartDrawing drawing);
+  void draw(const RecordStore& store, const ChartRequest& request, ChartDrawing drawing,
+            ChartView view = ChartView::Whole);
   // What is drawn: the rows as last drawn, the axis and normalising as the
   // menu left them.
   const ChartRequest& request() const { return request_; }

@@ -310,7 +310,7 @@ class MainWindow : public QMainWindow, private LoadView {
   void enableCommandsAfterLoad(bool enabled);
   void showLiveBeacons(int count, bool follow);
   void showLiveRunning(bool running);
-  void drawChart();
+  void drawChart(ChartView view = ChartView::Whole);
   void showStatus(const QString& text, StatusKind kind = StatusKind::Notice);
   void showExportStatus(const ExportResult& result);
   // Brings the windows of the "View" menu up to the window.

@@ -59,15 +59,15 @@ HistoryChart* MainWindow::otherChart(const HistoryChart& chart) const {
   return chartWindow_ ? &chartWindow_->chart() : nullptr;
 }
 
-void MainWindow::drawChart() {
+void MainWindow::drawChart(ChartView view) {
   chartRequest_.style = barsCheck_->isChecked() ? ChartStyle::Bars : ChartStyle::Line;
   // Read once for both charts: what the first lets go of (an axis, normalising)
   // changes nothing that is read.
   ChartDrawing drawing = chartDrawing(store_, chartRequest_);
-  chart_->draw(store_, chartRequest_, chartWindow_ ? drawing : std::move(drawing));
+  chart_->draw(store_, chartRequest_, chartWindow_ ? drawing : std::move(drawing), view);
   chartRequest_ = chart_->request();
   if (chartWindow_) {
-    chartWindow_->chart().draw(store_, chartRequest_, std::move(drawing));
+    chartWindow_->chart().draw(store_, chartRequest_, std::move(drawing), view);
     chartWindow_->showLoadName(loadName());
   }
 }

@@ -23,7 +23,8 @@ void MainWindow::connectLiveController() {
   connect(live_.get(), &LiveController::statusChanged, this, &MainWindow::showLiveStatus);
   connect(live_.get(), &LiveController::textsArrived, this, &MainWindow::showPendingTexts);
   connect(live_.get(), &LiveController::beaconsArrived, this, &MainWindow::showLiveBeacons);
-  connect(live_.get(), &LiveController::chartDue, this, &MainWindow::drawChart);
+  // New beacons leave a zoomed view where the user put it.
+  connect(live_.get(), &LiveController::chartDue, this, [this] { drawChart(ChartView::Kept); });
   connect(live_.get(), &LiveController::runningChanged, this, &MainWindow::showLiveRunning);
 }
 

@@ -26,6 +26,7 @@
 #include "sources/live_session.h"
 #include "viewer/chart_window.h"
 #include "viewer/connect_dialog.h"
+#include "viewer/custom_plot.h"
 #include "viewer/frame_window.h"
 #include "viewer/messages_window.h"
 #include "viewer/passes_window.h"
@@ -291,6 +292,39 @@ TEST_F(WindowLiveTest, TheChartWindowFollowsTheStream) {
   EXPECT_EQ(scroll()->value(), 1);
   EXPECT_EQ(chart.cursorBeacon(), 1);
   EXPECT_EQ(form->chart().pointCount(), 6);
+  form->menus().disconnectAction->trigger();
+}
+
+// New beacons leave a zoomed chart where the user put it, in both charts;
+// a chart of the whole series grows with the stream.
+TEST_F(WindowLiveTest, AZoomedChartStaysWhereItIsAsBeaconsArrive) {
+  form->menus().chartWindowAction->trigger();
+  HistoryChart& other = form->chartWindow()->chart();
+  connectToServer(path(QStringLiteral("pass.kss")));
+  server.send(test::captureBytes(20, 1), 50);
+  ASSERT_TRUE(recordsArrive(20));
+  ASSERT_TRUE(waitUntil([&] { return form->chart().pointCount() == 20; }));
+  scroll()->setValue(8);  // no longer following the newest
+  const QCPRange zoomed(4.5, 12.5);
+  form->chart().showKeyRange(zoomed);
+  other.showKeyRange(zoomed);
+
+  server.send(test::captureBytes(5, 21), 50);
+  ASSERT_TRUE(recordsArrive(25));
+  ASSERT_TRUE(waitUntil([&] { return form->chart().pointCount() == 25; }));
+  for (HistoryChart* chart : {&form->chart(), &other}) {
+    EXPECT_EQ(chart->plot()->xAxis->range(), zoomed);
+    EXPECT_EQ(chart->beaconsInView().front(), 5);
+    EXPECT_EQ(chart->beaconsInView().back(), 12);
+  }
+
+  form->chart().resetView();
+  other.resetView();
+  server.send(test::captureBytes(5, 26), 50);
+  ASSERT_TRUE(recordsArrive(30));
+  ASSERT_TRUE(waitUntil([&] { return form->chart().pointCount() == 30; }));
+  for (HistoryChart* chart : {&form->chart(), &other})
+    EXPECT_EQ(chart->plot()->xAxis->range(), QCPRange(0.5, 30.5));
   form->menus().disconnectAction->trigger();
 }
 
