@@ -426,7 +426,7 @@ TEST_F(ElementFile, ReadsASmallFile) {
   EXPECT_EQ(readElementFile(dir_).error, "not a regular file");
 }
 
-TEST_F(ElementFile, RefusesAHugeFileUnreadAndBinaryJunkAtItsFirstBlock) {
+TEST_F(ElementFile, RefusesAHugeFileUnreadAndBinaryJunk) {
   // 100 MB of holes: reading it all would take long and 100 MB of memory.
   const std::filesystem::path huge = write("huge.tle", lines({kIssLine1, kIssLine2}));
   std::filesystem::resize_file(huge, 100'000'000);
