@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How long the history chart takes to redraw a full load: a draw of one or
 // six series and one immediate replot at the window's chart size and at
-// that of a chart window maximised on a 1920 x 1080 screen, bars and line.
+// that of a chart window maximised on a 1920 x 1080 screen, bars and line;
+// with limits, their lines and the points beyond red drawn too.
 #include <cstdio>
 #include <vector>
 
@@ -41,6 +42,14 @@ void fillStore(kwel::RecordStore& store) {
 // temperature: four units, the right axis in use.
 const std::vector<int> kSixRows{19, 22, 20, 100, 102, 21};
 
+// Limits on every charted row: about one value in ten beyond each red
+// limit, as many again beyond each yellow one.
+kwel::LimitSet chartedLimits() {
+  kwel::LimitSet limits;
+  for (const int row : kSixRows) limits.set(row, {0.5, 1.0, 4.0, 4.5});
+  return limits;
+}
+
 void BM_DrawHistoryChart(benchmark::State& state) {
   const bool bars = state.range(0) != 0;
   kwel::ChartRequest request;
@@ -53,6 +62,7 @@ void BM_DrawHistoryChart(benchmark::State& state) {
     chart.resize(kMaximisedWidth, kMaximisedHeight);
   else
     chart.resize(kChartWidth, kChartHeight);
+  if (state.range(3) != 0) chart.setLimits(chartedLimits());
   chart.show();
   QCoreApplication::processEvents();
   for (auto _ : state) {
@@ -66,13 +76,17 @@ void BM_DrawHistoryChart(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * store.recordCount());
 }
 BENCHMARK(BM_DrawHistoryChart)
-    ->ArgNames({"bars", "series", "maximised"})
-    ->Args({1, 1, 0})
-    ->Args({0, 1, 0})
-    ->Args({1, 6, 0})
-    ->Args({0, 6, 0})
-    ->Args({1, 6, 1})
-    ->Args({0, 6, 1})
+    ->ArgNames({"bars", "series", "maximised", "limits"})
+    ->Args({1, 1, 0, 0})
+    ->Args({0, 1, 0, 0})
+    ->Args({1, 6, 0, 0})
+    ->Args({0, 6, 0, 0})
+    ->Args({1, 6, 0, 1})
+    ->Args({0, 6, 0, 1})
+    ->Args({1, 6, 1, 0})
+    ->Args({0, 6, 1, 0})
+    ->Args({1, 6, 1, 1})
+    ->Args({0, 6, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

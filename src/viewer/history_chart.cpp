@@ -77,6 +77,18 @@ constexpr double kBarWidth = 0.8;
 constexpr double kOutlinedBarPixels = 4;
 // Points of a line get dots once they are this far apart.
 constexpr double kDotSpacingPixels = 8;
+// A point beyond red: a disc 5 pixels across.
+QPixmap redDot() {
+  constexpr int kSize = 5;
+  QPixmap dot(kSize, kSize);
+  dot.fill(Qt::transparent);
+  QPainter painter(&dot);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(kLimitRedLine);
+  painter.drawEllipse(QRectF(0, 0, kSize, kSize));
+  return dot;
+}
 // The layer above the points: pass marks, limit lines, red dots.
 const QString kMarksLayer = QStringLiteral("marks");
 // QCustomPlot lays out the axes before it knows how wide the plot area will
@@ -782,7 +794,8 @@ void HistoryChart::makeRedPlottable(std::size_t index) {
     } else {
       // Dots over the line or the scatter, wherever the points are.
       graph->setLineStyle(QCPGraph::lsNone);
-      graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, kLimitRedLine, 5));
+      // A disc painted once: thousands of ellipses are a chart's slowest part.
+      graph->setScatterStyle(QCPScatterStyle(redDot()));
       graph->setPen(QPen(kLimitRedLine));
       graph->setLayer(kMarksLayer);
     }

@@ -292,7 +292,11 @@ TEST_F(WindowLimitsTest, TheChartDrawsTheLimitsAndTheBeaconsBeyondRedInRed) {
   auto* dots = qobject_cast<QCPGraph*>(chart.redPlottable(0));
   ASSERT_NE(dots, nullptr);
   EXPECT_EQ(dots->lineStyle(), QCPGraph::lsNone);
-  EXPECT_EQ(dots->scatterStyle().shape(), QCPScatterStyle::ssDisc);
+  // Red discs, painted once.
+  ASSERT_EQ(dots->scatterStyle().shape(), QCPScatterStyle::ssPixmap);
+  const QImage dot = dots->scatterStyle().pixmap().toImage();
+  EXPECT_EQ(dot.pixelColor(dot.width() / 2, dot.height() / 2), QColor(0xD0, 0x00, 0x00));
+  EXPECT_LT(dot.pixelColor(0, 0).alpha(), 128);  // round, not square
   EXPECT_EQ(chart.plot()->plottable(0)->interface1D()->dataCount(), 24);
 
   // Against El (12.5 for every beacon): the same beacons' points.
