@@ -89,6 +89,16 @@ struct TrafficRates {
 constexpr TrafficRates kSampleTraffic{0.10, 0.01, 0.01, 0.03, 160};
 constexpr TrafficRates kStressTraffic{0.02, 0.005, 0.025, 0.01, 300};
 
+// The draws in a fixed order (the last parameter's first, the order the
+// bundled samples were made in): arguments of one call are evaluated in an
+// order each compiler picks.
+OrbitLighting tumblingLighting(std::int64_t dayStartMs, RandomSource& random, const SkyTrack* sky) {
+  const double periodSeconds = random.uniform(120, 240);
+  const double axisTilt = random.uniform(20, 70);
+  const double axisAzimuth = random.uniform(0, 360);
+  return OrbitLighting(dayStartMs, axisAzimuth, axisTilt, periodSeconds, sky);
+}
+
 class CaptureRun {
  public:
   CaptureRun(const CaptureOptions& options, CaptureSink& sink)
@@ -96,8 +106,7 @@ class CaptureRun {
         sink_(sink),
         random_(options.seed),
         dayStartMs_(presetStartMs(options.preset)),
-        lighting_(dayStartMs_, random_.uniform(0, 360), random_.uniform(20, 70),
-                  random_.uniform(120, 240), options.sky),
+        lighting_(tumblingLighting(dayStartMs_, random_, options.sky)),
         schedule_(options.sky != nullptr
                       ? PassSchedule(options.preset, *options.sky,
                                      options.startMs.value_or(dayStartMs_), random_)

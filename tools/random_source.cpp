@@ -40,7 +40,13 @@ std::uint64_t RandomSource::below(std::uint64_t count) {
 
 double RandomSource::noise(double sigma) {
   // Four uniforms have variance 4/12; scale that to sigma^2.
-  const double sum = uniform() + uniform() + uniform() + uniform() - 2.0;
+  // One draw after the other: the operands of + come in an order of the
+  // compiler's choosing.
+  double sum = uniform();
+  sum += uniform();
+  sum += uniform();
+  sum += uniform();
+  sum -= 2.0;
   return sum * 1.7320508075688772 * sigma;
 }
 

@@ -201,8 +201,11 @@ void SatelliteModel::step(double seconds) {
   // Stations elsewhere on the ground, out of our station's sight.
   if (random_.chance(seconds / 1500)) {
     const std::string& call = knownCalls_[random_.below(knownCalls_.size())];
-    hear(call, -92 - static_cast<int>(random_.below(28)), timeMs_, random_.chance(0.6),
-         40 + random_.below(60));
+    // One draw after the other, in the order the bundled samples were made in.
+    const std::size_t bytes = 40 + random_.below(60);
+    const bool digipeated = random_.chance(0.6);
+    const int rssi = -92 - static_cast<int>(random_.below(28));
+    hear(call, rssi, timeMs_, digipeated, bytes);
   }
 }
 
