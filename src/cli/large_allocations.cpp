@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__linux__) && !defined(KWEL_ADDRESS_SANITIZER) && !defined(__SANITIZE_ADDRESS__)
 #include <sys/mman.h>
 
 namespace {

@@ -244,7 +244,7 @@ TEST(KwelDecodeOutlets, APcapOfACaptureLargerThanMemory) {
   const QString pcap = dir.filePath(QStringLiteral("huge.pcap"));
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KWEL_ADDRESS_SANITIZER)
   // The sanitizer reserves far more address space than it uses, so the
   // limit is on what may be allocated.
   environment.insert(QStringLiteral("ASAN_OPTIONS"),
