@@ -90,8 +90,8 @@ TEST(NetworkLines, MalformedLinesAreSkippedAndCounted) {
       "2014-01-19 10:54:15.000000000000000000000000000000000000000|AB",  // longer than any time
       "timestamp|frame",            // column names, but not on the first line
       " 2014-01-19 10:54:15|ABCD",  // indented
-      "2014-01-19 10:54:15|AB\xC0"
-      "CD",        // a FEND byte in the text
+      ("2014-01-19 10:54:15|AB\xC0"
+       "CD"),      // a FEND byte in the text
       "\xEF\xBB",  // half a byte order mark, not at the start
       "x",
   };
