@@ -8,8 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
+#include <utility>
 
 namespace kwel::generator {
 namespace {
@@ -46,10 +46,12 @@ Audio audioOf(CapturePreset preset, bool realTime, int passes) {
   generateCapture(options, sink);
   EXPECT_TRUE(sink.finish());
   EXPECT_TRUE(wav.close());
+  // Read in one go: a pass in real time is some 80 MB.
+  std::string file(std::filesystem::file_size(path), '\0');
   std::ifstream in(path, std::ios::binary);
-  Audio audio{sink.framesWritten(),
-              sink.seconds(),
-              {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}};
+  in.read(file.data(), static_cast<std::streamsize>(file.size()));
+  EXPECT_EQ(in.gcount(), static_cast<std::streamsize>(file.size()));
+  Audio audio{sink.framesWritten(), sink.seconds(), std::move(file)};
   std::filesystem::remove(path);
   return audio;
 }
