@@ -12,7 +12,6 @@
 namespace kwel::generator {
 
 namespace {
-constexpr double kDegree = std::numbers::pi / 180;
 constexpr std::array<double, 3> kSunInertial{0.48, 0.81, 0.34};
 
 double dot(const std::array<double, 3>& a, const std::array<double, 3>& b) {

@@ -16,7 +16,6 @@ namespace {
 
 constexpr double kEarthRadiusKm = 6371;
 constexpr double kRatio = kEarthRadiusKm / (kEarthRadiusKm + kOrbitHeightKm);
-constexpr double kDegree = std::numbers::pi / 180;
 constexpr double kOrbitRateDegPerMs = 360.0 / (kOrbitPeriodSeconds * 1000);
 
 // Central angle at which the satellite stands at this elevation.

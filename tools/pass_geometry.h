@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 namespace kwel::generator {
 
+inline constexpr double kDegree = std::numbers::pi / 180;  // in radians
 inline constexpr double kOrbitHeightKm = 500;
 // Period of a circular orbit at that height, in seconds.
 inline constexpr double kOrbitPeriodSeconds = 5668;

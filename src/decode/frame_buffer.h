@@ -19,6 +19,8 @@ inline constexpr std::uint8_t kFend = 0xC0;
 inline constexpr std::uint8_t kFesc = 0xDB;
 inline constexpr std::uint8_t kTfend = 0xDC;
 inline constexpr std::uint8_t kTfesc = 0xDD;
+// The command byte of the ground station's own frames (stamps, times).
+inline constexpr std::uint8_t kStationCommand = 9;
 
 struct FrameBuffer {
   // bytes[0] is position 1, the KISS command byte. Every position this frame

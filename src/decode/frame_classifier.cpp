@@ -14,7 +14,6 @@
 namespace kwel {
 namespace {
 
-constexpr std::uint8_t kStationCommand = 9;
 constexpr std::string_view kSatelliteCall = "QB7TRW-1";
 constexpr int kSourceCallPosition = 9;  // six address characters, then the SSID byte
 constexpr int kSourceSsidPosition = 15;

@@ -11,8 +11,6 @@
 namespace kwel {
 namespace {
 
-constexpr std::uint8_t kStationCommand = 9;
-
 // A data frame: port number in the high nibble, command 0 in the low one.
 bool isRadioFrame(std::uint8_t command) {
   return (command & 0x0F) == 0;

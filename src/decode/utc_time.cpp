@@ -7,7 +7,6 @@ namespace kwel {
 namespace {
 
 constexpr std::int64_t kMsPerSecond = 1000;
-constexpr std::int64_t kMsPerDay = 86400 * kMsPerSecond;
 
 struct Civil {
   int year, month, day, hour, minute, second, millisecond;

@@ -26,6 +26,8 @@ std::optional<std::int64_t> networkLineTimeMs(std::string_view text);
 std::optional<std::int64_t> isoTimeMs(std::string_view text);
 
 // Lengths of the texts the writers below produce.
+inline constexpr std::int64_t kMsPerDay = 86'400'000;
+
 inline constexpr int kStampTextLength = 27;   // "YYYY-MM-DD HH:MM:SS.mmm UTC"
 inline constexpr int kIsoMillisLength = 24;   // "YYYY-MM-DDTHH:MM:SS.mmmZ"
 inline constexpr int kIsoSecondsLength = 20;  // "YYYY-MM-DDTHH:MM:SSZ"

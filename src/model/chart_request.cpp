@@ -8,6 +8,7 @@
 
 #include "decode/parameter_columns.h"
 #include "model/display_formats.h"
+#include "model/latin1_text.h"
 
 namespace kwel {
 
@@ -18,10 +19,6 @@ const QString kRowsKey = QStringLiteral("chart/parameters");
 const QString kBarsKey = QStringLiteral("chart/bars");
 const QString kXKey = QStringLiteral("chart/x");
 const QString kNormaliseKey = QStringLiteral("chart/normalise");
-
-QString latin1(std::string_view text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString columnName(int row) {
   return latin1(kParameterColumns[static_cast<std::size_t>(row)]);

@@ -11,6 +11,7 @@
 #include "model/chart_time_axis.h"
 #include "model/counted_text.h"
 #include "model/display_formats.h"
+#include "model/latin1_text.h"
 #include "model/parameter_panel.h"
 
 namespace kwel {
@@ -65,8 +66,8 @@ namespace {
 ChartSeries describedSeries(int parameter) {
   ChartSeries series;
   const ParameterDef& def = kParameterTable[static_cast<std::size_t>(parameter)];
-  series.unit = QString::fromLatin1(def.unit.data(), static_cast<qsizetype>(def.unit.size()));
-  series.name = QString::fromLatin1(def.name.data(), static_cast<qsizetype>(def.name.size()));
+  series.unit = latin1(def.unit);
+  series.name = latin1(def.name);
   series.heading = nameWithUnit(series.name, series.unit);
   series.display = def.display;
   series.angle = series.unit == u"deg";

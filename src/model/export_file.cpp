@@ -39,8 +39,6 @@ bool isSeparator(QChar c) {
 
 #ifndef _WIN32
 
-// As many as the kernel follows before it gives up with ELOOP.
-constexpr int kMaxLinks = 40;
 // Of the target's name in the temporary's, so that it stays within NAME_MAX.
 constexpr qsizetype kNameBytesInTemporary = 200;
 constexpr int kTemporaryNameAttempts = 100;

@@ -13,9 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// As many as the kernel follows before it gives up with ELOOP.
-constexpr int kMaxLinks = 40;
-
 // A link that points nowhere leads to the name a write would create.
 fs::path afterDanglingLinks(fs::path name) {
   for (int hop = 0; hop < kMaxLinks; ++hop) {

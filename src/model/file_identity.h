@@ -12,6 +12,10 @@
 
 namespace kwel {
 
+// Symbolic links followed in a row: as many as the kernel follows before it
+// gives up with ELOOP.
+inline constexpr int kMaxLinks = 40;
+
 class FileIdentity {
  public:
   // The file path leads to after its links. A name not yet taken is known

@@ -19,7 +19,6 @@ namespace kwel {
 
 namespace {
 
-constexpr std::int64_t kMsPerDay = 86'400'000;
 // A beacon this far or further from the time asked for is said to be.
 constexpr std::int64_t kNotedDistanceMs = 60'000;
 // A pasted page is quoted by its beginning only.

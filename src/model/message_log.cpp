@@ -3,15 +3,9 @@
 #include "model/message_log.h"
 
 #include "model/control_characters.h"
+#include "model/latin1_text.h"
 
 namespace kwel {
-namespace {
-
-QString latin1(std::string_view text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 QString sentMessageText(std::string_view bytes) {
   return withControlsAs(latin1(bytes), QChar::ReplacementCharacter);

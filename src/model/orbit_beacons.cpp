@@ -13,7 +13,6 @@
 namespace kwel {
 namespace {
 
-constexpr double kMsPerDay = 24.0 * 3600 * 1000;
 constexpr std::int64_t kLoadPassMarginMs = 3600 * 1000;
 
 void setStationValues(TelemetryRecord& record, const SkyPosition& position) {

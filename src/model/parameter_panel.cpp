@@ -5,15 +5,9 @@
 #include <utility>
 
 #include "model/display_formats.h"
+#include "model/latin1_text.h"
 
 namespace kwel {
-namespace {
-
-QString latin1(std::string_view text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 ParameterPanel::ParameterPanel(QLocale locale) : locale_(std::move(locale)) {
   // Before the names are filled in, only the station rows carry theirs; the

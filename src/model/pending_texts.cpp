@@ -2,15 +2,9 @@
 // The reader's texts held until the window shows them.
 #include "model/pending_texts.h"
 
+#include "model/latin1_text.h"
+
 namespace kwel {
-
-namespace {
-
-QString latin1(std::string_view text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 void PendingTexts::onStationStamp(std::string_view stampText) {
   stamp_.assign(stampText);

@@ -10,7 +10,6 @@ namespace kwel {
 
 namespace {
 
-constexpr double kMsPerDay = 24.0 * 3600 * 1000;
 // A pass in progress began at most this long ago.
 constexpr std::int64_t kLongestPassMs = 3 * 3600 * 1000;
 

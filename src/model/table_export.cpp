@@ -7,6 +7,7 @@
 #include "decode/parameter_columns.h"
 #include "decode/utc_time.h"
 #include "model/export_file.h"
+#include "model/latin1_text.h"
 #include "model/output_text.h"
 
 namespace kwel {
@@ -97,7 +98,7 @@ QStringList tableColumns() {
     if (column == kOriginColumnAfter) columns.append(QStringLiteral("station_values"));
     const int row = kColumnOrder[column];
     const std::string_view name = kParameterColumns[static_cast<std::size_t>(row)];
-    columns.append(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    columns.append(latin1(name));
   }
   return columns;
 }

@@ -7,17 +7,12 @@
 #include <charconv>
 #include <cmath>
 
+#include "orbit/element_fields.h"
+
 namespace kwel {
 namespace {
 
 constexpr std::string_view kForm = "LAT,LON[,ALT_M] or a Maidenhead locator[,ALT_M]";
-
-std::string_view trimmed(std::string_view text) {
-  const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // A finite decimal number and nothing else; from_chars takes neither a '+'
 // nor a locale, and would take "nan" and "inf", which are refused here.
@@ -119,7 +114,7 @@ StationReading readStation(std::string_view text) {
   for (std::string_view rest = text;;) {
     const std::size_t comma = rest.find(',');
     if (count == parts.size()) return failure("too many commas: expected " + std::string(kForm));
-    parts[count++] = trimmed(rest.substr(0, comma));
+    parts[count++] = element_fields::trimmed(rest.substr(0, comma));
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }
@@ -137,7 +132,8 @@ StationReading readStation(std::string_view text) {
     if (!error && count == 2) error = readAltitude(parts[1], station);
   } else {
     if (count < 2) {
-      return failure(quoted(trimmed(text)) + " has no longitude: expected " + std::string(kForm));
+      return failure(quoted(element_fields::trimmed(text)) + " has no longitude: expected " +
+                     std::string(kForm));
     }
     error = readDegrees(parts[0], parts[1], station);
     if (!error && count == 3) error = readAltitude(parts[2], station);
