@@ -20,7 +20,16 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 endif
-RELEASE_CONFIG = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DKWEL_WERROR=ON $(CACHE_CONFIG)
+# Ninja keeps both cores busy across targets: a library's dependents compile
+# while it links.
+RELEASE_CONFIG = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DKWEL_WERROR=ON \
+  -DKWEL_UNITY_BUILD=ON $(CACHE_CONFIG)
+# A tree that an earlier version of this file configured with another
+# generator starts afresh, rather than stopping the build.
+define fresh_unless_ninja
+	@if [ -f $(1)/CMakeCache.txt ] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' $(1)/CMakeCache.txt; then \
+	  echo "$(1): configured with another generator, built afresh"; rm -rf $(1); fi
+endef
 # Every C++ file of the project, for format-check.
 CXX_SOURCES = $(shell find src tests tools bench fuzz -name '*.cpp' -o -name '*.h' | sort)
 
@@ -32,6 +41,7 @@ deps:
 	@scripts/install-deps
 
 build: deps
+	$(call fresh_unless_ninja,$(BUILD))
 	cmake -S . -B $(BUILD) $(RELEASE_CONFIG)
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -45,11 +55,15 @@ package: build
 
 # Tests build with AddressSanitizer and UndefinedBehaviorSanitizer, off-screen,
 # with line tables only: what the sanitizers' reports need, at two thirds of
-# the compile time of full debugging information.
+# the compile time of full debugging information. They build with clang,
+# which compiles them in half the time GCC takes, while the release build
+# stays with GCC: two compilers' warnings on every change.
 # The package test installs the release build's package into a temporary root.
 test: deps package
-	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKWEL_SANITIZE=ON \
-	  -DKWEL_WERROR=ON $(CACHE_CONFIG) -DKWEL_TEST_PACKAGE_DIR=$(abspath $(BUILD))
+	$(call fresh_unless_ninja,$(TEST_BUILD))
+	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKWEL_SANITIZE=ON -DKWEL_WERROR=ON $(CACHE_CONFIG) \
+	  -DKWEL_TEST_PACKAGE_DIR=$(abspath $(BUILD))
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp \
@@ -57,6 +71,7 @@ test: deps package
 	  ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS)
 
 bench: deps
+	$(call fresh_unless_ninja,$(BUILD))
 	cmake -S . -B $(BUILD) $(RELEASE_CONFIG) -DKWEL_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	bench/run-benchmarks $(BUILD)
