@@ -24,6 +24,7 @@
 #include "model/chart_time_axis.h"
 #include "model/chart_values.h"
 #include "model/display_formats.h"
+#include "model/latin1_text.h"
 #include "model/parameter_panel.h"
 #include "viewer/custom_plot.h"
 #include "viewer/dense_lines.h"
@@ -393,8 +394,7 @@ void HistoryChart::fillAgainstMenu() {
   // against.
   const auto add = [this](int row) {
     const ParameterDef& def = kParameterTable[static_cast<std::size_t>(row)];
-    QAction* action = againstMenu_->addAction(
-        QString::fromLatin1(def.name.data(), static_cast<qsizetype>(def.name.size())));
+    QAction* action = againstMenu_->addAction(latin1(def.name));
     action->setCheckable(true);
     action->setData(row);
     connect(action, &QAction::triggered, this, [this, row] {
