@@ -21,9 +21,14 @@ export CCACHE_NOHASHDIR := 1
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 endif
 # Ninja keeps both cores busy across targets: a library's dependents compile
-# while it links.
-RELEASE_CONFIG = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DKWEL_WERROR=ON \
-  -DKWEL_UNITY_BUILD=ON $(CACHE_CONFIG)
+# while it links. Line tables only, as in the test tree: backtraces keep their
+# files and lines at four fifths of the compile time of full debugging
+# information, which the package strips anyway.
+RELEASE_CONFIG = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo '-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG' \
+  -DBUILD_TESTING=OFF -DKWEL_WERROR=ON -DKWEL_UNITY_BUILD=ON $(CACHE_CONFIG)
+# The generator, the pacer and the icon renderer, which the release tree
+# builds only on demand (the test tree builds them with the tests).
+TOOLS = kwel-make-capture kwel-pace kwel-render-icons
 # A tree that an earlier version of this file configured with another
 # generator starts afresh, rather than stopping the build.
 define fresh_unless_ninja
@@ -33,7 +38,7 @@ endef
 # Every C++ file of the project, for format-check.
 CXX_SOURCES = $(shell find src tests tools bench fuzz -name '*.cpp' -o -name '*.h' | sort)
 
-.PHONY: all deps build run test package bench fuzz live-demo samples icons format-check clean
+.PHONY: all deps build tools run test package bench fuzz live-demo samples icons format-check clean
 
 all: build
 
@@ -44,6 +49,9 @@ build: deps
 	$(call fresh_unless_ninja,$(BUILD))
 	cmake -S . -B $(BUILD) $(RELEASE_CONFIG)
 	cmake --build $(BUILD) -j $(JOBS)
+
+tools: build
+	cmake --build $(BUILD) -j $(JOBS) --target $(TOOLS)
 
 run: build
 	$(BUILD)/src/app/kwel-viewer $(SAMPLE)
@@ -57,12 +65,14 @@ package: build
 # with line tables only: what the sanitizers' reports need, at two thirds of
 # the compile time of full debugging information. They build with clang,
 # which compiles them in half the time GCC takes, while the release build
-# stays with GCC: two compilers' warnings on every change.
+# stays with GCC: two compilers' warnings on every change. src/ builds in
+# batches here too (a fifth less time from scratch; an edit recompiles its
+# batch, a second or two more than the file alone).
 # The package test installs the release build's package into a temporary root.
 test: deps package
 	$(call fresh_unless_ninja,$(TEST_BUILD))
 	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKWEL_SANITIZE=ON -DKWEL_WERROR=ON $(CACHE_CONFIG) \
+	  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKWEL_SANITIZE=ON -DKWEL_WERROR=ON -DKWEL_UNITY_BUILD=ON $(CACHE_CONFIG) \
 	  -DKWEL_TEST_PACKAGE_DIR=$(abspath $(BUILD))
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
@@ -73,7 +83,7 @@ test: deps package
 bench: deps
 	$(call fresh_unless_ninja,$(BUILD))
 	cmake -S . -B $(BUILD) $(RELEASE_CONFIG) -DKWEL_BENCH=ON
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target all kwel-make-capture
 	bench/run-benchmarks $(BUILD)
 
 # The readers of outside input under libFuzzer (clang only), one target
@@ -106,19 +116,19 @@ fuzz: deps
 
 # The first pass of the one-day sample through the software TNC direwolf at
 # the radio's real speed, and the viewer connected to it (scripts/live-demo).
-live-demo: build
+live-demo: tools
 	scripts/live-demo $(BUILD)
 
 # Rewrites the bundled sample captures with the generator; the SDR-stamped
 # pass is a real pass of the bundled elements over the locator JO62qm.
-samples: build
+samples: tools
 	$(BUILD)/tools/kwel-make-capture --preset one-pass --out samples/one-pass.kss
 	$(BUILD)/tools/kwel-make-capture --preset one-day --out samples/one-day.kss
 	$(BUILD)/tools/kwel-make-capture --preset sdr-pass --tle samples/kwel.tle --station JO62qm \
 	  --out samples/sdr-pass.kss
 
 # Renders the installed icon files again from the drawing in src/viewer/app_icon.cpp.
-icons: build
+icons: tools
 	QT_QPA_PLATFORM=offscreen $(BUILD)/tools/kwel-render-icons data/icons
 
 # Also: every C++ file states its licence in its first line.
