@@ -51,7 +51,8 @@ class DirewolfTnc {
  public:
   static constexpr quint16 kKissPort = 8001;
 
-  explicit DirewolfTnc(const QTemporaryDir& folder) {
+  explicit DirewolfTnc(const QTemporaryDir& folder)
+      : log_(folder.filePath(QStringLiteral("direwolf.log"))) {
     const QString config = folder.filePath(QStringLiteral("direwolf.conf"));
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly)) return;
@@ -59,7 +60,7 @@ class DirewolfTnc {
     file.write(QStringLiteral("KISSPORT %1\n").arg(kKissPort).toLatin1());
     file.close();
     process_.setWorkingDirectory(folder.path());
-    process_.setStandardOutputFile(folder.filePath(QStringLiteral("direwolf.log")));
+    process_.setStandardOutputFile(log_);
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.start(QStringLiteral("direwolf"), {QStringLiteral("-c"), config, QStringLiteral("-t"),
                                                 QStringLiteral("0"), QStringLiteral("-")});
@@ -80,16 +81,28 @@ class DirewolfTnc {
            }) &&
            process_.state() == QProcess::Running;
   }
-  // The audio on its standard input; it ends when the input does.
-  void play(const QByteArray& wav) {
-    process_.write(wav);
-    process_.closeWriteChannel();
+  // Waits until direwolf has taken `clients` connections besides the probe of
+  // listening(). A client's connection is complete before direwolf's own
+  // thread takes it up, and a frame decoded in between reaches nobody.
+  bool attached(int clients = 1) {
+    return waitUntil([&] {
+      QFile log(log_);
+      return log.open(QIODevice::ReadOnly) &&
+             log.readAll().count("Attached to KISS TCP client") >= clients + 1;
+    });
   }
-  bool finished() {
+  // The audio on its standard input, which stays open until endOfAudio().
+  void play(const QByteArray& wav) { process_.write(wav); }
+  // Ends its input. direwolf then exits at once, and its connections with it,
+  // maybe before it has sent the frames it decoded last: the tests end the
+  // audio once their client has every frame.
+  bool endOfAudio() {
+    process_.closeWriteChannel();
     return waitUntil([&] { return process_.state() == QProcess::NotRunning; }, 300000);
   }
 
  private:
+  QString log_;
   QProcess process_;
 };
 

@@ -2,8 +2,13 @@
 // End to end with a real TNC: generator -> audio -> direwolf -> KISS over
 // TCP -> kwel-decode --live. Every beacon arrives with the values of the
 // capture file, and the recording reads back as seen live.
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -34,6 +39,13 @@ QByteArray csvOf(const QString& capture) {
   process.start(kDecoder, {QStringLiteral("--csv"), QStringLiteral("-"), capture});
   process.waitForFinished(-1);
   return process.readAllStandardOutput();
+}
+
+std::size_t beaconsIn(const QString& capture) {
+  const QByteArray bytes = fileContents(capture);
+  return test::recordsOfFile({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                              static_cast<std::size_t>(bytes.size())})
+      .size();
 }
 
 // The first `fields` fields of each line: the beacon's own values, without
@@ -75,17 +87,31 @@ TEST(DirewolfLive, EveryBeaconArrivesWithTheValuesOfTheCaptureFile) {
     return log.contains("Connected to") || decoder.state() == QProcess::NotRunning;
   }));
   ASSERT_TRUE(log.contains("Connected to")) << log.toStdString();
+  ASSERT_TRUE(tnc.attached());
 
+  const QByteArray file = csvOf(capture);
+  EXPECT_GT(file.count('\n'), 20);
   tnc.play(fileContents(wav));
+  // The recording grows frame by frame as they arrive; it is read again
+  // whenever it has grown.
+  const std::size_t beacons = beaconsIn(capture);
+  qint64 recorded = 0;
+  waitUntil([&] {
+    if (QFileInfo(recording).size() == recorded) return false;
+    recorded = QFileInfo(recording).size();
+    return beaconsIn(recording) >= beacons;
+  });
   // The TNC ends at the end of its audio, and with it the connection.
-  ASSERT_TRUE(tnc.finished());
+  ASSERT_TRUE(tnc.endOfAudio());
   ASSERT_TRUE(waitUntil([&] { return decoder.state() == QProcess::NotRunning; }));
   EXPECT_EQ(decoder.exitCode(), 0) << (log + decoder.readAllStandardError()).toStdString();
 
   const QByteArray live = fileContents(csv);
-  const QByteArray file = csvOf(capture);
-  EXPECT_GT(file.count('\n'), 20);
-  EXPECT_EQ(leadingFields(live, 100), leadingFields(file, 100));
+  const QList<QByteArray> heard = leadingFields(live, 100);
+  const QList<QByteArray> sent = leadingFields(file, 100);
+  EXPECT_EQ(heard.size(), sent.size());
+  for (qsizetype i = 0; i < std::min(heard.size(), sent.size()); ++i)
+    ASSERT_EQ(heard[i].toStdString(), sent[i].toStdString()) << "line " << i + 1;
   // Reopened, the recording gives the same records, reception stamps included.
   EXPECT_EQ(csvOf(recording), live);
 }
@@ -108,8 +134,10 @@ TEST(DirewolfLive, TheWindowShowsEveryBeaconOfTheCaptureFile) {
   choice.recordingPath = folder.filePath(QStringLiteral("window.kss"));
   form.connectLive(choice);
   ASSERT_TRUE(waitUntil([&] { return form.liveSession()->isConnected(); }));
+  ASSERT_TRUE(tnc.attached());
   tnc.play(fileContents(wav));
-  ASSERT_TRUE(tnc.finished());
+  waitUntil([&] { return static_cast<std::size_t>(form.store().recordCount()) >= file.size(); });
+  ASSERT_TRUE(tnc.endOfAudio());
   ASSERT_TRUE(waitUntil([&] { return !form.liveSession()->isConnected(); }));
   form.menus().disconnectAction->trigger();
 

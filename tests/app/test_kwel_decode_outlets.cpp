@@ -593,9 +593,15 @@ TEST(KwelDecodeOutlets, InfluxDbGetsEveryPointItCanHoldAndTheRestIsCounted) {
                                .arg(february.size())));
   const int stored = store.recordCount() - cannotHold - static_cast<int>(february.size());
   EXPECT_TRUE(err.contains(QStringLiteral("%1 points sent to InfluxDB").arg(stored)));
-  const QJsonArray count = firstSeries(influx.query(
-      QStringLiteral(R"(SELECT count("-Z SolarVolt") FROM kwel)"), QStringLiteral("kwel")));
-  EXPECT_EQ(count[0][1].toInt(), stored);
+  // influxd answers a partial write as soon as one shard refuses its points,
+  // while it may still be writing the batch's points of other shards.
+  const auto storedCount = [&influx] {
+    return firstSeries(influx.query(QStringLiteral(R"(SELECT count("-Z SolarVolt") FROM kwel)"),
+                                    QStringLiteral("kwel")))[0][1]
+        .toInt();
+  };
+  test::waitUntil([&] { return storedCount() >= stored; }, 10000);
+  EXPECT_EQ(storedCount(), stored);
   const QJsonArray first = firstSeries(influx.query(
       QStringLiteral(R"(SELECT "-Z SolarVolt" FROM kwel LIMIT 1)"), QStringLiteral("kwel")));
   EXPECT_EQ(first[0][0].toInteger(), pointTimeMs(*store.recordAt(1)));
