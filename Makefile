@@ -3,6 +3,9 @@
 # Each installs what is missing, configures and builds, then does its job.
 
 JOBS       ?= $(shell nproc)
+# Tests spend part of their time waiting on their peers, timers and child
+# processes: one test more than there are cores fills those gaps.
+TEST_JOBS  ?= $(shell echo $$(($(JOBS) + 1)))
 BUILD      ?= build
 TEST_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -23,9 +26,11 @@ endif
 # Ninja keeps both cores busy across targets: a library's dependents compile
 # while it links. Line tables only, as in the test tree: backtraces keep their
 # files and lines at four fifths of the compile time of full debugging
-# information, which the package strips anyway.
+# information, which the package strips anyway. No precompiled headers in
+# this tree: a batch reads its headers once anyway, and GCC's precompiled
+# copy (18 s for the viewer's) held the viewer's batches back.
 RELEASE_CONFIG = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo '-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG' \
-  -DBUILD_TESTING=OFF -DKWEL_WERROR=ON -DKWEL_UNITY_BUILD=ON $(CACHE_CONFIG)
+  -DBUILD_TESTING=OFF -DKWEL_WERROR=ON -DKWEL_UNITY_BUILD=ON -DKWEL_PRECOMPILED_HEADERS=OFF $(CACHE_CONFIG)
 # The generator, the pacer and the icon renderer, which the release tree
 # builds only on demand (the test tree builds them with the tests).
 TOOLS = kwel-make-capture kwel-pace kwel-render-icons
@@ -78,7 +83,7 @@ test: deps package
 	QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS)
+	  ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(TEST_JOBS)
 
 bench: deps
 	$(call fresh_unless_ninja,$(BUILD))
