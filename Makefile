@@ -31,9 +31,6 @@ endif
 # copy (18 s for the viewer's) held the viewer's batches back.
 RELEASE_CONFIG = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo '-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG' \
   -DBUILD_TESTING=OFF -DKWEL_WERROR=ON -DKWEL_UNITY_BUILD=ON -DKWEL_PRECOMPILED_HEADERS=OFF $(CACHE_CONFIG)
-# The generator, the pacer and the icon renderer, which the release tree
-# builds only on demand (the test tree builds them with the tests).
-TOOLS = kwel-make-capture kwel-pace kwel-render-icons
 # A tree that an earlier version of this file configured with another
 # generator starts afresh, rather than stopping the build.
 define fresh_unless_ninja
@@ -55,8 +52,10 @@ build: deps
 	cmake -S . -B $(BUILD) $(RELEASE_CONFIG)
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The generator, the pacer and the icon renderer, which the release tree
+# builds only on demand (the test tree builds them with the tests).
 tools: build
-	cmake --build $(BUILD) -j $(JOBS) --target $(TOOLS)
+	cmake --build $(BUILD) -j $(JOBS) --target kwel_tools
 
 run: build
 	$(BUILD)/src/app/kwel-viewer $(SAMPLE)

@@ -81,14 +81,15 @@ class DirewolfTnc {
            }) &&
            process_.state() == QProcess::Running;
   }
-  // Waits until direwolf has taken `clients` connections besides the probe of
-  // listening(). A client's connection is complete before direwolf's own
-  // thread takes it up, and a frame decoded in between reaches nobody.
-  bool attached(int clients = 1) {
+  // Waits until direwolf has taken up the test's connection, its second after
+  // the probe of listening(). A client's connection is complete before
+  // direwolf's own thread takes it up, and a frame decoded in between
+  // reaches nobody.
+  bool attached() {
     return waitUntil([&] {
       QFile log(log_);
       return log.open(QIODevice::ReadOnly) &&
-             log.readAll().count("Attached to KISS TCP client") >= clients + 1;
+             log.readAll().count("Attached to KISS TCP client") >= 2;
     });
   }
   // The audio on its standard input, which stays open until endOfAudio().

@@ -97,8 +97,9 @@ TEST(DirewolfLive, EveryBeaconArrivesWithTheValuesOfTheCaptureFile) {
   const std::size_t beacons = beaconsIn(capture);
   qint64 recorded = 0;
   waitUntil([&] {
-    if (QFileInfo(recording).size() == recorded) return false;
-    recorded = QFileInfo(recording).size();
+    const qint64 size = QFileInfo(recording).size();
+    if (size == recorded) return false;
+    recorded = size;
     return beaconsIn(recording) >= beacons;
   });
   // The TNC ends at the end of its audio, and with it the connection.
