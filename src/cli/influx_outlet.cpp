@@ -32,9 +32,12 @@ bool reportInflux(const QUrl& url, const SendOutcome& sent, std::int64_t count) 
                    .arg(count));
     return false;
   }
-  printTo(stderr, QStringLiteral("%1 points sent to InfluxDB at %2\n")
+  const QString redirected = sent.redirectedTo.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral(" (redirected to %1)").arg(sent.redirectedTo);
+  printTo(stderr, QStringLiteral("%1 points sent to InfluxDB at %2%3\n")
                       .arg(sent.acknowledged)
-                      .arg(influxServerName(url)));
+                      .arg(influxServerName(url), redirected));
   return sent.leftOut == 0 && sent.dropped == 0;
 }
 

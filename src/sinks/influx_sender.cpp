@@ -3,13 +3,13 @@
 #include "sinks/influx_sender.h"
 
 #include <charconv>
+#include <optional>
 
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QUrlQuery>
 
 #include "sinks/url_secrets.h"
 
@@ -61,15 +61,28 @@ QString sizeText(qint64 bytes) {
   return QStringLiteral("%1 bytes").arg(QLocale(QLocale::English).toString(bytes));
 }
 
+// A 307 or 308's target, or nothing when the answer names none.
+std::optional<QUrl> redirectTarget(const QUrl& from, const QByteArray& location) {
+  if (location.isEmpty()) return std::nullopt;
+  // Strict, as the URL given: a malformed reference is not mended into one.
+  const QUrl reference(QString::fromUtf8(location), QUrl::StrictMode);
+  return reference.isValid() ? from.resolved(reference) : reference;
+}
+
+// Why a redirect from one write to a target is not followed, or nothing:
+// the target must take the points as the URL given does.
+QString redirectProblem(const QUrl& from, const std::optional<QUrl>& target) {
+  if (!target) return QStringLiteral("it names no target");
+  // Never from https to http: the points and the password would go out in clear.
+  if (from.scheme() == u"https" && target->scheme() == u"http")
+    return QStringLiteral("it leads from https to http");
+  return influxUrlProblem(*target);
+}
+
 }  // namespace
 
 InfluxSender::InfluxSender(const QUrl& writeUrl, QObject* parent)
-    : QObject(parent), url_(writeUrl) {
-  QUrlQuery query(url_);
-  if (!query.hasQueryItem(kInfluxPrecision)) {
-    query.addQueryItem(kInfluxPrecision, QStringLiteral("ms"));
-    url_.setQuery(query);
-  }
+    : QObject(parent), url_(influxWriteUrl(writeUrl)) {
   flushTimer_.setSingleShot(true);
   flushTimer_.setInterval(kFlushIntervalMs);
   connect(&flushTimer_, &QTimer::timeout, this, &InfluxSender::flush);
@@ -162,12 +175,10 @@ void InfluxSender::answered() {
   const HttpAnswer& answer = done->answer();
   if ((answer.status == 307 || answer.status == 308) && cut_ == Cut::None &&
       answer.error.isEmpty() && !answer.cut && redirects_ < kMostRedirects) {
-    const QUrl target = postedTo_.resolved(QUrl(QString::fromUtf8(answer.location)));
-    // Never from https to http: the points and the password would go out in clear.
-    if (target.isValid() && (target.scheme() == u"http" || target.scheme() == u"https") &&
-        !(postedTo_.scheme() == u"https" && target.scheme() == u"http")) {
+    const std::optional<QUrl> target = redirectTarget(postedTo_, answer.location);
+    if (redirectProblem(postedTo_, target).isEmpty()) {
       ++redirects_;
-      post(target);
+      post(influxWriteUrl(*target));
       return;
     }
   }
@@ -186,7 +197,8 @@ void InfluxSender::answered() {
 }
 
 QString InfluxSender::judge(const HttpAnswer& answer) {
-  const QString server = influxServerName(url_);
+  // After a redirect, the server that answered.
+  const QString server = influxServerName(postedTo_);
   const QString statusText = QStringLiteral("%1 %2").arg(answer.status).arg(answer.reason);
   const QString excerpt = answerExcerpt(answer.body, answer.cut, answer.announcedLength);
   if (cut_ == Cut::Deadline)
@@ -207,18 +219,25 @@ QString InfluxSender::judge(const HttpAnswer& answer) {
   if (!answer.error.isEmpty()) return QStringLiteral("InfluxDB at %1 %2").arg(server, answer.error);
   if (answer.status >= 200 && answer.status < 300) {
     outcome_.acknowledged += inFlight_;
+    if (postedTo_ != url_) outcome_.redirectedTo = urlWithoutSecrets(postedTo_.toDisplayString());
     return {};
   }
   if (answer.status >= 300 && answer.status < 400) {
-    const QString location = urlWithoutSecrets(QString::fromUtf8(answer.location));
-    const QString why =
-        answer.status == 307 || answer.status == 308
-            ? QStringLiteral("more than %1 redirects, or one that is not safe").arg(kMostRedirects)
-            : QStringLiteral("a redirect that turns the write into a GET");
+    const QString location =
+        answerExcerpt(urlWithoutSecrets(QString::fromUtf8(answer.location)).toUtf8(), false, -1);
+    QString why;
+    if (answer.status != 307 && answer.status != 308) {
+      why = QStringLiteral("it would turn the write into a GET");
+    } else if (redirects_ >= kMostRedirects) {
+      why = QStringLiteral("more than %1 redirects").arg(kMostRedirects);
+    } else {
+      why = redirectProblem(postedTo_, redirectTarget(postedTo_, answer.location));
+    }
     return QStringLiteral(
-               "InfluxDB at %1 answered %2 to %3; %4 is not followed, so the points "
-               "were not stored")
-        .arg(server, statusText, location.isEmpty() ? QStringLiteral("nowhere") : location, why);
+               "InfluxDB at %1 answered %2 to %3, which is not followed (%4), so the "
+               "points were not stored")
+        .arg(server, statusText, location.isEmpty() ? QStringLiteral("nowhere") : location,
+             answerExcerpt(why.toUtf8(), false, -1));
   }
   if (answer.status == 400) {
     const std::int64_t stored = partiallyStored(answer.body, inFlight_);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Sends line-protocol points to an InfluxDB 1.x HTTP write endpoint
 // (http://host:8086/write?db=kwel&precision=ms), each batch an HttpPost:
-// in batches, one request at a time, in order. Only points the server
-// acknowledged with a 2xx answer to the write itself are counted as sent;
+// in batches, one request at a time, in order. A 307 or 308 is followed
+// only to a target that passes the checks of the URL given. Only points
+// the server acknowledged with a 2xx answer to the write itself are counted as sent;
 // a partial write counts what it stored and the sending goes on; any other
 // failure stops the sending and keeps the server's answer, shortened.
 // Points whose time InfluxDB cannot hold are left out before they go.
@@ -28,6 +29,9 @@ struct SendOutcome {
   // Points a partial write did not store; the server's words on the first.
   std::int64_t dropped = 0;
   QString dropNote;
+  // Where a redirect took points that were acknowledged (the last such
+  // target), without secrets; empty when none went elsewhere.
+  QString redirectedTo;
   QString error;  // why the sending stopped; empty when it went to its end
   bool interrupted = false;
 };

@@ -21,13 +21,30 @@ QString influxUrlProblem(const QUrl& url) {
   if (url.scheme() != u"http" && url.scheme() != u"https")
     return QStringLiteral("an http:// or https:// URL is needed");
   if (url.host().isEmpty()) return QStringLiteral("the URL names no server");
-  const QUrlQuery query(url);
-  if (query.hasQueryItem(kInfluxPrecision) && query.queryItemValue(kInfluxPrecision) != u"ms")
+  // Anything else would do something else with the points: /query runs
+  // the statement of its q=.
+  if (url.path(QUrl::FullyDecoded).section(u'/', -1) != u"write")
     return QStringLiteral(
-               "the points carry times in milliseconds: precision=ms, or no "
-               "precision at all, not precision=%1")
-        .arg(query.queryItemValue(kInfluxPrecision));
+        "the URL names no write endpoint: its path must end in /write, as in "
+        "http://127.0.0.1:8086/write?db=kwel");
+  const QUrlQuery query(url);
+  for (const QString& precision : query.allQueryItemValues(kInfluxPrecision))
+    if (precision != u"ms")
+      return QStringLiteral(
+                 "the points carry times in milliseconds: precision=ms, or no "
+                 "precision at all, not precision=%1")
+          // A redirect's may be anything, of any length.
+          .arg(precision.size() <= 8 ? precision : precision.left(8) + QStringLiteral("..."));
   return {};
+}
+
+QUrl influxWriteUrl(const QUrl& url) {
+  QUrlQuery query(url);
+  if (query.hasQueryItem(kInfluxPrecision)) return url;
+  query.addQueryItem(kInfluxPrecision, QStringLiteral("ms"));
+  QUrl withPrecision = url;
+  withPrecision.setQuery(query);
+  return withPrecision;
 }
 
 }  // namespace kwel

@@ -16,7 +16,12 @@ inline const QString kInfluxPrecision = QStringLiteral("precision");
 // password): "http://127.0.0.1:8086".
 QString influxServerName(const QUrl& writeUrl);
 
-// A usage error for a URL that cannot be a write endpoint, or nothing.
+// Why a URL cannot take the points, or nothing: it must be http or https,
+// name a server and a write endpoint (a path ending in /write), and give
+// no precision or ms. The URL given and every redirect's target alike.
 QString influxUrlProblem(const QUrl& url);
+
+// The URL with precision=ms when it has none: the points carry ms.
+QUrl influxWriteUrl(const QUrl& url);
 
 }  // namespace kwel

@@ -11,7 +11,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "viewer/status_line.h"
 
@@ -19,11 +23,44 @@ namespace kwel {
 
 namespace {
 
+// Lines of messages shown at once; more scroll.
+constexpr int kMessageLines = 12;
+
 QString askElementFile(QWidget* parent, const QString& start) {
   return QFileDialog::getOpenFileName(
       parent, QStringLiteral("Element File"), start,
       QStringLiteral("Elements (*.tle *.txt *.json);;All Files (*)"));
 }
+
+// A box as tall as its text, up to kMessageLines lines; the rest scrolls.
+class MessageBox : public QScrollArea {
+ public:
+  MessageBox(QLabel* text, QWidget* parent) : QScrollArea(parent), text_(text) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setWidget(text);
+    // Looks like the label alone until it scrolls.
+    viewport()->setAutoFillBackground(false);
+    text->setAutoFillBackground(false);
+  }
+
+  QSize sizeHint() const override {
+    // Until it is laid out, the width the text would like.
+    const int width = isVisible() ? viewport()->width() : text_->sizeHint().width();
+    return {QScrollArea::sizeHint().width(),
+            std::min(text_->heightForWidth(width), kMessageLines * lineSpacing())};
+  }
+  // Room for a few lines however small the screen.
+  QSize minimumSizeHint() const override {
+    return {QScrollArea::minimumSizeHint().width(),
+            std::min(sizeHint().height(), 3 * lineSpacing())};
+  }
+
+ private:
+  int lineSpacing() const { return text_->fontMetrics().lineSpacing(); }
+
+  QLabel* text_;
+};
 
 }  // namespace
 
@@ -58,6 +95,10 @@ OrbitDialog::OrbitDialog(const OrbitChoice& initial, QWidget* parent) : QDialog(
   messages_->setWordWrap(true);
   messages_->setTextFormat(Qt::PlainText);
   messages_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  messages_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  messageBox_ = new MessageBox(messages_, this);
+  messageBox_->setObjectName(QStringLiteral("OrbitMessageBox"));
+  messageBox_->hide();
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   okButton_ = buttons->button(QDialogButtonBox::Ok);
@@ -66,7 +107,7 @@ OrbitDialog::OrbitDialog(const OrbitChoice& initial, QWidget* parent) : QDialog(
 
   auto* column = new QVBoxLayout(this);
   column->addLayout(form);
-  column->addWidget(messages_);
+  column->addWidget(messageBox_);
   column->addWidget(buttons);
 
   // What is wrong shows as soon as a field is left, not only at OK.
@@ -75,6 +116,12 @@ OrbitDialog::OrbitDialog(const OrbitChoice& initial, QWidget* parent) : QDialog(
       if (!elementPath_->text().trimmed().isEmpty() && !station_->text().trimmed().isEmpty())
         check();
     });
+}
+
+OrbitDialog::~OrbitDialog() {
+  // A field that has the focus when the dialog goes is left in QDialog's
+  // destructor, after this one: no check then.
+  for (QLineEdit* edit : {elementPath_, satellite_, station_}) edit->disconnect(this);
 }
 
 OrbitChoice OrbitDialog::choice() const {
@@ -86,21 +133,50 @@ bool OrbitDialog::check() {
   const OrbitChoice chosen = choice();
   reading_ = {};
   if (chosen.elementPath.isEmpty()) {
-    messages_->clear();
+    showMessages({}, true);
     return true;
   }
   reading_ = readOrbitChoice(chosen);
   QStringList lines;
   if (!reading_.stationError.isEmpty()) lines.append(reading_.stationError);
   if (!reading_.elementError.isEmpty()) lines.append(reading_.elementError);
-  for (const QString& warning : reading_.warnings)
+  for (const QString& warning :
+       reading_.warnings.first(std::min<qsizetype>(reading_.warnings.size(), kListedProblems)))
     lines.append(QStringLiteral("warning: ") + warning);
+  if (reading_.warnings.size() > kListedProblems)
+    lines.append(QStringLiteral("and %1 more")
+                     .arg(locale().toString(reading_.warnings.size() - kListedProblems)));
+  showMessages(lines, reading_.ok());
+  return reading_.ok();
+}
+
+void OrbitDialog::showMessages(const QStringList& lines, bool ok) {
   messages_->setText(lines.join(u'\n'));
   QPalette palette = messages_->palette();
-  palette.setColor(QPalette::WindowText,
-                   reading_.ok() ? palette.color(QPalette::Text) : kStatusErrorRed);
+  palette.setColor(QPalette::WindowText, ok ? palette.color(QPalette::Text) : kStatusErrorRed);
   messages_->setPalette(palette);
-  return reading_.ok();
+  messageBox_->setVisible(!lines.isEmpty());
+  messageBox_->updateGeometry();
+  fitToScreen();
+}
+
+void OrbitDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  fitToScreen();
+}
+
+void OrbitDialog::fitToScreen() {
+  const QRect available = screen()->availableGeometry();
+  // The window manager's frame, once the dialog has one.
+  const int frame = frameGeometry().height() - height();
+  const int tallest = std::max(available.height() - frame, minimumSizeHint().height());
+  setMaximumHeight(tallest);
+  if (!isVisible()) return;
+  layout()->activate();
+  // Grown, never shrunk: a size the user chose stays.
+  resize(width(), std::min(std::max(height(), sizeHint().height()), tallest));
+  const int overhang = frameGeometry().bottom() - available.bottom();
+  if (overhang > 0) move(pos().x(), std::max(available.top(), pos().y() - overhang));
 }
 
 void OrbitDialog::accept() {

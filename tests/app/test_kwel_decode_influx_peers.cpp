@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kwel-decode --influx-url against HTTP servers that misbehave on purpose:
-// redirects, refusals, huge and endless answers, trickles, silence, resets,
+// redirects (to another precision, another endpoint, another server),
+// refusals, huge and endless answers, trickles, silence, resets,
 // and Ctrl+C at each stage. Every row runs kwel-decode as a process against
 // a hostile peer on loopback and states its exit code and its words; none
 // may claim points as sent that no 2xx answer to the write acknowledged.
@@ -29,8 +30,9 @@ using test::HttpRequest;
 using test::PeerConnection;
 
 // What a server does with each request it reads, counted over all its
-// connections; false ends the connection.
-using Respond = std::function<bool(PeerConnection&, int request)>;
+// connections; false ends the connection. elsewhere: the port of another
+// server, which acknowledges every write.
+using Respond = std::function<bool(PeerConnection&, int request, std::uint16_t elsewhere)>;
 
 // Stress: 2,718 beacons, three batches.
 enum class Capture { OnePass, Stress, OneBadTime };
@@ -48,52 +50,109 @@ struct PeerCase {
   const char* says;
   bool allSent;    // "N points sent" is said, N every storable point
   int posts = -1;  // the write requests the peer reads, when that matters
+  // Where the last write went: its target on the server that read it last.
+  const char* target = nullptr;
+  int postsElsewhere = 0;  // the write requests the other server reads
 };
 
 std::string redirect(int status, const char* reason, const char* location) {
   return httpAnswer(status, reason, {}, std::string("Location: ") + location + "\r\n");
 }
 
+// "{elsewhere}" in an answer is the other server's port.
 Respond answers(std::vector<std::string> inTurn) {
-  return [inTurn](PeerConnection& connection, int request) {
-    return connection.send(inTurn[std::min<std::size_t>(request, inTurn.size() - 1)]);
+  return [inTurn](PeerConnection& connection, int request, std::uint16_t elsewhere) {
+    std::string answer = inTurn[std::min<std::size_t>(request, inTurn.size() - 1)];
+    if (const std::size_t at = answer.find("{elsewhere}"); at != std::string::npos)
+      answer.replace(at, 11, std::to_string(elsewhere));
+    return connection.send(answer);
   };
 }
 
 Respond quiet() {
-  return [](PeerConnection& connection, int) {
+  return [](PeerConnection& connection, int, std::uint16_t) {
     connection.stayQuiet();
     return false;
   };
 }
 
 Respond trickled(std::string answer, int pauseMs) {
-  return [answer, pauseMs](PeerConnection& connection, int) {
+  return [answer, pauseMs](PeerConnection& connection, int, std::uint16_t) {
     return connection.trickle(answer, std::chrono::milliseconds(pauseMs));
   };
 }
 
 const std::string kNoContent = httpAnswer(204, "No Content");
+// The write of the URL given, precision=ms added.
+constexpr const char* kGivenTarget = "/write?db=kwel&u=me&p=secret&precision=ms";
 
 const PeerCase kCases[] = {
+    // 301, 302 and 303 turn a POST into a GET: never followed.
     {"Moved301", Capture::OnePass,
      answers({redirect(301, "Moved Permanently", "/moved?db=kwel&u=me&p=secret"), kNoContent}),
-     Stage::None, 0, 1, "answered 301 Moved Permanently to /moved?db=kwel&u=***&p=***", false, 1},
+     Stage::None, 0, 1, "answered 301 Moved Permanently to /moved?db=kwel&u=***&p=***", false, 1,
+     kGivenTarget},
     {"Found302", Capture::OnePass,
      answers({redirect(302, "Found", "http://me:secret@127.0.0.1:1/write"), kNoContent}),
-     Stage::None, 0, 1, "answered 302 Found to http://me:***@127.0.0.1:1/write", false, 1},
+     Stage::None, 0, 1, "answered 302 Found to http://me:***@127.0.0.1:1/write", false, 1,
+     kGivenTarget},
     {"SeeOther303", Capture::OnePass,
-     answers({redirect(303, "See Other", "/elsewhere"), kNoContent}), Stage::None, 0, 1,
-     "answered 303 See Other to /elsewhere", false, 1},
-    {"Temporary307IsFollowed", Capture::OnePass,
+     answers({redirect(303, "See Other", "/query?q=DROP+DATABASE+kwel"), kNoContent}), Stage::None,
+     0, 1, "answered 303 See Other to /query?q=DROP+DATABASE+kwel", false, 1, kGivenTarget},
+    // 307 and 308 keep the method: followed to a write endpoint, the
+    // precision added when the target has none, any other refused.
+    {"Temporary307WithoutPrecisionGetsIt", Capture::OnePass,
      answers({redirect(307, "Temporary Redirect", "/write?db=other"), kNoContent}), Stage::None, 0,
-     0, "points sent to InfluxDB", true, 2},
-    {"Permanent308IsFollowed", Capture::OnePass,
-     answers({redirect(308, "Permanent Redirect", "/write?db=other"), kNoContent}), Stage::None, 0,
-     0, "points sent to InfluxDB", true, 2},
+     0, "points sent to InfluxDB", true, 2, "/write?db=other&precision=ms"},
+    {"Permanent308WithoutPrecisionGetsIt", Capture::OnePass,
+     answers({redirect(308, "Permanent Redirect", "/influx/write?db=kwel"), kNoContent}),
+     Stage::None, 0, 0, "points sent to InfluxDB", true, 2, "/influx/write?db=kwel&precision=ms"},
+    {"Temporary307WithMilliseconds", Capture::OnePass,
+     answers({redirect(307, "Temporary Redirect", "/write?precision=ms&db=other"), kNoContent}),
+     Stage::None, 0, 0, "points sent to InfluxDB", true, 2, "/write?precision=ms&db=other"},
+    {"Temporary307ToNanoseconds", Capture::OnePass,
+     answers(
+         {redirect(307, "Temporary Redirect", "/write?db=kwel&precision=ns&p=secret"), kNoContent}),
+     Stage::None, 0, 1,
+     "answered 307 Temporary Redirect to /write?db=kwel&precision=ns&p=***, which is not followed "
+     "(the points carry times in milliseconds",
+     false, 1, kGivenTarget},
+    {"Permanent308ToSecondsEncoded", Capture::OnePass,
+     answers({redirect(308, "Permanent Redirect", "/write?db=kwel&%70recision=s"), kNoContent}),
+     Stage::None, 0, 1, "not precision=s", false, 1, kGivenTarget},
+    {"Permanent308ToASecondPrecision", Capture::OnePass,
+     answers({redirect(308, "Permanent Redirect", "/write?precision=ms&precision=ns"), kNoContent}),
+     Stage::None, 0, 1, "not precision=ns", false, 1, kGivenTarget},
+    {"Temporary307ToDropTheDatabase", Capture::OnePass,
+     answers({redirect(307, "Temporary Redirect", "/query?q=DROP+DATABASE+kwel"), kNoContent}),
+     Stage::None, 0, 1,
+     "answered 307 Temporary Redirect to /query?q=DROP+DATABASE+kwel, which is not followed (the "
+     "URL names no write endpoint",
+     false, 1, kGivenTarget},
+    {"Permanent308ToDropTheDatabase", Capture::OnePass,
+     answers({redirect(308, "Permanent Redirect",
+                       "http://127.0.0.1:{elsewhere}/query?q=DROP+DATABASE+kwel&precision=ms"),
+              kNoContent}),
+     Stage::None, 0, 1, "/query?q=DROP+DATABASE+kwel&precision=ms, which is not followed", false, 1,
+     kGivenTarget},
+    {"Temporary307ToAnotherServer", Capture::OnePass,
+     answers({redirect(307, "Temporary Redirect", "http://127.0.0.1:{elsewhere}/write?db=kwel"),
+              kNoContent}),
+     Stage::None, 0, 0, " (redirected to http://127.0.0.1:", true, 1, "/write?db=kwel&precision=ms",
+     1},
+    {"Temporary307ToAnotherScheme", Capture::OnePass,
+     answers({redirect(307, "Temporary Redirect", "ftp://127.0.0.1/write?db=kwel"), kNoContent}),
+     Stage::None, 0, 1, "(an http:// or https:// URL is needed)", false, 1, kGivenTarget},
+    {"Temporary307ToNowhere", Capture::OnePass,
+     answers({httpAnswer(307, "Temporary Redirect"), kNoContent}), Stage::None, 0, 1,
+     "answered 307 Temporary Redirect to nowhere", false, 1, kGivenTarget},
+    {"Temporary307WithControlBytes", Capture::OnePass,
+     answers({redirect(307, "Temporary Redirect", "/query?q=\x1b]0;owned\x07\x1b[2J"), kNoContent}),
+     Stage::None, 0, 1, "to /query?q=\\x1B]0;owned\\x07\\x1B[2J, which is not followed", false, 1,
+     kGivenTarget},
     {"EndlessRedirects", Capture::OnePass,
      answers({redirect(307, "Temporary Redirect", "/write?db=kwel")}), Stage::None, 0, 1,
-     "more than 5 redirects", false, 6},
+     "more than 5 redirects", false, 6, "/write?db=kwel&precision=ms"},
     {"BadRequest400", Capture::OnePass,
      answers({httpAnswer(400, "Bad Request", R"({"error":"unable to parse"})")}), Stage::None, 0, 1,
      R"(answered 400 Bad Request: {"error":"unable to parse"})", false, 1},
@@ -105,12 +164,12 @@ const PeerCase kCases[] = {
      answers({httpAnswer(500, "Internal Server Error", "engine:\r\ndisk full")}), Stage::None, 0, 1,
      R"(answered 500 Internal Server Error: engine:\x0D\x0Adisk full)", false, 1},
     {"HugeAnswer", Capture::OnePass,
-     [](PeerConnection& connection, int) {
+     [](PeerConnection& connection, int, std::uint16_t) {
        return connection.send(httpAnswer(400, "Bad Request", std::string(40 << 20, 'x')));
      },
      Stage::None, 0, 1, "xxxxxxxxxx... (41,943,040 bytes)", false, 1},
     {"EndlessAnswer", Capture::OnePass,
-     [](PeerConnection& connection, int) {
+     [](PeerConnection& connection, int, std::uint16_t) {
        connection.send("HTTP/1.1 500 Internal Server Error\r\nConnection: close\r\n\r\n");
        connection.flood(std::string(65536, 'y'), std::uint64_t{256} << 20);
        return false;
@@ -121,7 +180,7 @@ const PeerCase kCases[] = {
               "6\r\n{\"erro\r\n7;x=y\r\nr\":\"x\"}\r\n0\r\n\r\n"}),
      Stage::None, 0, 1, R"(answered 400 Bad Request: {"error":"x"})", false, 1},
     {"EndlessChunkedAnswer", Capture::OnePass,
-     [](PeerConnection& connection, int) {
+     [](PeerConnection& connection, int, std::uint16_t) {
        connection.send("HTTP/1.1 500 Internal Server Error\r\nTransfer-Encoding: chunked\r\n\r\n");
        connection.flood("10000\r\n" + std::string(65536, 'z') + "\r\n", std::uint64_t{256} << 20);
        return false;
@@ -130,7 +189,7 @@ const PeerCase kCases[] = {
     {"TrickledAcknowledgement", Capture::OnePass, trickled(kNoContent, 15), Stage::None, 0, 0,
      "points sent to InfluxDB", true, 1},
     {"ResetAfterTheRequest", Capture::OnePass,
-     [](PeerConnection& connection, int) {
+     [](PeerConnection& connection, int, std::uint16_t) {
        connection.reset();
        return false;
      },
@@ -150,7 +209,7 @@ const PeerCase kCases[] = {
     {"TerminatedDuringATrickle", Capture::OnePass, trickled(kNoContent, 200), Stage::Answering,
      SIGTERM, 143, "interrupted; 0 of ", false},
     {"TerminatedAfterTheFirstBatch", Capture::Stress,
-     [](PeerConnection& connection, int request) {
+     [](PeerConnection& connection, int request, std::uint16_t) {
        if (request > 0) connection.stayQuiet();
        return request == 0 && connection.send(kNoContent);
      },
@@ -224,6 +283,11 @@ TEST_P(KwelDecodeInfluxPeers, SaysWhatHappenedAndNeverClaimsUnacknowledgedPoints
   const auto [count, storable] = beacons(path);
   ASSERT_GT(storable, 0);
 
+  HostilePeer elsewhere([](PeerConnection& connection, int) {
+    HttpRequest request;
+    while (connection.readRequest(request))
+      if (!connection.send(kNoContent)) return;
+  });
   std::atomic<int> requests{0};
   HostilePeer peer([&](PeerConnection& connection, int) {
     if (!c.respond) {
@@ -232,7 +296,7 @@ TEST_P(KwelDecodeInfluxPeers, SaysWhatHappenedAndNeverClaimsUnacknowledgedPoints
     }
     HttpRequest request;
     while (connection.readRequest(request))
-      if (!c.respond(connection, requests++)) return;
+      if (!c.respond(connection, requests++, elsewhere.port())) return;
   });
   const QString url =
       QStringLiteral("http://me:secret@127.0.0.1:%1/write?db=kwel&u=me&p=secret").arg(peer.port());
@@ -282,11 +346,17 @@ TEST_P(KwelDecodeInfluxPeers, SaysWhatHappenedAndNeverClaimsUnacknowledgedPoints
   }
   if (c.posts >= 0) {
     const std::vector<HttpRequest> read = peer.requests();
+    const std::vector<HttpRequest> readElsewhere = elsewhere.requests();
     EXPECT_EQ(static_cast<int>(read.size()), c.posts);
-    for (const HttpRequest& request : read) {
-      EXPECT_EQ(request.method, "POST") << "a redirect must never turn the write into a GET";
-      EXPECT_EQ(request.body, read.front().body);
+    EXPECT_EQ(static_cast<int>(readElsewhere.size()), c.postsElsewhere);
+    for (const std::vector<HttpRequest>* server : {&read, &readElsewhere}) {
+      for (const HttpRequest& request : *server) {
+        EXPECT_EQ(request.method, "POST") << "a redirect must never turn the write into a GET";
+        EXPECT_EQ(request.body, read.front().body);
+      }
     }
+    const std::vector<HttpRequest>& last = readElsewhere.empty() ? read : readElsewhere;
+    if (c.target != nullptr && !last.empty()) EXPECT_EQ(last.back().target, c.target);
   }
   // Some 30 MB for kwel-decode under the address sanitizer; a 40 MB answer
   // kept whole took 750 MB.

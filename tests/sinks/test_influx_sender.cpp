@@ -124,11 +124,18 @@ TEST(InfluxSender, QueuedPointsGoOutWithoutAFlush) {
 }
 
 TEST(InfluxSender, UrlsThatCannotBeAWriteEndpoint) {
-  EXPECT_TRUE(influxUrlProblem(QUrl(QStringLiteral("http://127.0.0.1:8086/write?db=k"))).isEmpty());
-  EXPECT_TRUE(influxUrlProblem(QUrl(QStringLiteral("http://h/write?db=k&precision=ms"))).isEmpty());
-  // The points carry ms; any other precision would misplace every one.
-  for (const char* url : {"ftp://host/write", "http:///write", "127.0.0.1:8086", "",
-                          "http://h/write?db=k&precision=s", "http://h/write?precision=ns"})
+  for (const char* url :
+       {"http://127.0.0.1:8086/write?db=k", "http://h/write?db=k&precision=ms",
+        "https://h/influx/write?db=k", "http://h/api/v2/write?bucket=b", "http://h/wri%74e?db=k"})
+    EXPECT_TRUE(influxUrlProblem(QUrl(QString::fromLatin1(url))).isEmpty()) << url;
+  // The points carry ms; any other precision would misplace every one, and
+  // a URL that is no write endpoint does something else with them.
+  for (const char* url :
+       {"ftp://host/write", "http:///write", "127.0.0.1:8086", "",
+        "http://h/write?db=k&precision=s", "http://h/write?precision=ns",
+        "http://h/write?%70recision=ns", "http://h/write?precision=ms&precision=ns",
+        "http://h/query?q=DROP+DATABASE+kwel", "http://h:8086", "http://h:8086/?db=k",
+        "http://h/write/?db=k", "http://h/writes?db=k"})
     EXPECT_FALSE(influxUrlProblem(QUrl(QString::fromLatin1(url))).isEmpty()) << url;
 }
 
