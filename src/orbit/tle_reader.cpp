@@ -146,10 +146,11 @@ class SetReader {
     const std::int64_t number2 = catalogueNumber(line2);
     if (number1 < 0 || number2 < 0) return std::nullopt;
     if (number1 != number2) {
+      // Blanks (tabs too) around the numbers are left out.
       return fail(at(line2, kCatalogueNumber.column) + "catalogue number " +
-                  std::string(field(line2, kCatalogueNumber)) + " differs from line " +
+                  std::string(trimmed(field(line2, kCatalogueNumber))) + " differs from line " +
                   std::to_string(line1.number) + "'s " +
-                  std::string(field(line1, kCatalogueNumber)));
+                  std::string(trimmed(field(line1, kCatalogueNumber))));
     }
     e.catalogueNumber = number1;
     if (!readEpoch(line1, e)) return std::nullopt;
