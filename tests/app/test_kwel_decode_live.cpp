@@ -4,7 +4,6 @@
 // recording, Ctrl+C, a refused connection, the arguments it refuses, and
 // the hand-off to kwel-decode-network where it is installed, or its lack.
 #include <fcntl.h>
-#include <pthread.h>
 #include <pty.h>
 #include <signal.h>
 #include <termios.h>
@@ -20,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "../sources/live_server.h"
+#include "decode_process.h"
 
 namespace kwel {
 namespace {
@@ -360,13 +360,7 @@ TEST_F(KwelDecodeLive, AWrapperOfTheNetworkProgramCanBeInterruptedAndGetsAHeldCt
     QFile::remove(mask);
     test::LiveServer server;
     if (held) {
-      process.setChildProcessModifier([] {
-        sigset_t interrupt;
-        sigemptyset(&interrupt);
-        sigaddset(&interrupt, SIGINT);
-        pthread_sigmask(SIG_BLOCK, &interrupt, nullptr);
-        raise(SIGINT);
-      });
+      test::holdCtrlCAtStart(process);
     }
     process.start(decoder,
                   {QStringLiteral("--live"), QStringLiteral("127.0.0.1:%1").arg(server.port())});
