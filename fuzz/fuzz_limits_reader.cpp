@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: the limits file. Whatever is read must hold together
 // (every limit in order, no call row) and come back unchanged from the text
-// written of it.
+// written of it, and what is said of a bad line holds no control character.
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -14,6 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (reading.badLines.size() > kwel::kMostNamedBadLines ||
       static_cast<std::size_t>(reading.leftOut) < reading.badLines.size())
     std::abort();
+  // What it says of a line reaches a terminal: no control character of the
+  // file in it.
+  for (const kwel::BadLimitLine& bad : reading.badLines)
+    for (std::size_t i = 0; i < bad.reason.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(bad.reason[i]);
+      const bool c1 = byte == 0xC2 && i + 1 < bad.reason.size() &&
+                      (static_cast<unsigned char>(bad.reason[i + 1]) & 0xE0U) == 0x80;
+      if (byte < 0x20 || byte == 0x7F || c1) std::abort();
+    }
   for (int row = 0; row < kwel::kParameterCount; ++row) {
     if (!reading.limits.has(row)) continue;
     if (!kwel::mayHaveLimits(row) || kwel::limitsProblem(reading.limits.of(row))) std::abort();

@@ -13,6 +13,7 @@
 #include "kwel/version.h"
 #include "model/configuration.h"
 #include "model/file_names.h"
+#include "model/repeated_option.h"
 #include "model/settings_file.h"
 #include "viewer/app_icon.h"
 #include "viewer/connect_dialog.h"
@@ -70,6 +71,11 @@ int main(int argc, char** argv) {
     return kwel::kBadUsage;
   }
   parser.process(arguments);  // --help and --version, which exit
+  if (const std::optional<QString> repeated =
+          kwel::repeatedOption(parser, kwel::PlotOptions::repeatable())) {
+    kwel::printViewerError(*repeated);
+    return kwel::kBadUsage;
+  }
   if (plot.requested())
     return plot.run(parser.positionalArguments(), parser.isSet(live) || parser.isSet(save));
   if (const std::optional<QString> stray = plot.strayOption()) {

@@ -50,7 +50,7 @@ bool writeStandardOutputInPieces(const std::function<bool(const PieceWriter&)>& 
 
 bool reportWrite(const ExportResult& result) {
   if (result.ok) {
-    printTo(stderr, result.status + u'\n');
+    printNote(result.status);
   } else if (!interrupted()) {
     printError(result.status);
   }

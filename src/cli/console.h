@@ -20,20 +20,26 @@ inline constexpr int kExitRed = 4;
 inline const QString kStandardOutput = QStringLiteral("-");
 
 void printTo(std::FILE* stream, const QString& text);
-// "kwel-decode: text" on standard error.
+// "kwel-decode: text" on standard error. Both take one line, which may hold
+// text from outside: its control characters are shown as '?'.
 void printError(const QString& text);
+// The text alone on standard error, a line of its own.
+void printNote(const QString& text);
 // printError and the hint to --help; returns kExitUsage.
 int usageError(const QString& text);
 
 // SIGINT and SIGTERM set a flag that the load, the live session and the
 // writers read: a signal can only reach the program through such a flag.
-// Also lets through signals that holdInterrupts() held back.
+// Also lets through signals held back when the program started, and takes
+// over the one that handInterruptsOn() handed to this program.
 void catchInterrupts();
-// Holds SIGINT and SIGTERM back, one already caught included, until the next
-// catchInterrupts(): before an exec, so that they wait for the new
-// program's handlers. releaseInterrupts() undoes it when the exec failed.
-void holdInterrupts();
-void releaseInterrupts();
+// Just before an exec: SIGINT and SIGTERM back to what a new program expects
+// (not blocked, their default action), so that a program that runs others
+// (a wrapper) and those it runs can be interrupted. A signal that came
+// before is handed on to the new kwel-decode, through the environment, even
+// across such a wrapper; one that comes from now on ends this process.
+// catchInterrupts() undoes it when the exec failed.
+void handInterruptsOn();
 bool interrupted();
 // The signal that interrupted the run, 0 before one came.
 int interruptSignal();

@@ -94,7 +94,7 @@ int runLive(const Options& options) {
   if (options.savePath) session.setRecordingPath(*options.savePath);
   bool recordingFailed = false;
   QObject::connect(&session, &LiveSession::linkChanged, &session,
-                   [](const QString& text) { printTo(stderr, text + u'\n'); });
+                   [](const QString& text) { printNote(text); });
   QObject::connect(&session, &LiveSession::recordingStopped, &session, [&](const QString& reason) {
     recordingFailed = true;
     printError(QStringLiteral("recording stopped: %1 could not be written: %2")

@@ -47,10 +47,10 @@ int handOffToNetworkProgram(char* const* argv) {
   const std::filesystem::path program = networkProgram();
   int error = ENOSYS;
 #ifndef _WIN32
-  holdInterrupts();
+  handInterruptsOn();
   execv(program.c_str(), argv);
   error = errno;
-  releaseInterrupts();
+  catchInterrupts();
 #else
   static_cast<void>(argv);
 #endif

@@ -8,6 +8,7 @@
 #include "cli/console.h"
 #include "decode/utc_time.h"
 #include "model/orbit_choice.h"
+#include "model/repeated_option.h"
 #include "orbit/passes.h"
 #include "sinks/influx_url.h"
 #include "sinks/url_secrets.h"
@@ -177,6 +178,8 @@ std::variant<Options, int> OptionTable::read(const QCoreApplication& app,
     printTo(stdout, app.applicationName() + u' ' + app.applicationVersion() + u'\n');
     return kExitOk;
   }
+  // None of the options is meant to be given twice.
+  if (const std::optional<QString> repeated = repeatedOption(parser)) return usageError(*repeated);
 
   Options options;
   options.captures = parser.positionalArguments();

@@ -8,6 +8,7 @@
 #include <QDir>
 
 #include "cli/console.h"
+#include "model/configuration.h"
 #include "model/export_file.h"
 #include "model/file_identity.h"
 #include "model/file_names.h"
@@ -39,6 +40,7 @@ std::optional<QString> csvOutput(const Options& options) {
 }
 
 QList<NamedOutput> plannedOutputs(const Options& options) {
+  if (options.orbit.passes) return {{QStringLiteral("--passes"), kStandardOutput}};
   QList<NamedOutput> outputs;
   if (const std::optional<QString> csv = csvOutput(options))
     outputs.append({QStringLiteral("--csv"), *csv});
@@ -55,7 +57,20 @@ QList<NamedOutput> plannedOutputs(const Options& options) {
   return outputs;
 }
 
-std::optional<QString> outputClash(const QList<NamedOutput>& outputs, const QStringList& captures) {
+QList<ReadFile> readFiles(const Options& options) {
+  QList<ReadFile> files;
+  for (const QString& capture : options.captures)
+    files.append({QStringLiteral("a capture"), capture});
+  if (options.orbit.elementPath)
+    files.append({QStringLiteral("the element file"), *options.orbit.elementPath});
+  if (options.checkLimits)
+    files.append(
+        {QStringLiteral("the limits file"), options.limitsPath.value_or(defaultLimitsPath())});
+  return files;
+}
+
+std::optional<QString> outputClash(const QList<NamedOutput>& outputs,
+                                   const QList<ReadFile>& inputs) {
   QStringList onStandardOutput;
   for (const NamedOutput& output : outputs)
     if (output.path == kStandardOutput) onStandardOutput.append(output.option);
@@ -73,10 +88,9 @@ std::optional<QString> outputClash(const QList<NamedOutput>& outputs, const QStr
             .arg(outputs[i].option, outputs[j].option, shownOutput(file));
       }
     }
-    for (const QString& capture : captures)
-      if (identities[i].isSameFileAs(FileIdentity::of(capture)))
-        return QStringLiteral("the output %1 is also a capture to read")
-            .arg(shownOutput(outputs[i].path));
+    if (std::optional<QString> overInput =
+            outputOverReadFile(shownOutput(outputs[i].path), identities[i], inputs))
+      return overInput;
   }
   return std::nullopt;
 }

@@ -157,9 +157,9 @@ int run(const QCoreApplication& app, const QStringList& arguments, char** argv,
   if (const int* exitCode = std::get_if<int>(&parsed)) return *exitCode;
   const Options& options = std::get<Options>(parsed);
   if (options.needsNetwork() && network == nullptr) return handOffToNetworkProgram(argv);
-  if (options.orbit.passes) return runPasses(options);
-  if (const std::optional<QString> clash = outputClash(plannedOutputs(options), options.captures))
+  if (const std::optional<QString> clash = outputClash(plannedOutputs(options), readFiles(options)))
     return usageError(*clash);
+  if (options.orbit.passes) return runPasses(options);
   if (options.live) return network->runLive(options);
   return runCaptures(options, network);
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "decode/control_characters.h"
 #include "decode/input_file.h"
 #include "decode/utc_time.h"
 #include "decode/value_text.h"
@@ -69,31 +70,11 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// A cell as a message shows it: quoted, cut short, control characters as "?"
-// (the file's text reaches a terminal). The text is valid UTF-8.
+// A cell as a message shows it: quoted, cut short, control characters
+// replaced (the file's text reaches a terminal). The text is valid UTF-8.
 std::string shown(std::string_view cell) {
   constexpr std::size_t kLongest = 40;
-  std::string text = "'";
-  std::size_t characters = 0;
-  for (std::size_t i = 0; i < cell.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(cell[i]);
-    if ((byte & 0xC0u) != 0x80) {
-      if (characters++ == kLongest) {
-        text += "...";
-        break;
-      }
-    }
-    // C1 controls (U+0080..U+009F) start escapes on some terminals too.
-    const bool c1 =
-        byte == 0xC2 && i + 1 < cell.size() && static_cast<unsigned char>(cell[i + 1]) < 0xA0;
-    if (byte < 0x20 || byte == 0x7F || c1) {
-      text += '?';
-      if (c1) ++i;
-      continue;
-    }
-    text += cell[i];
-  }
-  return text + "'";
+  return "'" + shownText(cell, kLongest) + "'";
 }
 
 // The cells of a line: split at commas, a cell in double quotes ("" for a

@@ -83,9 +83,15 @@ std::optional<ConfigurationLines> readConfigurationLines(const QString& path) {
   return result;
 }
 
+QString configHome() {
+  const QString location = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  // Qt takes $XDG_CONFIG_HOME as it is, relative or not.
+  if (QDir::isRelativePath(location)) return QDir::homePath() + QStringLiteral("/.config");
+  return location;
+}
+
 QString userConfigFolder() {
-  return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-      .filePath(QStringLiteral("kwel"));
+  return QDir(configHome()).filePath(QStringLiteral("kwel"));
 }
 
 QString defaultLimitsPath() {
@@ -105,6 +111,7 @@ StartupSettings loadStartupSettings(const QString& applicationDir, const QString
     path = QDir(userConfigDir).filePath(QStringLiteral("conf.ini"));
   const std::optional<ConfigurationLines> read = readConfigurationLines(path);
   if (!read) return settings;
+  settings.configurationPath = path;
   if (read->cut) settings.cutConfiguration = path;
   const ConfigurationUpdate update = readConfiguration(read->lines);
   if (update.imageFolder) settings.imageFolder = *update.imageFolder;

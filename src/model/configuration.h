@@ -43,7 +43,8 @@ std::optional<ConfigurationLines> readConfigurationLines(const QString& path);
 struct StartupSettings {
   QString imageFolder;  // prefix of screenshot file names, ends with a separator unless empty
   bool screenshotButtonVisible = true;
-  QString cutConfiguration;  // the path of conf.ini when it was cut; empty otherwise
+  QString cutConfiguration;   // the path of conf.ini when it was cut; empty otherwise
+  QString configurationPath;  // the conf.ini read; empty when there was none
 };
 
 // The defaults (the executable's folder, the button shown) with
@@ -53,6 +54,12 @@ struct StartupSettings {
 // userConfigFolder().
 StartupSettings loadStartupSettings(const QString& applicationDir,
                                     const QString& userConfigDir = {});
+
+// The folder of the user's configuration for all programs: $XDG_CONFIG_HOME,
+// or ~/.config when it is not set, empty or relative (the base directory
+// specification has a relative one ignored: it would name another folder
+// in each working folder).
+QString configHome();
 
 // The user's configuration folder of the program, e.g. ~/.config/kwel.
 QString userConfigFolder();

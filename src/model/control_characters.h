@@ -1,19 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Control characters in text from outside (a station's stamp, a message):
-// shown as they are, they could break a line or steer a terminal, so each
-// one is replaced before a person or a file sees the text.
+// The rule of decode/control_characters.h for Qt's text: what the window
+// and the messages of both programs show of text from outside.
 #pragma once
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
+
+#include "decode/control_characters.h"
 
 namespace kwel {
 
-// Every C0 and C1 control and DEL as standIn.
+// Every control character as standIn.
 inline QString withControlsAs(QString text, QChar standIn) {
   for (QChar& c : text)
-    if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0)) c = standIn;
+    if (isControlCharacter(c.unicode())) c = standIn;
   return text;
+}
+
+// Text from outside as a message shows it: every control character as '?'.
+inline QString shownText(const QString& text) {
+  return withControlsAs(text, QLatin1Char(kShownControl));
+}
+
+// The same for each line of a text whose line ends are the program's own.
+inline QString shownLines(const QString& text) {
+  QStringList lines = text.split(u'\n');
+  for (QString& line : lines) line = shownText(line);
+  return lines.join(u'\n');
 }
 
 }  // namespace kwel

@@ -11,6 +11,7 @@ namespace kwel {
 QStringList ExportCommands::loadInputs() const {
   QStringList inputs = session_.selection();
   if (live_ && !liveRecording_.isEmpty()) inputs.append(liveRecording_);
+  if (otherInputs_) inputs.append(otherInputs_());
   return inputs;
 }
 

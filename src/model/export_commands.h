@@ -5,6 +5,8 @@
 // of the files they were read from.
 #pragma once
 
+#include <functional>
+
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -31,7 +33,11 @@ class ExportCommands {
   const QString& currentInputPath() const {
     return live_ ? liveRecording_ : session_.currentInputPath();
   }
-  // The files the records come from: no export is written over one of them.
+  // The files the program reads besides the load (the element file, the
+  // limits file, the settings): no export is written over them either.
+  void setOtherInputs(std::function<QStringList()> files) { otherInputs_ = std::move(files); }
+  // The files the records come from and the other inputs: no export is
+  // written over one of them.
   QStringList loadInputs() const;
   // The input's path with this extension; empty before any input.
   QString pathBesideInput(const QString& extension) const;
@@ -52,6 +58,7 @@ class ExportCommands {
   QLocale locale_;
   bool live_ = false;
   QString liveRecording_;
+  std::function<QStringList()> otherInputs_;
 };
 
 }  // namespace kwel

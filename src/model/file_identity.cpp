@@ -91,4 +91,12 @@ std::optional<QString> sameFileAmong(const QString& path, const QStringList& fil
   return std::nullopt;
 }
 
+std::optional<QString> outputOverReadFile(const QString& shownOutput, const FileIdentity& output,
+                                          const QList<ReadFile>& files) {
+  for (const ReadFile& file : files)
+    if (output.isSameFileAs(FileIdentity::of(file.path)))
+      return QStringLiteral("the output %1 is also %2 to read").arg(shownOutput, file.role);
+  return std::nullopt;
+}
+
 }  // namespace kwel

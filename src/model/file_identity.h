@@ -7,6 +7,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -40,5 +41,18 @@ class FileIdentity {
 
 // The first of files that is the same file as path.
 std::optional<QString> sameFileAmong(const QString& path, const QStringList& files);
+
+// A file a run reads, and what it is to the person who named it: "a
+// capture", "the element file", "the limits file", "the settings file".
+struct ReadFile {
+  QString role;
+  QString path;
+};
+
+// The error of an output that is one of files (shownOutput names it):
+// "the output OUT is also the element file to read"; nothing when it is
+// none of them.
+std::optional<QString> outputOverReadFile(const QString& shownOutput, const FileIdentity& output,
+                                          const QList<ReadFile>& files);
 
 }  // namespace kwel

@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include "model/control_characters.h"
+
 namespace kwel {
 namespace {
 
@@ -108,7 +110,7 @@ QString shownFileName(const QString& name) {
   for (qsizetype i = 0; i < name.size(); ++i) {
     if (isKeptByte(name, i)) shown[i] = QChar::ReplacementCharacter;
   }
-  return shown;
+  return shownText(shown);
 }
 
 std::filesystem::path toFilesystemPath(const QString& path) {

@@ -20,7 +20,8 @@ QString decodeFileName(const QByteArray& bytes);
 // The inverse of decodeFileName: the same bytes back.
 QByteArray encodeFileName(const QString& name);
 
-// A name for people: each kept byte shown as U+FFFD.
+// A name for people: each kept byte shown as U+FFFD, each control character
+// as control_characters.h shows it.
 QString shownFileName(const QString& name);
 
 // The path as the file system spells it, for any characters the name holds.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "decode/utc_time.h"
+#include "model/control_characters.h"
 #include "model/counted_text.h"
 #include "model/orbit_choice.h"
 
@@ -93,7 +94,7 @@ QString orbitBeaconDoneText(const OrbitBeaconSummary& summary, const OrbitContex
   const std::string& name = context.elements().name;
   const QString satellite =
       name.empty() ? QStringLiteral("catalogue number %1").arg(context.elements().catalogueNumber)
-                   : QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+                   : shownText(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
   return QStringLiteral("Az, El and Illum of %1 computed from the elements of %2, epoch %3")
       .arg(countedText(summary.computed, u"beacon", u"beacons", locale), satellite,
            epochText(context));

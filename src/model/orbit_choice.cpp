@@ -9,6 +9,7 @@
 #include <QDir>
 
 #include "decode/utc_time.h"
+#include "model/control_characters.h"
 #include "model/file_names.h"
 #include "orbit/element_reader.h"
 
@@ -25,7 +26,7 @@ std::optional<Station> readStationText(const QString& text, QString* error) {
   const QByteArray bytes = text.toUtf8();
   StationReading reading = readStation({bytes.constData(), static_cast<std::size_t>(bytes.size())});
   if (!reading.station && error != nullptr)
-    *error = QStringLiteral("station '%1': %2").arg(text, fromStd(reading.error));
+    *error = QStringLiteral("station '%1': %2").arg(shownText(text), fromStd(reading.error));
   return reading.station;
 }
 

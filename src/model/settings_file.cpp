@@ -5,11 +5,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <filesystem>
 #include <system_error>
 
+#include "model/configuration.h"
 #include "model/file_names.h"
 
 namespace kwel {
@@ -18,8 +18,8 @@ QString programSettingsPath() {
   // As QSettings names it, organisation and all.
   QString organisation = QCoreApplication::organizationName();
   if (organisation.isEmpty()) organisation = QStringLiteral("Unknown Organization");
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' +
-         organisation + u'/' + QCoreApplication::applicationName() + QStringLiteral(".conf");
+  return configHome() + u'/' + organisation + u'/' + QCoreApplication::applicationName() +
+         QStringLiteral(".conf");
 }
 
 SettingsFileCheck setAsideLargeSettings(const QString& path) {

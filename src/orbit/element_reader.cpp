@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "decode/control_characters.h"
 #include "decode/input_file.h"
 #include "orbit/element_fields.h"
 #include "orbit/omm_reader.h"
@@ -33,16 +34,18 @@ bool sameName(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::int64_t catalogueNumberOf(std::string_view text) {
-  if (text.size() != 5) return -1;
+  if (text.empty()) return -1;
+  const bool alpha5 = text.size() == 5 && text[0] >= 'A' && text[0] <= 'Z';
+  if (!alpha5 && text.size() > 6) return -1;
   std::int64_t value = 0;
-  for (std::size_t i = 1; i < 5; ++i) {
+  for (std::size_t i = alpha5 ? 1 : 0; i < text.size(); ++i) {
     if (text[i] < '0' || text[i] > '9') return -1;
     value = value * 10 + (text[i] - '0');
   }
-  const char first = text[0];
-  if (first >= '0' && first <= '9') return (first - '0') * 10000 + value;
+  if (!alpha5) return value <= kLargestCatalogueNumber ? value : -1;
   // Alpha-5: A is 10, ..., H 17, J 18 (no I), ..., N 22, P 23 (no O), ..., Z 33.
-  if (first < 'A' || first > 'Z' || first == 'I' || first == 'O') return -1;
+  const char first = text[0];
+  if (first == 'I' || first == 'O') return -1;
   int letter = 10 + (first - 'A');
   if (first > 'I') --letter;
   if (first > 'O') --letter;
@@ -77,18 +80,14 @@ std::variant<OrbitalElements, std::string> chooseElements(const std::vector<Orbi
   if (sets.empty()) return std::string("no element sets");
   const std::string_view wanted = element_fields::trimmed(nameOrNumber);
   if (wanted.empty()) return sets.front();
-  // Digits alone may have lost their leading zeros.
-  std::int64_t number = -1;
-  if (!wanted.empty() && wanted.size() <= 5) {
-    number = catalogueNumberOf(std::string(5 - wanted.size(), '0') + std::string(wanted));
-  }
+  const std::int64_t number = catalogueNumberOf(wanted);
   for (const OrbitalElements& set : sets) {
     if (number >= 0 && set.catalogueNumber == number) return set;
   }
   for (const OrbitalElements& set : sets) {
     if (sameName(element_fields::trimmed(set.name), wanted)) return set;
   }
-  return "no element set named or numbered '" + std::string(wanted) + "' among the " +
+  return "no element set named or numbered '" + shownText(wanted) + "' among the " +
          std::to_string(sets.size()) + " read";
 }
 

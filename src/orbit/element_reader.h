@@ -35,13 +35,19 @@ ElementReading readElementText(std::string_view bytes);
 ElementReading readElementFile(const std::filesystem::path& path);
 
 // The set named nameOrNumber (trimmed, letter case ignored) or with that
-// catalogue number ("25544", "00005" or the alpha-5 form "A1234"); the first
-// set when nameOrNumber is empty. A text saying what was missing otherwise.
+// catalogue number (as catalogueNumberOf reads it: "25544", "00005",
+// "A1234" or "101234"); the first set when nameOrNumber is empty. A text
+// saying what was missing otherwise.
 std::variant<OrbitalElements, std::string> chooseElements(const std::vector<OrbitalElements>& sets,
                                                           std::string_view nameOrNumber);
 
-// A catalogue number as the TLE writes it: five digits, or a letter (not I
-// or O) and four digits; -1 for anything else.
+// The largest catalogue number a TLE's five columns can hold: Z9999.
+inline constexpr std::int64_t kLargestCatalogueNumber = 339999;
+
+// A catalogue number in either of its forms, the same in a TLE, an OMM and
+// a choice by number: up to six digits (leading zeros may be left out) up
+// to kLargestCatalogueNumber, or the alpha-5 form of the TLE, a letter (not
+// I or O) and four digits ("A0000" is 100000); -1 for anything else.
 std::int64_t catalogueNumberOf(std::string_view text);
 
 }  // namespace kwel

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "decode/control_characters.h"
 #include "decode/utc_time.h"
 #include "orbit/element_fields.h"
 
@@ -16,7 +17,9 @@ namespace kwel {
 namespace {
 
 constexpr int kMaxDepth = 32;
-// Longer strings are read past but not kept: no key or value of OMM is long.
+// Longer strings are read past but not kept: no key or value of OMM is long,
+// and a value of the keys read that is longer is refused (cut, a number
+// would read as another).
 constexpr std::size_t kMaxKeptString = 200;
 
 enum class Key : std::uint8_t {
@@ -152,10 +155,11 @@ class OmmParser {
     return reading;
   }
 
-  // A string at pos_ (which holds '"'); its text (cut at kMaxKeptString)
-  // into out. Escapes are decoded; \u to UTF-8.
+  // A string at pos_ (which holds '"'); its text (cut at kMaxKeptString,
+  // and cut_ set then) into out. Escapes are decoded; \u to UTF-8.
   bool readString(std::string& out) {
     out.clear();
+    cut_ = false;
     ++pos_;
     while (!atEnd()) {
       const char c = text_[pos_];
@@ -221,11 +225,15 @@ class OmmParser {
     return true;
   }
 
-  static void keep(std::string& out, char c) {
-    if (out.size() < kMaxKeptString) out += c;
+  void keep(std::string& out, char c) {
+    if (out.size() < kMaxKeptString) {
+      out += c;
+    } else {
+      cut_ = true;
+    }
   }
 
-  static void keepUtf8(std::string& out, std::uint32_t code) {
+  void keepUtf8(std::string& out, std::uint32_t code) {
     if (code < 0x80) {
       keep(out, static_cast<char>(code));
     } else if (code < 0x800) {
@@ -266,6 +274,7 @@ class OmmParser {
       while (peek() >= '0' && peek() <= '9') ++pos_;
     }
     out.assign(text_.substr(start, std::min(pos_ - start, kMaxKeptString)));
+    cut_ = pos_ - start > kMaxKeptString;
     return true;
   }
 
@@ -364,12 +373,18 @@ class OmmParser {
         const std::optional<Key> known = keyOf(key);
         if (known) {
           std::string value;
+          const std::size_t valueStart = pos_;
           if (peek() == '"') {
             if (!readString(value)) return false;
           } else if (peek() == '-' || (peek() >= '0' && peek() <= '9')) {
             if (!readNumberText(value)) return false;
           } else {
             return fail(key + " is neither a number nor a string");
+          }
+          if (cut_) {
+            pos_ = valueStart;
+            return fail(key + " is too long (more than " + std::to_string(kMaxKeptString) +
+                        " bytes)");
           }
           values[static_cast<std::size_t>(*known)] = std::move(value);
         } else if (!skipValue()) {
@@ -392,7 +407,8 @@ class OmmParser {
   bool finishObject(std::size_t objectNumber, const Values& values) {
     const auto& nameValue = values[static_cast<std::size_t>(Key::ObjectName)];
     const std::string which = "object " + std::to_string(objectNumber) +
-                              (nameValue ? " (" + *nameValue + ")" : std::string()) + ": ";
+                              (nameValue ? " (" + shownText(*nameValue) + ")" : std::string()) +
+                              ": ";
     for (std::size_t i = 0; i < kKeys.size(); ++i) {
       if (kKeys[i].required && !values[i]) return failObject(which + "no " + kKeys[i].text);
     }
@@ -403,11 +419,11 @@ class OmmParser {
       return value ? element_fields::trimmed(*value) : std::string_view("0");
     };
     const std::string_view catalogue = text(Key::NoradCatId);
-    e.catalogueNumber =
-        catalogue.size() <= 5 && !catalogue.empty()
-            ? catalogueNumberOf(std::string(5 - catalogue.size(), '0') + std::string(catalogue))
-            : -1;
-    if (e.catalogueNumber < 0) return failObject(which + "NORAD_CAT_ID is not a catalogue number");
+    e.catalogueNumber = catalogueNumberOf(catalogue);
+    if (e.catalogueNumber < 0) {
+      return failObject(which + "NORAD_CAT_ID is not a catalogue number from 0 to " +
+                        std::to_string(kLargestCatalogueNumber));
+    }
     if (!readEpoch(text(Key::Epoch), e)) {
       return failObject(which + "EPOCH is not a time such as 2024-01-02T03:04:05.123456");
     }
@@ -448,6 +464,8 @@ class OmmParser {
 
   std::string_view text_;
   std::size_t pos_ = 0;
+  // The last string or number read was longer than kMaxKeptString.
+  bool cut_ = false;
   int depth_ = 0;
   std::string error_;
   ElementReading reading_;

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "decode/control_characters.h"
 #include "orbit/element_fields.h"
 
 namespace kwel {
@@ -26,12 +27,19 @@ std::optional<double> numberOf(std::string_view text) {
   return value;
 }
 
+// Whatever from_chars takes whole, "nan" and "inf" included.
+bool readsAsNumber(std::string_view text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error != std::errc::invalid_argument && end == text.data() + text.size();
+}
+
 StationReading failure(std::string error) {
   return {std::nullopt, std::move(error)};
 }
 
 std::string quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  return "'" + shownText(text) + "'";
 }
 
 // Altitude, when the text has one; an error text otherwise.
@@ -123,8 +131,10 @@ StationReading readStation(std::string_view text) {
   }
   Station station;
   std::optional<std::string> error;
-  const bool locator =
-      !parts[0].empty() && std::isalpha(static_cast<unsigned char>(parts[0].front()));
+  // "nan" and "inf" begin with a letter too, but are meant as a latitude.
+  const bool locator = !parts[0].empty() &&
+                       std::isalpha(static_cast<unsigned char>(parts[0].front())) &&
+                       !readsAsNumber(parts[0]);
   if (locator) {
     if (count > 2)
       return failure("too many commas after the locator: expected " + std::string(kForm));

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "decode/control_characters.h"
 #include "decode/utc_time.h"
 #include "orbit/element_fields.h"
 
@@ -145,10 +146,11 @@ class SetReader {
     const std::int64_t number2 = catalogueNumber(line2);
     if (number1 < 0 || number2 < 0) return std::nullopt;
     if (number1 != number2) {
+      // Blanks (tabs too) around the numbers are left out.
       return fail(at(line2, kCatalogueNumber.column) + "catalogue number " +
-                  std::string(field(line2, kCatalogueNumber)) + " differs from line " +
+                  std::string(trimmed(field(line2, kCatalogueNumber))) + " differs from line " +
                   std::to_string(line1.number) + "'s " +
-                  std::string(field(line1, kCatalogueNumber)));
+                  std::string(trimmed(field(line1, kCatalogueNumber))));
     }
     e.catalogueNumber = number1;
     if (!readEpoch(line1, e)) return std::nullopt;
@@ -226,12 +228,8 @@ class SetReader {
   }
 
   std::int64_t catalogueNumber(const Line& line) {
-    const std::string_view text = trimmed(field(line, kCatalogueNumber));
     // Numbers below 10000 may come without their leading zeros.
-    std::int64_t value = catalogueNumberOf(text);
-    if (value < 0 && !text.empty() && text.size() < 5) {
-      value = catalogueNumberOf(std::string(5 - text.size(), '0') + std::string(text));
-    }
+    const std::int64_t value = catalogueNumberOf(trimmed(field(line, kCatalogueNumber)));
     if (value < 0) fail(at(line, kCatalogueNumber.column) + "catalogue number is not a number");
     return value;
   }
@@ -306,8 +304,9 @@ ElementReading readTleText(std::string_view text) {
   while (const std::optional<Line> line = lines.nextNonBlank()) {
     if (startsLine(line->text, '1')) {
       const std::optional<Line> second = lines.nextNonBlank();
-      if (!second || !startsLine(second->text, '2')) {
-        return failWith(at(second ? *second : *line) + "expected line 2 of the set begun on line " +
+      if (!second) return failWith(at(*line) + "the set is cut: the text ends after its line 1");
+      if (!startsLine(second->text, '2')) {
+        return failWith(at(*second) + "expected line 2 of the set begun on line " +
                         std::to_string(line->number));
       }
       std::optional<OrbitalElements> set = setReader.read(name, *line, *second);
@@ -319,7 +318,7 @@ ElementReading readTleText(std::string_view text) {
       return failWith(at(*line) + "line 2 of a set without its line 1");
     } else {
       if (nameLine) {
-        return failWith(at(*nameLine) + "the name '" + name +
+        return failWith(at(*nameLine) + "the name '" + shownText(name) +
                         "' is not followed by the lines of its set");
       }
       std::string error;
@@ -330,7 +329,7 @@ ElementReading readTleText(std::string_view text) {
     }
   }
   if (nameLine) {
-    return failWith(at(*nameLine) + "the name '" + name +
+    return failWith(at(*nameLine) + "the name '" + shownText(name) +
                     "' is not followed by the lines of its set");
   }
   if (reading.elements.empty()) return failWith("no element sets in the text");

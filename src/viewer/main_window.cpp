@@ -104,6 +104,7 @@ MainWindow::MainWindow(const QLocale& locale, QWidget* parent)
 
   grid_->showNamesAndUnits(panel_);
   setAcceptDrops(true);
+  exports_.setOtherInputs([this] { return otherInputs(); });
 
   // A key of the window wherever the focus is, and listed under View so
   // that it can be found.
@@ -248,6 +249,7 @@ void MainWindow::startUp(const QString& executableFolder, const QString& userCon
   grid_->showNamesAndUnits(panel_);
   const StartupSettings settings = loadStartupSettings(executableFolder, userConfigFolder);
   imageFolder_ = settings.imageFolder;
+  configurationPath_ = settings.configurationPath;
   screenshotButton_->setVisible(settings.screenshotButtonVisible);
   if (!settings.cutConfiguration.isEmpty())
     showStatus(QStringLiteral("%1 is longer than %2 KiB: only its first %2 KiB were read")
@@ -261,6 +263,14 @@ void MainWindow::startUp(const QString& executableFolder, const QString& userCon
     beaconScrollBar_->setFocus();
   else
     centralWidget()->setFocus();
+}
+
+QStringList MainWindow::otherInputs() const {
+  QStringList files;
+  for (const QString& file : {memory_.orbitChoice().elementPath, limitsPath_, configurationPath_,
+                              memory_.settings() ? memory_.settings()->fileName() : QString()})
+    if (!file.isEmpty()) files.append(file);
+  return files;
 }
 
 void MainWindow::exitProgram() {

@@ -219,7 +219,8 @@ class MainWindow : public QMainWindow, private LoadView {
   // During and after a live session its recording, which the exports then
   // write beside.
   const QString& currentInputPath() const { return exports_.currentInputPath(); }
-  // The files the records come from: no export is written over one of them.
+  // The files the records come from and the other files the window reads:
+  // no export is written over one of them.
   QStringList loadInputs() const { return exports_.loadInputs(); }
   const QString& imageFolder() const { return imageFolder_; }
   // List3, List1 and Text7, which lie outside the window and are held as data.
@@ -312,6 +313,9 @@ class MainWindow : public QMainWindow, private LoadView {
   void showLiveRunning(bool running);
   void drawChart(ChartView view = ChartView::Whole);
   void showStatus(const QString& text, StatusKind kind = StatusKind::Notice);
+  // The files the window reads besides the load: the element file, the
+  // limits file, the settings and conf.ini.
+  QStringList otherInputs() const;
   void showExportStatus(const ExportResult& result);
   // Brings the windows of the "View" menu up to the window.
   void updateFrameWindow();
@@ -350,6 +354,7 @@ class MainWindow : public QMainWindow, private LoadView {
   ExportCommands exports_{session_, panel_, locale_};
   QString hexDumpText_;
   QString imageFolder_;
+  QString configurationPath_;  // the conf.ini read at start-up, if any
   int selectedParameter_ = 0;
   ChartRequest chartRequest_{{0}};
   QString liveSourceName_;

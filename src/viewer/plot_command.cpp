@@ -15,6 +15,8 @@
 #include "decode/decode_listener.h"
 #include "limits/limit_file.h"
 #include "model/configuration.h"
+#include "model/control_characters.h"
+#include "model/file_identity.h"
 #include "model/file_names.h"
 #include "model/limit_watch.h"
 #include "model/load_session.h"
@@ -166,9 +168,7 @@ std::variant<PlotJob, QString> PlotOptions::read(const QStringList& captures,
                                                  bool otherOptionSet) const {
   PlotJob job;
   if (otherOptionSet) return QStringLiteral("--plot draws captures: not with --live or --save");
-  const QStringList outputs = parser_.values(plot_);
-  if (outputs.size() > 1) return QStringLiteral("--plot is given more than once");
-  job.output = outputs.first();
+  job.output = parser_.value(plot_);
   if (!imageKindOf(job.output))
     return QStringLiteral("--plot %1: the name must end in .png, .svg or .pdf").arg(job.output);
   if (!parser_.isSet(series_)) return QStringLiteral("--plot needs --series");
@@ -186,6 +186,12 @@ std::variant<PlotJob, QString> PlotOptions::read(const QStringList& captures,
   if (parser_.isSet(limits_)) job.limitsPath = parser_.value(limits_);
   if (captures.isEmpty()) return QStringLiteral("--plot needs a capture file");
   job.captures = captures;
+  QList<ReadFile> inputs;
+  for (const QString& capture : captures) inputs.append({QStringLiteral("a capture"), capture});
+  inputs.append({QStringLiteral("the limits file"), job.limitsPath.value_or(defaultLimitsPath())});
+  if (std::optional<QString> clash = outputOverReadFile(QDir::toNativeSeparators(job.output),
+                                                        FileIdentity::of(job.output), inputs))
+    return *clash;
   return job;
 }
 
@@ -199,7 +205,7 @@ int PlotOptions::run(const QStringList& captures, bool otherOptionSet) const {
 }
 
 void printViewerError(const QString& text) {
-  std::fprintf(stderr, "kwel-viewer: %s\n", text.toLocal8Bit().constData());
+  std::fprintf(stderr, "kwel-viewer: %s\n", shownText(text).toLocal8Bit().constData());
 }
 
 namespace {

@@ -54,6 +54,8 @@ class PlotOptions {
  public:
   explicit PlotOptions(QCommandLineParser& parser);
 
+  // The options that may be given more than once.
+  static QStringList repeatable() { return {QStringLiteral("series")}; }
   // After a successful parse: whether --plot was given.
   bool requested() const;
   // The job, or the usage error's text. captures are the positional
@@ -80,7 +82,8 @@ class PlotOptions {
 // or kPlotFailed after saying why on standard error.
 int runPlot(const PlotJob& job);
 
-// "kwel-viewer: text" on standard error.
+// "kwel-viewer: text" on standard error, one line: its control characters
+// (from a file's name) shown as '?'.
 void printViewerError(const QString& text);
 
 }  // namespace kwel

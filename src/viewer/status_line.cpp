@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QPalette>
 
+#include "model/control_characters.h"
 #include "viewer/window_layout.h"
 
 namespace kwel {
@@ -34,7 +35,8 @@ void setKind(QLineEdit& line, StatusKind kind) {
 
 // The text in the line and the tip it needs, which is empty when the line
 // shows the text whole.
-QString showInLine(QLineEdit& line, const QString& text) {
+QString showInLine(QLineEdit& line, const QString& given) {
+  const QString text = shownText(given);
   const QFontMetrics metrics(line.font());
   const int room = layout::textRoom(line);
   QString shown = text;
@@ -61,7 +63,7 @@ void showStatusText(QLineEdit& line, const QString& text, StatusKind kind) {
 void showStatusWithTip(QLineEdit& line, const QString& text, const QString& tip, StatusKind kind) {
   setKind(line, kind);
   showInLine(line, text);
-  setTip(line, cutInTheMiddle(tip, kLongestStatusTip));
+  setTip(line, cutInTheMiddle(shownLines(tip), kLongestStatusTip));
 }
 
 void showStatusProblems(QLineEdit& line, const QStringList& problems, StatusKind kind,
@@ -78,7 +80,7 @@ void showStatusProblems(QLineEdit& line, const QStringList& problems, StatusKind
   for (const QString& problem : problems) {
     if (listed.size() == kListedProblems) break;
     // A tip line of a few hundred characters is as much as a screen shows.
-    listed.append(cutInTheMiddle(problem, kLongestStatusTip / kListedProblems));
+    listed.append(cutInTheMiddle(shownText(problem), kLongestStatusTip / kListedProblems));
   }
   if (problems.size() > kListedProblems)
     listed.append(

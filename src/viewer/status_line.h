@@ -25,9 +25,10 @@ enum class StatusKind { Notice, Error };
 // grey notices are.
 inline const QColor kStatusErrorRed{0x99, 0x00, 0x00};
 
-// Shows text in the status line in the colour of its kind. A text too wide
-// for it is shortened in the middle, so that its beginning and its end (a
-// file's name) both show, and is told in the tool tip.
+// Shows text in the status line in the colour of its kind, its control
+// characters (from a file's name, an element set's) shown as '?'. A text
+// too wide for it is shortened in the middle, so that its beginning and its
+// end (a file's name) both show, and is told in the tool tip.
 void showStatusText(QLineEdit& line, const QString& text, StatusKind kind = StatusKind::Notice);
 
 // The text with a tip of its own (the tip is cut at kLongestStatusTip).

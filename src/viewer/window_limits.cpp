@@ -150,7 +150,10 @@ void MainWindow::saveLimits() {
     // The default file's folder may not exist yet.
     QDir().mkpath(QFileInfo(limitsPath_).absolutePath());
     const std::string text = limitText(limitWatch_.limits());
-    result = writeExportFile(limitsPath_, QByteArray::fromStdString(text));
+    // Its own file, and none of the others read.
+    QStringList others = loadInputs();
+    others.removeAll(limitsPath_);
+    result = writeExportFile(limitsPath_, QByteArray::fromStdString(text), {others, {}});
     if (result.ok) memory_.rememberLimitsPath(limitsPath_);
   }
   showStatus(result.status, result.ok ? StatusKind::Notice : StatusKind::Error);

@@ -4,12 +4,15 @@
 // line says what the link does. The session and its pace are the live
 // controller's.
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include "model/export_file.h"
+#include "model/file_identity.h"
 #include "viewer/connect_dialog.h"
 #include "viewer/live_controller.h"
 #include "viewer/main_window.h"
@@ -41,6 +44,14 @@ void MainWindow::disconnectLive() {
 
 void MainWindow::connectLive(const LiveChoice& choice) {
   if (isLoading()) return;
+  // A recording continues a capture, but never an element, limits or
+  // settings file.
+  if (!choice.recordingPath.isEmpty() && sameFileAmong(choice.recordingPath, otherInputs())) {
+    showStatus(QStringLiteral("Not connected: %1 could not be recorded to: %2")
+                   .arg(QDir::toNativeSeparators(choice.recordingPath), kOneOfTheFilesLoaded),
+               StatusKind::Error);
+    return;
+  }
   live_->stop();
   beginInput();
   showingLoad_ = false;

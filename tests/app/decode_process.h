@@ -2,6 +2,9 @@
 // kwel-decode run as a process: its paths and one run's exit code and output.
 #pragma once
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -24,6 +27,18 @@ struct ProcessRun {
   QByteArray out;
   QByteArray err;
 };
+
+// The process will start with a Ctrl+C already sent and held back (SIGINT
+// blocked): as one pressed before the program could listen for it.
+inline void holdCtrlCAtStart(QProcess& process) {
+  process.setChildProcessModifier([] {
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &interrupt, nullptr);
+    raise(SIGINT);
+  });
+}
 
 // Runs kwel-decode in the C locale unless another language is given; its
 // standard output goes to outputFile when one is named.

@@ -77,6 +77,16 @@ TEST(KwelDecode, UsageErrorsExitWithTwoAndWriteNothing) {
        "'x'"},
       {{QStringLiteral("--tlm"), QStringLiteral("-"), QStringLiteral("--record"), big, capture},
        "is not in this load"},
+      // The last of two would win without a word.
+      {{QStringLiteral("--csv"), dir.filePath(QStringLiteral("a.csv")), QStringLiteral("--csv"),
+        dir.filePath(QStringLiteral("b.csv")), capture},
+       "--csv is given more than once"},
+      {{QStringLiteral("--csv=-"), QStringLiteral("--table"), QStringLiteral("-"),
+        QStringLiteral("--table=") + dir.filePath(QStringLiteral("t.csv")), capture},
+       "--table is given more than once"},
+      {{QStringLiteral("--passes"), QStringLiteral("--tle"), capture, QStringLiteral("--tle"),
+        capture, QStringLiteral("--station"), QStringLiteral("JO62qm")},
+       "--tle is given more than once"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.join(u' ').toStdString());
@@ -471,6 +481,79 @@ TEST(KwelDecode, NeverReplacesAnOutputWithNothingOrACaptureWithItsOutput) {
     EXPECT_EQ(folderContents(dir.path()), before);
     EXPECT_TRUE(QDir(at("d")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
   }
+}
+
+// The element file and the limits file (the default one too) are read like
+// the captures, and are refused as outputs as the captures are: by any name
+// or link, for every output, --save of a live session and the passes on
+// standard output included.
+TEST(KwelDecode, NeverWritesOverTheElementOrLimitsFileItReads) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const auto at = [&dir](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
+  ASSERT_TRUE(QFile::copy(QStringLiteral(KWEL_SAMPLES_DIR "/kwel.tle"), at("el.tle")));
+  ASSERT_TRUE(QFile::link(at("el.tle"), at("el-link.csv")));
+  QFile limits(at("l.csv"));
+  ASSERT_TRUE(limits.open(QIODevice::WriteOnly) &&
+              limits.write("parameter,red_low,yellow_low,yellow_high,red_high\nEl,,,40,60\n") > 0);
+  limits.close();
+  ASSERT_TRUE(QDir().mkpath(at("config/kwel")));
+  ASSERT_TRUE(QFile::copy(at("l.csv"), at("config/kwel/limits.csv")));
+  // The default limits file is looked for here, never in the user's own folder.
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(at("config")));
+  const QMap<QString, QByteArray> before = folderContents(dir.path());
+  const QMap<QString, QByteArray> configBefore = folderContents(at("config/kwel"));
+
+  const QString sdrPass = QStringLiteral(KWEL_SAMPLES_DIR "/sdr-pass.kss");
+  const QStringList orbit{QStringLiteral("--tle"), at("el.tle"), QStringLiteral("--station"),
+                          QStringLiteral("JO62qm")};
+  const QString check = QStringLiteral("--check-limits");
+  struct Case {
+    QStringList arguments;
+    QString message;
+  };
+  const QString onElements = QStringLiteral("the output %1 is also the element file to read");
+  const QString onLimits = QStringLiteral("the output %1 is also the limits file to read");
+  const Case cases[] = {
+      {orbit + QStringList{QStringLiteral("--csv"), at("el.tle"), sdrPass},
+       onElements.arg(at("el.tle"))},
+      {orbit + QStringList{QStringLiteral("--table"), at("el-link.csv"), sdrPass},
+       onElements.arg(at("el-link.csv"))},
+      {orbit + QStringList{QStringLiteral("--pcap"), at("el.tle"), sdrPass},
+       onElements.arg(at("el.tle"))},
+      {orbit + QStringList{QStringLiteral("--influx"), at("el-link.csv"), sdrPass},
+       onElements.arg(at("el-link.csv"))},
+      {orbit + QStringList{QStringLiteral("--tlm"), at("el.tle"), sdrPass},
+       onElements.arg(at("el.tle"))},
+      {{check, QStringLiteral("--limits"), at("l.csv"), QStringLiteral("--csv"), at("l.csv"),
+        kOnePass},
+       onLimits.arg(at("l.csv"))},
+      {{check, QStringLiteral("--table"), at("config/kwel/limits.csv"), kOnePass},
+       onLimits.arg(at("config/kwel/limits.csv"))},
+      // Refused before it connects to anything.
+      {orbit + QStringList{QStringLiteral("--live"), QStringLiteral("127.0.0.1:1"),
+                           QStringLiteral("--save"), at("el.tle")},
+       onElements.arg(at("el.tle"))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+    const ProcessRun run = decode(c.arguments);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.startsWith("kwel-decode: " + c.message.toUtf8() + '\n'))
+        << run.err.toStdString();
+    EXPECT_EQ(folderContents(dir.path()), before);
+    EXPECT_EQ(folderContents(at("config/kwel")), configBefore);
+  }
+  // The passes appended to the element file they come from.
+  QProcess passes;
+  passes.setStandardOutputFile(at("el.tle"), QIODevice::Append);
+  passes.start(kDecoder, orbit + QStringList{QStringLiteral("--passes")});
+  ASSERT_TRUE(passes.waitForFinished(-1));
+  EXPECT_EQ(passes.exitCode(), 2);
+  EXPECT_TRUE(passes.readAllStandardError().contains(
+      "the output standard output is also the element file to read"));
+  EXPECT_EQ(folderContents(dir.path()), before);
+  qunsetenv("XDG_CONFIG_HOME");
 }
 
 // Outputs that would spoil each other are refused before anything is read:

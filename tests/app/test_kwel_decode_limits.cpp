@@ -133,6 +133,26 @@ TEST_F(CheckLimits, TakesTheDefaultFileFromTheConfigurationFolder) {
   EXPECT_EQ(run.err, "");
 }
 
+// A relative XDG_CONFIG_HOME would name another folder in each working
+// folder: it is ignored, and ~/.config is used.
+TEST_F(CheckLimits, IgnoresARelativeConfigurationFolder) {
+  writeDefault(kHeader + "El,,,40,70\n");
+  ASSERT_TRUE(QDir().mkpath(path("home/.config/kwel")));
+  write("home/.config/kwel/limits.csv", kPassLimits);
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("config"));
+  environment.insert(QStringLiteral("HOME"), path("home"));
+  environment.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+  environment.remove(QStringLiteral("LC_ALL"));
+  process.setProcessEnvironment(environment);
+  process.setWorkingDirectory(folder.path());
+  process.start(test::kDecoder, {QStringLiteral("--check-limits"), kOnePass});
+  ASSERT_TRUE(process.waitForFinished(-1));
+  EXPECT_EQ(process.exitCode(), 4) << process.readAllStandardError().toStdString();
+  EXPECT_EQ(process.readAllStandardOutput(), kPassAlarms);
+}
+
 TEST_F(CheckLimits, NamesEachBadLineAndChecksWithTheRest) {
   struct Case {
     const char* what;

@@ -5,6 +5,7 @@
 // the hand-off to kwel-decode-network where it is installed, or its lack.
 #include <fcntl.h>
 #include <pty.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "../sources/live_server.h"
+#include "decode_process.h"
 
 namespace kwel {
 namespace {
@@ -327,6 +329,62 @@ TEST_F(KwelDecodeLive, FindsItsNetworkProgramInstalledOrSaysWhichIsMissing) {
     ASSERT_TRUE(finished());
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_EQ(process.readAllStandardOutput(), csvOfCapture(kOnePass));
+  }
+}
+
+// kwel-decode-network installed as a wrapper that runs the program: the
+// wrapper and the program it runs start with Ctrl+C and SIGTERM let through,
+// and a Ctrl+C held back before kwel-decode listened still ends the run.
+TEST_F(KwelDecodeLive, AWrapperOfTheNetworkProgramCanBeInterruptedAndGetsAHeldCtrlC) {
+  QTemporaryDir root;
+  const QString decoder = root.filePath(QStringLiteral("bin/kwel-decode"));
+  const QString wrapper = root.filePath(QStringLiteral("libexec/kwel-viewer/kwel-decode-network"));
+  const QString mask = root.filePath(QStringLiteral("mask"));
+  ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("bin")));
+  ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("libexec/kwel-viewer")));
+  ASSERT_TRUE(QFile::copy(kDecoder, decoder));
+  QFile script(wrapper);
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  // bash passes on the signal mask it was given (dash clears it); the
+  // mask is that of the program it runs.
+  script.write(QStringLiteral("#!/bin/bash\n"
+                              "grep '^SigBlk:' /proc/self/status > '%1'\n"
+                              "exec '%2' \"$@\"\n")
+                   .arg(mask, kNetworkProgram)
+                   .toUtf8());
+  script.close();
+  ASSERT_TRUE(QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::ExeOwner));
+
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "Ctrl+C held back at the start" : "Ctrl+C while connected");
+    QFile::remove(mask);
+    test::LiveServer server;
+    if (held) {
+      test::holdCtrlCAtStart(process);
+    }
+    process.start(decoder,
+                  {QStringLiteral("--live"), QStringLiteral("127.0.0.1:%1").arg(server.port())});
+    ASSERT_TRUE(waitUntil([&] { return fileContents(mask).endsWith('\n'); }));
+    const QByteArray blocked = fileContents(mask).mid(7).trimmed();
+    bool ok = false;
+    const qulonglong signals = blocked.toULongLong(&ok, 16);
+    ASSERT_TRUE(ok) << blocked.toStdString();
+    EXPECT_EQ(signals & ((1ULL << (SIGINT - 1)) | (1ULL << (SIGTERM - 1))), 0ULL)
+        << "blocked: " << blocked.toStdString();
+    if (!held) {
+      QByteArray log;
+      ASSERT_TRUE(waitUntil([&] {
+        log += process.readAllStandardError();
+        return log.contains("Connected to") || process.state() == QProcess::NotRunning;
+      }));
+      ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    }
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    const QByteArray log = process.readAllStandardError();
+    EXPECT_TRUE(log.endsWith("Disconnected\n")) << log.toStdString();
+    process.setChildProcessModifier({});
   }
 }
 

@@ -5,7 +5,6 @@
 // stage, even before kwel-decode could catch it. Each ends as it should,
 // soon, and with --save the recording reads back to exactly the CSV printed
 // live.
-#include <pthread.h>
 #include <signal.h>
 
 #include <cctype>
@@ -22,6 +21,7 @@
 
 #include "../sources/live_server.h"
 #include "decode/frame_buffer.h"
+#include "decode_process.h"
 #include "hostile_peer.h"
 
 namespace kwel {
@@ -179,13 +179,7 @@ TEST_P(KwelDecodeLivePeers, EndsAsItShouldAndTheRecordingReadsBackAsPrinted) {
   if (save) arguments << QStringLiteral("--save") << recording;
   QElapsedTimer sinceSignal;
   if (c.interrupt == Interrupt::Held) {
-    process.setChildProcessModifier([] {
-      sigset_t interrupt;
-      sigemptyset(&interrupt);
-      sigaddset(&interrupt, SIGINT);
-      pthread_sigmask(SIG_BLOCK, &interrupt, nullptr);
-      raise(SIGINT);
-    });
+    test::holdCtrlCAtStart(process);
     sinceSignal.start();
   }
   process.start(kDecoder, arguments);

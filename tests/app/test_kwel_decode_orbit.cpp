@@ -275,6 +275,26 @@ TEST_F(DecodeOrbit, BadStationsElementFilesAndOptionsAreRefusedClearly) {
                                                                       9));
   const QString sum = write(QStringLiteral("sum.tle"), wrongSum);
   const QString bad = write(QStringLiteral("bad.tle"), malformed);
+  const QString cut = write(QStringLiteral("cut.tle"),
+                            QByteArray::fromStdString(kIss.substr(0, kIss.rfind("2 25544"))));
+  // The same elements as OMM, numbered beyond 99999, the number given as
+  // text: what would be too long, and a name that would retitle and clear a
+  // terminal in an error.
+  const auto omm = [](const char* name, const char* meanMotion) {
+    return QStringLiteral(R"([{"OBJECT_NAME": "%1", "NORAD_CAT_ID": 101234,
+      "EPOCH": "2024-05-01T12:00:00", "MEAN_MOTION": %2, "ECCENTRICITY": 0.0004514,
+      "INCLINATION": 51.6393, "RA_OF_ASC_NODE": 185.2133, "ARG_OF_PERICENTER": 68.4567,
+      "MEAN_ANOMALY": 58.6301, "BSTAR": 0.00030092}])")
+        .arg(QLatin1StringView(name), QLatin1StringView(meanMotion))
+        .toUtf8();
+  };
+  const QString alpha = write(QStringLiteral("alpha.json"), omm("ISS", "15.50100107"));
+  const QString longNumber =
+      write(QStringLiteral("long.json"),
+            omm("ISS", QByteArray("15.50100107" + QByteArray(200, '0') + "e1").constData()));
+  const QString hostileName =
+      write(QStringLiteral("name.json"), omm(R"(\u001b]0;owned\u0007\u001b[2J)", "-1"));
+  const QString hostilePath = dir.filePath(QStringLiteral("e\x1b[2J.tle"));
   const QString passes = QStringLiteral("--passes");
   const QString tleOption = QStringLiteral("--tle");
   const QString station = QStringLiteral("--station");
@@ -367,6 +387,46 @@ TEST_F(DecodeOrbit, BadStationsElementFilesAndOptionsAreRefusedClearly) {
        2,
        QStringLiteral(
            "kwel-decode: --hours needs a number of hours above 0, up to 8784, not '0'\n")},
+      {"a latitude that is no number, spelled like a word",
+       {tleOption, iss, station, QStringLiteral("nan,0"), capture},
+       2,
+       QStringLiteral("kwel-decode: --station 'nan,0': latitude 'nan' is not a number of "
+                      "degrees\n")},
+      {"a set cut after its line 1",
+       {tleOption, cut, station, kStationText, capture},
+       1,
+       QStringLiteral("kwel-decode: %1: line 2: the set is cut: the text ends after its line 1\n")
+           .arg(cut)},
+      {"a number too long to read",
+       {tleOption, longNumber, station, kStationText, passes},
+       1,
+       QStringLiteral("kwel-decode: %1: line 2, column 54: MEAN_MOTION is too long (more than "
+                      "200 bytes)\n")
+           .arg(longNumber)},
+      {"the alpha-5 form of a number beyond 99999",
+       {tleOption, alpha, QStringLiteral("--satellite"), QStringLiteral("A1234"), station,
+        kStationText, passes, QStringLiteral("--from"), QStringLiteral("2024-05-01T12:00:00Z")},
+       0,
+       {}},
+      {"its digits",
+       {tleOption, alpha, QStringLiteral("--satellite"), QStringLiteral("101234"), station,
+        kStationText, passes, QStringLiteral("--from"), QStringLiteral("2024-05-01T12:00:00Z")},
+       0,
+       {}},
+      {"control characters in a name",
+       {tleOption, hostileName, station, kStationText, capture},
+       1,
+       QStringLiteral("kwel-decode: %1: object 1 (?]0;owned??[2J): mean motion out of range\n")
+           .arg(hostileName)},
+      {"control characters in a file's name",
+       {tleOption, hostilePath, station, kStationText, capture},
+       1,
+       QStringLiteral("kwel-decode: %1/e?[2J.tle: ").arg(dir.path())},
+      {"control characters in a satellite asked for",
+       {tleOption, iss, QStringLiteral("--satellite"), QStringLiteral("\x1b[2J"), station,
+        kStationText, capture},
+       1,
+       QStringLiteral("kwel-decode: %1: no element set named or numbered '?[2J'").arg(iss)},
       {"elevation beyond 90",
        {tleOption, iss, station, kStationText, passes, QStringLiteral("--min-elevation"),
         QStringLiteral("91")},
@@ -378,6 +438,13 @@ TEST_F(DecodeOrbit, BadStationsElementFilesAndOptionsAreRefusedClearly) {
     const ProcessRun run = decode(c.arguments);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
     EXPECT_TRUE(run.err.startsWith(c.error.toUtf8())) << run.err.toStdString();
+    // Nothing from outside steers the terminal.
+    for (const char byte : run.err)
+      EXPECT_TRUE(byte == '\n' || static_cast<unsigned char>(byte) >= 0x20)
+          << run.err.toStdString();
+    if (c.exitCode == 0) {
+      EXPECT_FALSE(run.out.isEmpty());
+    }
     if (c.exitCode == 2) {
       EXPECT_TRUE(run.err.contains("--help")) << run.err.toStdString();
     }

@@ -640,9 +640,9 @@ TEST(KwelDecodeOutlets, OutputsThatCannotBeWrittenLeaveNothingBehind) {
     SCOPED_TRACE(option);
     const QString path = missing + QStringLiteral("/out");
     const QString table = dir.filePath(QStringLiteral("beside.table.csv"));
-    const ProcessRun run =
-        decode({QString::fromLatin1(option), path, QStringLiteral("--table"),
-                QString::fromLatin1(option) == u"--table" ? path : table, kOnePass});
+    QStringList arguments{QString::fromLatin1(option), path, kOnePass};
+    if (arguments.constFirst() != u"--table") arguments << QStringLiteral("--table") << table;
+    const ProcessRun run = decode(arguments);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(
         run.err.contains(QDir::toNativeSeparators(path).toUtf8() + " could not be written: "))

@@ -230,6 +230,22 @@ TEST(KwelViewerPlot, ExitCodesAndMessages) {
        2,
        {u"--live"_s},
        {}},
+      // Given twice, the last would win without a word; --series adds up.
+      {"--plot twice",
+       {u"--plot"_s, png, u"--plot"_s, old, series, u"El"_s, kPass},
+       2,
+       {u"--plot is given more than once"_s},
+       {}},
+      {"--limits twice",
+       {u"--plot"_s, old, series, u"El"_s, u"--limits"_s, kPass, u"--limits"_s, kDay, kPass},
+       2,
+       {u"--limits is given more than once"_s},
+       {}},
+      {"-x and --x",
+       {u"--plot"_s, old, series, u"El"_s, u"-x"_s, u"time"_s, u"--x"_s, u"beacon"_s, kPass},
+       2,
+       {u"-x is given more than once"_s},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -249,16 +265,49 @@ TEST(KwelViewerPlot, ExitCodesAndMessages) {
     EXPECT_TRUE(image.startsWith(magic)) << image.left(16).toStdString();
   }
 
-  // Onto one of the captures: refused, the capture kept.
+  // The window's options too, before a window opens.
+  const ViewerRun twice = runViewer(
+      {u"--live"_s, u"127.0.0.1:1"_s, u"--save"_s, old, u"--save"_s, copy}, Display::Offscreen);
+  EXPECT_EQ(twice.exitCode, 2);
+  EXPECT_TRUE(twice.errors.contains(u"--save is given more than once"_s))
+      << twice.errors.toStdString();
+
+  // Onto one of the files it reads, by any name: refused before anything is
+  // read, each file kept.
   const ViewerRun onto = runViewer({u"--plot"_s, copy, series, u"Illum"_s, copy});
   EXPECT_EQ(onto.exitCode, 2) << onto.errors.toStdString();
   const QString ontoPng = copy + QStringLiteral(".png");
   ASSERT_TRUE(QFile::rename(copy, ontoPng));
-  const ViewerRun ontoLoaded = runViewer({u"--plot"_s, ontoPng, series, u"Illum"_s, ontoPng});
-  EXPECT_EQ(ontoLoaded.exitCode, 1);
-  EXPECT_TRUE(ontoLoaded.errors.contains(QStringLiteral("one of the files loaded")))
-      << ontoLoaded.errors.toStdString();
+  const QString limits = folder.filePath(QStringLiteral("l.svg"));
+  const QByteArray limitsBytes = "parameter,red_low,yellow_low,yellow_high,red_high\nEl,,,40,60\n";
+  ASSERT_TRUE(writeFile(limits, limitsBytes));
+  const QString limitsLink = folder.filePath(QStringLiteral("link.pdf"));
+  ASSERT_TRUE(QFile::link(limits, limitsLink));
+  const QString configHome = folder.filePath(QStringLiteral("config"));
+  ASSERT_TRUE(QDir().mkpath(configHome + QStringLiteral("/kwel")));
+  ASSERT_TRUE(QFile::link(limits, configHome + QStringLiteral("/kwel/limits.csv")));
+  struct Onto {
+    QStringList arguments;
+    QString said;
+  };
+  const Onto ontoReadFiles[] = {
+      {{u"--plot"_s, ontoPng, series, u"Illum"_s, ontoPng},
+       u"the output %1 is also a capture to read"_s.arg(ontoPng)},
+      {{u"--plot"_s, limits, u"--limits"_s, limits, series, u"El"_s, kPass},
+       u"the output %1 is also the limits file to read"_s.arg(limits)},
+      {{u"--plot"_s, limitsLink, u"--limits"_s, limits, series, u"El"_s, kPass},
+       u"is also the limits file to read"_s},
+      // The default limits file, which is a link to l.svg here.
+      {{u"--plot"_s, limits, series, u"El"_s, kPass}, u"is also the limits file to read"_s},
+  };
+  for (const Onto& c : ontoReadFiles) {
+    SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+    const ViewerRun run = runViewer(c.arguments, Display::None, configHome);
+    EXPECT_EQ(run.exitCode, 2) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(c.said)) << run.errors.toStdString();
+  }
   EXPECT_EQ(contentsOf(ontoPng), captureBytes);
+  EXPECT_EQ(contentsOf(limits), limitsBytes);
 }
 
 TEST(KwelViewerPlot, PngHasTheSizeAndTheSeries) {

@@ -69,17 +69,21 @@ TEST(CsvOutput, GoesWhereTheOtherOutputsLeaveItRoom) {
   for (const Case& c : cases) EXPECT_EQ(csvOutput(c.options), c.csv) << c.what;
 }
 
-TEST(OutputClash, RefusesOutputsThatSpoilEachOtherOrACapture) {
+TEST(OutputClash, RefusesOutputsThatSpoilEachOtherOrAFileRead) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString capture = dir.filePath(QStringLiteral("pass.kss"));
   const QString out = dir.filePath(QStringLiteral("out.csv"));
   const QString link = dir.filePath(QStringLiteral("link.csv"));
-  for (const QString& path : {capture, out}) {
+  const QString elements = dir.filePath(QStringLiteral("kwel.tle"));
+  const QString limits = dir.filePath(QStringLiteral("limits.csv"));
+  const QString limitsLink = dir.filePath(QStringLiteral("l.csv"));
+  for (const QString& path : {capture, out, elements, limits}) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
   ASSERT_TRUE(QFile::link(out, link));
+  ASSERT_TRUE(QFile::link(limits, limitsLink));
   const QString shownOut = QDir::toNativeSeparators(out);
   struct Case {
     QList<NamedOutput> outputs;
@@ -95,8 +99,28 @@ TEST(OutputClash, RefusesOutputsThatSpoilEachOtherOrACapture) {
       {{{QStringLiteral("--pcap"), capture}},
        QStringLiteral("the output %1 is also a capture to read")
            .arg(QDir::toNativeSeparators(capture))},
+      {{{QStringLiteral("--csv"), elements}},
+       QStringLiteral("the output %1 is also the element file to read")
+           .arg(QDir::toNativeSeparators(elements))},
+      {{{QStringLiteral("--save"), limitsLink}},
+       QStringLiteral("the output %1 is also the limits file to read")
+           .arg(QDir::toNativeSeparators(limitsLink))},
   };
-  for (const Case& c : cases) EXPECT_EQ(outputClash(c.outputs, {capture}), c.clash);
+  const QList<ReadFile> inputs{{QStringLiteral("a capture"), capture},
+                               {QStringLiteral("the element file"), elements},
+                               {QStringLiteral("the limits file"), limits}};
+  for (const Case& c : cases) EXPECT_EQ(outputClash(c.outputs, inputs), c.clash);
+}
+
+TEST(ReadFiles, NameEveryFileTheRunReads) {
+  Options options = fromFiles({QStringLiteral("a.kss"), QStringLiteral("b.kss")});
+  options.orbit.elementPath = QStringLiteral("kwel.tle");
+  options.checkLimits = true;
+  options.limitsPath = QStringLiteral("l.csv");
+  QStringList files;
+  for (const ReadFile& file : readFiles(options)) files.append(file.role + u'=' + file.path);
+  EXPECT_EQ(files.join(u' '), QStringLiteral("a capture=a.kss a capture=b.kss the element "
+                                             "file=kwel.tle the limits file=l.csv"));
 }
 
 TEST(PlannedOutputs, NameEveryOutputWithItsOption) {

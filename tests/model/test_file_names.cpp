@@ -27,6 +27,8 @@ TEST(FileNames, EveryByteStringComesBackUnchanged) {
       {"\xed\xb2\x80", u"\uFFFD\uFFFD\uFFFD"},            // U+DC80 spelled in UTF-8
       {"\xf4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
       {"\x80\xbf\xfe", u"\uFFFD\uFFFD\uFFFD"},
+      // Kept byte for byte, but shown without what would steer a terminal.
+      {"e\x1b[2J\r\n\xc2\x9b.kss", u"e?[2J???.kss"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes.toHex().toStdString());

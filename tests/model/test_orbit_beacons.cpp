@@ -96,6 +96,19 @@ TEST_F(OrbitFiles, ChoicesReadOrSayWhatIsWrong) {
       // The station is read first: its error is the one said.
       {"latitude beyond 90", {missing, {}, Q("91,10")}, Q("station '91,10': "), {}, {}, {}},
       {"malformed locator", {iss, {}, Q("JO6")}, Q("station 'JO6': "), {}, {}, {}},
+      // What was typed or named is shown without its control characters.
+      {"control characters in the station",
+       {iss, {}, Q("\x1b[2J,0")},
+       Q("station '?[2J,0': latitude '?[2J' is not a number of degrees"),
+       {},
+       {},
+       {}},
+      {"control characters in the file's name",
+       {dir.filePath(Q("e\x1b[2J\xc2\x9b.tle")), {}, Q("52.5,13.4")},
+       {},
+       dir.filePath(Q("e?[2J?.tle: ")),
+       {},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,6 +142,15 @@ TEST_F(OrbitFiles, ComputedValuesAndWhatTheySayAboutTheElements) {
   EXPECT_EQ(orbitBeaconDoneText(fill.summary(), context, QLocale::c()),
             QStringLiteral("Az, El and Illum of 1 beacon computed from the elements of ISS "
                            "(ZARYA), epoch 2024-05-01 12:00:00 UTC"));
+  // A name from an OMM's escapes, which would retitle and clear a terminal.
+  OrbitalElements hostile = context.elements();
+  hostile.name = "\x1b]0;owned\x07\x1b[2J\xc2\x9b";
+  EXPECT_EQ(
+      orbitBeaconDoneText(fill.summary(),
+                          std::get<OrbitContext>(OrbitContext::create(hostile, context.station())),
+                          QLocale::c()),
+      QStringLiteral("Az, El and Illum of 1 beacon computed from the elements of "
+                     "?]0;owned??[2J?, epoch 2024-05-01 12:00:00 UTC"));
 
   // Below the horizon, twice, and three weeks after the epoch.
   ASSERT_TRUE(fill.fillStationValues(passes[0].aosMs - 600000, record));

@@ -210,6 +210,9 @@ INSTANTIATE_TEST_SUITE_P(
                "line 3, column 3: catalogue number is not a number"},
         BadTle{"catalogue differs", issAt3(kIssLine1, replaced(kIssLine2, 3, "25545")),
                "line 4, column 3: catalogue number 25545 differs from line 3's 25544"},
+        BadTle{"catalogue differs, a tab after it",
+               issAt3(kIssLine1, replaced(kIssLine2, 3, "2554\t")),
+               "line 4, column 3: catalogue number 2554 differs from line 3's 25544"},
         BadTle{"epoch year", issAt3(replaced(kIssLine1, 19, "O8"), kIssLine2),
                "line 3, column 19: epoch year is not a number"},
         BadTle{"epoch day", issAt3(replaced(kIssLine1, 21, "264.5178252x"), kIssLine2),
@@ -241,7 +244,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadTle{"line 2 missing", lines({kIssLine1, "", kMolniyaLine1}),
                "line 3: expected line 2 of the set begun on line 1"},
         BadTle{"line 2 at the end", lines({"ISS", kIssLine1}),
-               "line 2: expected line 2 of the set begun on line 2"},
+               "line 2: the set is cut: the text ends after its line 1"},
+        BadTle{"line 2 after blanks at the end", lines({kIssLine1, "", "  "}),
+               "line 1: the set is cut: the text ends after its line 1"},
         BadTle{"line 2 alone", lines({kIssLine2, kIssLine1}),
                "line 1: line 2 of a set without its line 1"},
         BadTle{"name alone", lines({kIssLine1, kIssLine2, "", "ISS"}),
@@ -250,6 +255,13 @@ INSTANTIATE_TEST_SUITE_P(
                "line 1: the name 'ISS' is not followed by the lines of its set"},
         BadTle{"control characters", lines({"ISS\x01", kIssLine1, kIssLine2}),
                "line 1, column 4: not text (a control character) in what would be a name line"},
+        // A C1 control (CSI) is no byte below 0x20: the name is read, and
+        // shown without it.
+        BadTle{"C1 control in a name alone",
+               lines({kIssLine1, kIssLine2,
+                      "ISS\xc2\x9b"
+                      "2J"}),
+               "line 3: the name 'ISS?2J' is not followed by the lines of its set"},
         BadTle{"no sets", "\n \r\n", "no element sets in the text"}),
     caseName<BadTle>);
 
@@ -303,8 +315,7 @@ TEST_P(OmmReaderBad, SaysWhereAndWhat) {
   EXPECT_EQ(reading.error, GetParam().error);
 }
 
-std::string issWithout(const std::string& key) {
-  std::string text = kIssOmm;
+std::string issWithout(const std::string& key, std::string text = kIssOmm) {
   const std::size_t at = text.find("\"" + key + "\"");
   text.replace(at, key.size() + 2, "\"x" + key + "\"");
   return text;
@@ -341,7 +352,26 @@ INSTANTIATE_TEST_SUITE_P(
                "line 1, column 38: nested too deep"},
         BadOmm{"very deep", R"({"a": )" + std::string(1000000, '['),
                "line 1, column 38: nested too deep"},
-        BadOmm{"empty array", "[ ]", "line 1, column 4: no element sets in the JSON"}),
+        BadOmm{"empty array", "[ ]", "line 1, column 4: no element sets in the JSON"},
+        // Cut at 200 bytes this would read as 1.5149.
+        BadOmm{"long number", issWith("MEAN_MOTION", "15.14893217" + std::string(200, '0') + "e1"),
+               "line 3, column 57: MEAN_MOTION is too long (more than 200 bytes)"},
+        BadOmm{"long number text",
+               issWith("MEAN_MOTION", "\"15.14893217" + std::string(200, '0') + "e1\""),
+               "line 3, column 57: MEAN_MOTION is too long (more than 200 bytes)"},
+        BadOmm{"long name", issWith("OBJECT_NAME", "\"" + std::string(201, 'x') + "\""),
+               "line 2, column 18: OBJECT_NAME is too long (more than 200 bytes)"},
+        BadOmm{"six-digit catalogue number beyond Z9999", issWith("NORAD_CAT_ID", "340000"),
+               "object 1 (ISS (ZARYA)): NORAD_CAT_ID is not a catalogue number from 0 to "
+               "339999"},
+        BadOmm{"seven digits", issWith("NORAD_CAT_ID", "\"0025544\""),
+               "object 1 (ISS (ZARYA)): NORAD_CAT_ID is not a catalogue number from 0 to "
+               "339999"},
+        // ESC ] 0;...BEL retitles a terminal, ESC [2J clears it.
+        BadOmm{"control characters in the name",
+               issWithout("BSTAR",
+                          issWith("OBJECT_NAME", R"("\u001b]0;owned\u0007\u001b[2J\u009b1m")")),
+               "object 1 (?]0;owned??[2J?1m): no BSTAR"}),
     caseName<BadOmm>);
 
 TEST(ElementReader, TellsTheKindByTheFirstByte) {
@@ -373,7 +403,42 @@ TEST(ElementReader, ChoosesBySetNameOrCatalogueNumber) {
   EXPECT_EQ(nameOf("08195"), "MOLNIYA 2-14");
   EXPECT_EQ(nameOf("25544"), "ISS (ZARYA)");
   EXPECT_EQ(nameOf("ISS"), "error: no element set named or numbered 'ISS' among the 2 read");
+  EXPECT_EQ(nameOf("\x1b]0;x\x07"),
+            "error: no element set named or numbered '?]0;x?' among the 2 read");
   EXPECT_EQ(nameOf("12345"), "error: no element set named or numbered '12345' among the 2 read");
+}
+
+// Numbers from 100000 on: the TLE's alpha-5 form and the digits of OMM
+// and of a choice by number are the same number.
+TEST(ElementReader, ReadsCatalogueNumbersAlikeInBothForms) {
+  const std::string tle = lines({"ALPHA", checked(replaced(kIssLine1, 3, "A1234")),
+                                 checked(replaced(kIssLine2, 3, "A1234"))});
+  const ElementReading fromTle = readElementText(tle);
+  ASSERT_TRUE(fromTle.ok()) << fromTle.error;
+  const ElementReading fromOmm = readElementText("[" + issWith("NORAD_CAT_ID", "101234") + "," +
+                                                 issWith("NORAD_CAT_ID", "\"Z9999\"") + "]");
+  ASSERT_TRUE(fromOmm.ok()) << fromOmm.error;
+  ASSERT_EQ(fromOmm.elements.size(), 2u);
+  EXPECT_EQ(fromTle.elements.front().catalogueNumber, 101234);
+  EXPECT_EQ(fromOmm.elements[0].catalogueNumber, 101234);
+  EXPECT_EQ(fromOmm.elements[1].catalogueNumber, 339999);
+  for (const ElementReading* reading : {&fromTle, &fromOmm}) {
+    for (const char* wanted : {"101234", "A1234"}) {
+      const auto chosen = chooseElements(reading->elements, wanted);
+      ASSERT_TRUE(std::holds_alternative<OrbitalElements>(chosen)) << wanted;
+      EXPECT_EQ(std::get<OrbitalElements>(chosen).catalogueNumber, 101234) << wanted;
+    }
+  }
+  struct Case {
+    const char* text;
+    std::int64_t number;
+  };
+  for (const Case& c : {Case{"5", 5}, Case{"00005", 5}, Case{"025544", 25544}, Case{"99999", 99999},
+                        Case{"100000", 100000}, Case{"A0000", 100000}, Case{"H9999", 179999},
+                        Case{"J0000", 180000}, Case{"Z9999", 339999}, Case{"339999", 339999},
+                        Case{"340000", -1}, Case{"I0000", -1}, Case{"O1234", -1}, Case{"a1234", -1},
+                        Case{"A123", -1}, Case{"0000005", -1}, Case{"", -1}, Case{"-5", -1}})
+    EXPECT_EQ(catalogueNumberOf(c.text), c.number) << c.text;
 }
 
 TEST(ElementReader, TleAndOmmOfTheSameElementsPropagateAlike) {

@@ -78,7 +78,18 @@ TEST(Station, RefusesWithTheReason) {
       {"52.5,13,-501", "altitude -501 m is beyond -500..10000 m"},
       {"52.5,13,abc", "altitude 'abc' is not a number of metres"},
       {"52.5,13,", "altitude '' is not a number of metres"},
-      {"nan,0", "'nan' is not a Maidenhead locator: it has 4, 6 or 8 characters"},
+      // Words that read as numbers are a latitude, not a locator.
+      {"nan,0", "latitude 'nan' is not a number of degrees"},
+      {"INF,0", "latitude 'INF' is not a number of degrees"},
+      {"infinity",
+       "'infinity' has no longitude: expected LAT,LON[,ALT_M] or a Maidenhead "
+       "locator[,ALT_M]"},
+      {"nano,0", "'nano' is not a Maidenhead locator: character 3 is not 0..9"},
+      // What was typed comes back without its control characters.
+      {"\x1b[2J,0", "latitude '?[2J' is not a number of degrees"},
+      {"JO\xc2\x9b"
+       "2",
+       "'JO?2' is not a Maidenhead locator: it has 4, 6 or 8 characters"},
       {"JO6", "'JO6' is not a Maidenhead locator: it has 4, 6 or 8 characters"},
       {"JO62qm1", "'JO62qm1' is not a Maidenhead locator: it has 4, 6 or 8 characters"},
       {"JO62qm12ab", "'JO62qm12ab' is not a Maidenhead locator: it has 4, 6 or 8 characters"},

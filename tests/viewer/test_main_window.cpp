@@ -17,8 +17,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "decode/control_characters.h"
 #include "fifo_watch.h"
 #include "file_fixtures.h"
+#include "viewer/connect_dialog.h"
 #include "viewer/custom_plot.h"
 #include "viewer/messages_window.h"
 #include "viewer/status_line.h"
@@ -739,6 +741,92 @@ TEST_F(MainWindowTest, NoExportReplacesAFileOfTheLoad) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), entries)
         << "nothing else is written either";
   }
+}
+
+// The element file, the limits file, the settings and conf.ini are read as
+// the load is: no export replaces them, nor does a live recording; Save of
+// the limits writes its own file alone.
+TEST_F(MainWindowTest, NoExportReplacesTheElementLimitsOrSettingsFile) {
+  const auto copyOf = [this](const QString& from, const char* name) {
+    EXPECT_TRUE(QFile::copy(from, path(QLatin1StringView(name))));
+    return path(QLatin1StringView(name));
+  };
+  // Each named as an export of orbit.kss would be.
+  const QString elements = copyOf(QStringLiteral(KWEL_SAMPLES_DIR "/kwel.tle"), "orbit.csv");
+  const QString limits = path(QStringLiteral("orbit.tlm"));
+  writeBytes(limits, bytesOf("parameter,red_low,yellow_low,yellow_high,red_high\nEl,,,40,60\n"));
+  const QString settings = path(QStringLiteral("orbit.table.csv"));
+  form->useSettings(std::make_unique<QSettings>(settings, QSettings::IniFormat));
+  const QString conf = path(QStringLiteral("conf.ini"));
+  writeBytes(conf, bytesOf("SCREENSHOT=YES\n"));
+  form->startUp(dir.path());
+  ASSERT_TRUE(form->applyOrbitChoice({elements, {}, QStringLiteral("JO62qm")}));
+  ASSERT_TRUE(form->useLimitsFile(limits));
+  open({capture(QStringLiteral("orbit.kss"), 3)});
+  ASSERT_GT(form->store().recordCount(), 0);
+
+  struct Case {
+    const char* name;
+    std::function<void()> write;
+    QString target;
+  };
+  const Case cases[] = {
+      {"CSV onto the element file", [&] { form->menus().writeCsvAction->trigger(); }, elements},
+      {"TLM onto the limits file", [&] { form->menus().writeTlmAction->trigger(); }, limits},
+      {"table onto the settings", [&] { form->menus().writeTableAction->trigger(); }, settings},
+      {"messages onto conf.ini",
+       [&] {
+         form->menus().messagesAction->trigger();
+         form->messagesWindow()->setSaveDialog([conf](QWidget*, const QString&) { return conf; });
+         form->messagesWindow()->saveAs();
+       },
+       conf},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray before = testing_support::contentsOf(QFile::encodeName(c.target));
+    const QStringList entries = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    c.write();
+    EXPECT_EQ(form->statusLine()->text(),
+              QDir::toNativeSeparators(c.target) +
+                  QStringLiteral(" could not be written: it is one of the files loaded"));
+    EXPECT_EQ(testing_support::contentsOf(QFile::encodeName(c.target)), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), entries);
+  }
+
+  const QByteArray elementBytes = testing_support::contentsOf(QFile::encodeName(elements));
+  LiveChoice recording{*parseTcpSource(QStringLiteral("127.0.0.1:1"), nullptr), elements};
+  form->connectLive(recording);
+  EXPECT_FALSE(form->isLive());
+  EXPECT_EQ(form->statusLine()->text(),
+            QStringLiteral("Not connected: %1 could not be recorded to: it is one of the files "
+                           "loaded")
+                .arg(QDir::toNativeSeparators(elements)));
+  EXPECT_EQ(testing_support::contentsOf(QFile::encodeName(elements)), elementBytes);
+
+  form->saveLimits();
+  EXPECT_TRUE(form->statusLine()->text().endsWith(u" has been written"))
+      << form->statusLine()->text().toStdString();
+}
+
+// Text from outside (an element set's name, a file's name) reaches the
+// status line and its tip with its control characters shown as '?'.
+TEST_F(MainWindowTest, TheStatusLineShowsNoControlCharacterFromOutside) {
+  const QString elements = path(QStringLiteral("name.json"));
+  writeBytes(elements, bytesOf(R"([{"OBJECT_NAME": "\u001b]0;owned\u0007\u001b[2J\u009b",
+                                    "NORAD_CAT_ID": 1}])"));
+  EXPECT_FALSE(form->applyOrbitChoice({elements, {}, QStringLiteral("JO62qm")}));
+  EXPECT_EQ(form->statusLine()->text(),
+            QStringLiteral("No orbit set: %1: object 1 (?]0;owned??[2J?): no EPOCH")
+                .arg(QDir::toNativeSeparators(elements)));
+
+  const QString missing = path(QStringLiteral("e\x1b[2J\u009b.kss"));
+  open({missing, path(QStringLiteral("other\r\n.kss"))});
+  const QString shown = form->statusLine()->text() + form->statusLine()->toolTip();
+  EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(path(QStringLiteral("e?[2J?.kss")))))
+      << shown.toStdString();
+  for (const QChar c : shown)
+    EXPECT_TRUE(c == u'\n' || !isControlCharacter(c.unicode())) << shown.toStdString();
 }
 
 // A FIFO would keep the window waiting in open() for a writer, a device may
