@@ -11,6 +11,7 @@
 #include "decode/network_json.h"
 #include "decode/network_lines.h"
 #include "decode/utf16_text.h"
+#include "decode/vector_state.h"
 
 namespace kwel {
 
@@ -210,6 +211,9 @@ void readFrames(Source& source, std::span<const std::uint8_t> chunk, Frames& fra
                 DecodeListener& listener, FileReadResult& result) {
   if (result.stopped) return;
   while (!chunk.empty()) {
+    // Whatever ran between two blocks (the listener, Qt) may have left the
+    // vector registers' upper halves dirty.
+    clearVectorUpperState();
     const std::uint8_t* cursor = chunk.data();
     const std::uint8_t* const end = cursor + chunk.size();
     while (frames.step(cursor, end)) {
@@ -325,6 +329,7 @@ void CaptureLoad::startStream() {
 
 // A stream is KISS from a TNC: no network text comes that way.
 bool CaptureLoad::feedStream(std::span<const std::uint8_t> bytes) {
+  clearVectorUpperState();
   KissFrames frames(*state_, store_, listener_);
   const std::uint8_t* cursor = bytes.data();
   const std::uint8_t* const end = cursor + bytes.size();

@@ -2,6 +2,7 @@
 // One satellite seen from one station.
 #include "orbit/orbit_context.h"
 
+#include "decode/vector_state.h"
 #include "orbit/sun.h"
 
 namespace kwel {
@@ -13,7 +14,10 @@ std::variant<OrbitContext, Sgp4Error> OrbitContext::create(const OrbitalElements
   return OrbitContext(elements, std::get<Sgp4Propagator>(made), station);
 }
 
+// Each entry clears the vector registers' upper halves first: its callers
+// come from Qt's event loop and the command line, which may leave them dirty.
 SkyAnswer OrbitContext::at(std::int64_t unixMs) const {
+  clearVectorUpperState();
   const Sgp4Result result = propagator_.atUnixMs(unixMs);
   if (!result.ok()) return {{}, result.error};
   const LookAngles look = frame_.lookAt(result.state, unixMs);
@@ -30,11 +34,13 @@ SatelliteTrack OrbitContext::track() const {
 }
 
 std::vector<Pass> OrbitContext::passes(const PassSearch& search) const {
+  clearVectorUpperState();
   return findPasses(track(), station(), search);
 }
 
 std::optional<Pass> OrbitContext::currentOrNextPass(std::int64_t nowMs, double minElevationDeg,
                                                     double lookAheadHours) const {
+  clearVectorUpperState();
   return kwel::currentOrNextPass(track(), station(), nowMs, minElevationDeg, lookAheadHours);
 }
 

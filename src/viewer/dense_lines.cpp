@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "decode/vector_state.h"
+
 namespace kwel {
 
 namespace {
@@ -101,8 +103,12 @@ std::vector<ColumnRun> columnRuns(const std::vector<QPointF>& points) {
   return result;
 }
 
+// Both draws compute their pixels in SSE code after Qt's painting, whose
+// image fills (on processors with AVX2) and font look-ups (with VAES) leave
+// the vector registers' upper halves dirty.
 void DenseLineGraph::draw(QCPPainter* painter) {
   if (drawnElsewhere_ && drawsRuns(*painter)) return;
+  clearVectorUpperState();
   QCPGraph::draw(painter);
 }
 
@@ -123,6 +129,7 @@ QRect DenseLines::clipRect() const {
 
 void DenseLines::draw(QCPPainter* painter) {
   if (graphs_.empty() || !drawsRuns(*painter)) return;
+  clearVectorUpperState();
   const QRect area = mParentPlot->axisRect()->rect();
   // The runs at the device's pixel ratio, as a one-pixel pen is drawn; a
   // larger scale of the painter (an image saved larger) widens them as it

@@ -21,6 +21,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include "decode/vector_state.h"
 #include "model/chart_time_axis.h"
 #include "model/chart_values.h"
 #include "model/display_formats.h"
@@ -419,6 +420,9 @@ void HistoryChart::menuChanged() {
 }
 
 void HistoryChart::draw(const RecordStore& store, const ChartRequest& request) {
+  // The series are computed from the store: after the window's events, which
+  // may leave the vector registers' upper halves dirty.
+  clearVectorUpperState();
   draw(store, request, chartDrawing(store, request));
 }
 

@@ -12,6 +12,7 @@
 
 #include "fifo_watch.h"
 #include "frame_fixtures.h"
+#include "vector_upper_state.h"
 
 namespace kwel {
 namespace {
@@ -449,6 +450,49 @@ TEST_F(CaptureReaderTest, EveryBlockIsReportedWhateverItHolds) {
     EXPECT_EQ(stopping.blocks, 3);
     EXPECT_EQ(stopping.framesDone, 0);
     EXPECT_EQ(stopping.events.back(), "finished");
+  }
+}
+
+// What runs between two blocks (the window's progress, Qt looking a name
+// up) may leave the vector registers' upper halves dirty, and then every SSE
+// instruction of the decoder pays on Intel processors: each block, and each
+// piece of a stream, is decoded with them clean.
+TEST_F(CaptureFileTest, EveryBlockIsDecodedWithTheUpperHalvesClean) {
+  if (!test::upperStateWatchable()) GTEST_SKIP() << "no AVX, or no record of the state in use";
+  struct DirtyingListener : test::RecordingListener {
+    int blocks = 0;
+    int framesDirty = 0;
+    bool onFrameDone() override {
+      if (test::upperHalvesDirty()) ++framesDirty;
+      return RecordingListener::onFrameDone();
+    }
+    bool onBlockDone() override {
+      ++blocks;
+      test::dirtyUpperHalves();
+      return true;
+    }
+  };
+  const Bytes bytes = repeat(kissFrame(beaconWith(7)), 800);
+  const std::filesystem::path file = write("pass.kss", bytes);
+  for (const bool stream : {false, true}) {
+    SCOPED_TRACE(stream ? "a stream in pieces" : "a file");
+    DirtyingListener dirtying;
+    RecordStore records;
+    CaptureLoad reader(records, dirtying);
+    test::dirtyUpperHalves();
+    ASSERT_TRUE(test::upperHalvesDirty());
+    if (stream) {
+      reader.startStream();
+      for (std::size_t start = 0; start < bytes.size(); start += 5000)
+        ASSERT_TRUE(reader.feedStream(
+            std::span(bytes).subspan(start, std::min<std::size_t>(5000, bytes.size() - start))));
+      reader.finishStream();
+    } else {
+      ASSERT_TRUE(reader.decodeCaptureFile(file).ok);
+    }
+    EXPECT_EQ(records.recordCount(), 800);
+    EXPECT_GE(dirtying.blocks, 3);
+    EXPECT_EQ(dirtying.framesDirty, 0);
   }
 }
 

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
 
 #include "orbit/element_reader.h"
+#include "vector_upper_state.h"
 
 namespace kwel {
 namespace {
@@ -92,6 +94,33 @@ TEST(OrbitContext, ItsTrackOutlivesItAndItsPassesAreTheFindersOwn) {
   ASSERT_FALSE(passes.empty());
   ASSERT_EQ(again.size(), passes.size());
   for (std::size_t i = 0; i < passes.size(); ++i) EXPECT_EQ(again[i].aosMs, passes[i].aosMs);
+}
+
+// Callers come from Qt's event loop and the command line, which may leave
+// the vector registers' upper halves dirty (Qt's string hash and image
+// fill); the orbit's SSE code would pay for that at every instruction on
+// Intel processors. Each entry clears them first.
+TEST(OrbitContext, EachEntryLeavesTheUpperHalvesClean) {
+  if (!test::upperStateWatchable()) GTEST_SKIP() << "no AVX, or no record of the state in use";
+  const OrbitContext context = contextOf(issElements());
+  const PassSearch day{kIssEpochMs, 24, 0};
+  struct Entry {
+    const char* name;
+    std::function<void()> call;
+  };
+  const Entry entries[] = {
+      {"at", [&] { EXPECT_TRUE(context.at(kIssEpochMs).ok()); }},
+      {"passes", [&] { EXPECT_FALSE(context.passes(day).empty()); }},
+      {"currentOrNextPass",
+       [&] { EXPECT_TRUE(context.currentOrNextPass(kIssEpochMs, 0).has_value()); }},
+  };
+  for (const Entry& entry : entries) {
+    SCOPED_TRACE(entry.name);
+    test::dirtyUpperHalves();
+    ASSERT_TRUE(test::upperHalvesDirty());
+    entry.call();
+    EXPECT_FALSE(test::upperHalvesDirty());
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "vector_upper_state.h"
 #include "viewer/custom_plot.h"
 #include "viewer/dense_lines.h"
 #include "viewer/history_chart.h"
@@ -168,6 +169,51 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DenseChartTest,
                                            PictureCase{"larger", {1500, 700}, 1.0, 0.02},
                                            PictureCase{"twice the size", {600, 300}, 2.0, 0.6}),
                          caseName<PictureCase>);
+
+// Drawn before the lines, it leaves the vector registers' upper halves dirty
+// as Qt's image fills and font look-ups do.
+class StateDirtier : public QCPLayerable {
+ public:
+  explicit StateDirtier(QCustomPlot* plot) : QCPLayerable(plot, QStringLiteral("main")) {}
+
+ protected:
+  void applyDefaultAntialiasingHint(QCPPainter*) const override {}
+  void draw(QCPPainter*) override { test::dirtyUpperHalves(); }
+};
+
+// Notes whether the upper halves were dirty once QCustomPlot has computed
+// the line's pixels from its points.
+class UpperStateProbeGraph : public DenseLineGraph {
+ public:
+  using DenseLineGraph::DenseLineGraph;
+  // Counted in a const function of QCustomPlot's.
+  mutable int draws = 0;
+  mutable int dirtyDraws = 0;
+
+ protected:
+  void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override {
+    ++draws;
+    if (test::upperHalvesDirty()) ++dirtyDraws;
+    DenseLineGraph::drawLinePlot(painter, lines);
+  }
+};
+
+// Every SSE instruction pays on Intel processors while the upper halves are
+// dirty: a line's pixels are computed with them clean, on the screen and in
+// an image alike.
+TEST(DenseLineGraph, ComputesItsLineWithTheUpperHalvesClean) {
+  if (!test::upperStateWatchable()) GTEST_SKIP() << "no AVX, or no record of the state in use";
+  QCustomPlot plot;
+  plot.resize(400, 300);
+  new StateDirtier(&plot);
+  auto* graph = new UpperStateProbeGraph(plot.xAxis, plot.yAxis);
+  for (int i = 0; i < 1000; ++i) graph->addData(i, std::sin(i / 50.0));
+  plot.rescaleAxes();
+  plot.replot(QCustomPlot::rpImmediateRefresh);
+  EXPECT_FALSE(plot.toPixmap(400, 300).isNull());
+  EXPECT_EQ(graph->draws, 2);
+  EXPECT_EQ(graph->dirtyDraws, 0);
+}
 
 }  // namespace
 }  // namespace kwel
