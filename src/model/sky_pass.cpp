@@ -24,14 +24,18 @@ int beaconsBetween(const RecordStore& store, std::int64_t fromMs, std::int64_t t
 
 }  // namespace
 
-std::vector<ListedPass> upcomingPasses(const OrbitContext& context, const RecordStore& store,
-                                       std::int64_t nowMs, double days, double minElevationDeg) {
+PassSearch upcomingPassSearch(std::int64_t nowMs, double days, double minElevationDeg) {
   PassSearch search;
   search.startMs = nowMs - kLongestPassMs;
   search.spanHours = std::clamp(days * kMsPerDay / 3.6e6, 0.0, kLongestPassSearchHours - 3) + 3;
   search.minElevationDeg = minElevationDeg;
+  return search;
+}
+
+std::vector<ListedPass> upcomingListed(const std::vector<Pass>& passes, const RecordStore& store,
+                                       std::int64_t nowMs) {
   std::vector<ListedPass> listed;
-  for (const Pass& pass : context.passes(search))
+  for (const Pass& pass : passes)
     if (pass.losMs > nowMs) listed.push_back({pass, beaconsBetween(store, pass.aosMs, pass.losMs)});
   return listed;
 }
