@@ -10,6 +10,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSvgRenderer>
@@ -351,6 +352,45 @@ TEST_F(WindowOrbitTest, PassesAreSearchedOffTheWindowsThread) {
   closing.start();
   form.reset();
   EXPECT_LT(closing.elapsed(), 2000);
+}
+
+// What a search met is said above the table in kwel-decode's words: old
+// elements, times the orbit has no answer for, and nothing when all is well.
+TEST_F(WindowOrbitTest, WhatTheSearchMetIsSaidAboveTheTable) {
+  chooseSampleOrbit();
+  const std::int64_t epochMs = form->orbit()->epochUnixMs();
+  std::int64_t now = epochMs;
+  form->setClock([&now] { return now; });
+  PassesWindow& window = passes();
+  struct Case {
+    const char* when;
+    std::int64_t nowMs;
+    const char* said;  // a pattern for the whole note; none: no note
+  };
+  constexpr std::int64_t kYearMs = 36525LL * 24 * 3600 * 1000 / 100;
+  const Case cases[] = {
+      {"30 years on", epochMs + 30 * kYearMs,
+       R"(^\d+ passes lie more than 14 days from the elements' epoch \(up to 109\d\d days\): old )"
+       R"(elements\?$)"},
+      {"at the end of 9999", 253402300799000,
+       R"(^the elements give no orbit at any time searched \(time too far from the epoch of the )"
+       R"(elements\)$)"},
+      {"at the epoch", epochMs, nullptr},
+  };
+  double minElevation = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    now = c.nowMs;
+    minElevation = minElevation == 0 ? 1 : 0;
+    window.minElevationBox()->setValue(minElevation);
+    ASSERT_TRUE(searchEnds(window));
+    EXPECT_EQ(window.searchNote()->isVisible(), c.said != nullptr);
+    if (c.said)
+      EXPECT_TRUE(QRegularExpression(QString::fromLatin1(c.said))
+                      .match(window.searchNote()->text())
+                      .hasMatch())
+          << window.searchNote()->text().toStdString();
+  }
 }
 
 TEST_F(WindowOrbitTest, TheSkyViewShowsTheBeaconClickedAndSavesItsImage) {
