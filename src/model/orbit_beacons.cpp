@@ -137,14 +137,26 @@ QString orbitBeaconDoneText(const OrbitBeaconSummary& summary, const OrbitContex
            epochText(context));
 }
 
-std::optional<LoadPassSearch> loadPassSearch(const RecordStore& store, double minElevationDeg) {
-  LoadPassSearch load;
-  load.times.reserve(static_cast<std::size_t>(store.recordCount()));
+std::vector<std::int64_t> receptionTimes(const RecordStore& store) {
+  std::vector<std::int64_t> times;
+  times.reserve(static_cast<std::size_t>(store.recordCount()));
   for (int n = 1; n <= store.recordCount(); ++n)
     if (const std::optional<std::int64_t> ms = stampTimeMs(store.recordAt(n)->utcStamp))
-      load.times.push_back(*ms);
+      times.push_back(*ms);
+  std::sort(times.begin(), times.end());
+  return times;
+}
+
+int beaconsInPass(const std::vector<std::int64_t>& times, const Pass& pass) {
+  const auto first = std::lower_bound(times.begin(), times.end(), pass.aosMs);
+  const auto last = std::upper_bound(first, times.end(), pass.losMs);
+  return static_cast<int>(last - first);
+}
+
+std::optional<LoadPassSearch> loadPassSearch(const RecordStore& store, double minElevationDeg) {
+  LoadPassSearch load;
+  load.times = receptionTimes(store);
   if (load.times.empty()) return std::nullopt;
-  std::sort(load.times.begin(), load.times.end());
 
   load.search.startMs = load.times.front() - kLoadPassMarginMs;
   const double spanMs =
@@ -156,11 +168,7 @@ std::optional<LoadPassSearch> loadPassSearch(const RecordStore& store, double mi
 
 std::vector<LoadPass> loadPasses(const LoadPassSearch& load, const std::vector<Pass>& passes) {
   std::vector<LoadPass> listed;
-  for (const Pass& pass : passes) {
-    const auto first = std::lower_bound(load.times.begin(), load.times.end(), pass.aosMs);
-    const auto last = std::upper_bound(load.times.begin(), load.times.end(), pass.losMs);
-    listed.push_back({pass, static_cast<int>(last - first)});
-  }
+  for (const Pass& pass : passes) listed.push_back({pass, beaconsInPass(load.times, pass)});
   return listed;
 }
 

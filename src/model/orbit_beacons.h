@@ -75,6 +75,11 @@ struct LoadPass {
 std::vector<LoadPass> passesOfLoad(const OrbitContext& context, const RecordStore& store,
                                    double minElevationDeg);
 
+// The reception times of the store's beacons that have one, in order.
+std::vector<std::int64_t> receptionTimes(const RecordStore& store);
+// How many of those times lie in [aos, los].
+int beaconsInPass(const std::vector<std::int64_t>& times, const Pass& pass);
+
 // passesOfLoad in halves, so that the search between them may run on
 // another thread: the load's reception times in order and the search they
 // ask for (none without times), then the beacons counted in the passes found.
