@@ -65,13 +65,18 @@ void sunlit10k(benchmark::State& state) {
 }
 BENCHMARK(sunlit10k)->Unit(benchmark::kMillisecond);
 
-// A low orbit from a real-looking element set, propagated by SGP4.
+// An element set propagated by SGP4 over the station.
+kwel::OrbitContext contextOf(const char* elements) {
+  const kwel::ElementReading reading = kwel::readElementText(elements);
+  return std::get<kwel::OrbitContext>(kwel::OrbitContext::create(reading.elements.at(0), kStation));
+}
+
+// A low orbit from a real-looking element set.
 kwel::OrbitContext issContext() {
-  const kwel::ElementReading reading = kwel::readElementText(
+  return contextOf(
       "ISS (ZARYA)\n"
       "1 25544U 98067A   24122.50000000  .00016717  00000-0  30092-3 0  9995\n"
       "2 25544  51.6393 185.2133 0004514  68.4567  58.6301 15.50100107451230\n");
-  return std::get<kwel::OrbitContext>(kwel::OrbitContext::create(reading.elements.at(0), kStation));
 }
 constexpr std::int64_t kIssEpochMs = 1714564800000;
 
@@ -107,11 +112,10 @@ BENCHMARK(passesOfAWeekSgp4)->Unit(benchmark::kMillisecond);
 // capture's beacons a year after it. What they cost must follow the span,
 // not the elements' age.
 kwel::OrbitContext molniyaContext() {
-  const kwel::ElementReading reading = kwel::readElementText(
+  return contextOf(
       "MOLNIYA 2-14\n"
       "1 08195U 75081A   24122.50000000  .00000099  00000-0  11873-3 0   813\n"
       "2 08195  64.1586 279.0717 6877146 264.7651  20.2257  2.00491383225656\n");
-  return std::get<kwel::OrbitContext>(kwel::OrbitContext::create(reading.elements.at(0), kStation));
 }
 constexpr std::int64_t kMolniyaEpochMs = 1714564800000;  // 2024-05-01 12:00 UTC
 constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
