@@ -59,7 +59,8 @@ class ResonanceSteps {
   // The step after the last one kept, or else the first of a new run.
   void keep(const Step& step, double delt);
 
-  // Four days back, longer than any pass the pass finder goes back over.
+  // Four days back: further than the pass finder goes back, but for a pass
+  // it follows for days, whose AOS it then starts again from the epoch for.
   static constexpr int kKept = 8;
   std::array<Step, kKept> kept_{};
   // The steps kept, in the order reached, end at last_ (an index into
