@@ -10,6 +10,7 @@
 #include "cli/checked_output.h"
 #include "cli/console.h"
 #include "decode/utc_time.h"
+#include "model/orbit_beacons.h"
 #include "model/orbit_choice.h"
 
 namespace kwel {
@@ -75,10 +76,21 @@ int runPasses(const Options& options) {
   search.startMs = options.orbit.fromMs.value_or(QDateTime::currentMSecsSinceEpoch());
   search.spanHours = options.orbit.hours;
   search.minElevationDeg = options.orbit.minElevationDeg;
+  // Ctrl+C ends the search: the passes found until then are written.
+  const PassSearchOutcome outcome = context.searchPasses(search, interrupted);
   QByteArray text;
-  for (const Pass& pass : context.passes(search)) text.append(passLine(pass));
-  if (interrupted()) return 128 + interruptSignal();
-  return text.isEmpty() || writeStandardOutput(text) ? kExitOk : kExitFailure;
+  for (const Pass& pass : outcome.passes) text.append(passLine(pass));
+  const bool written = text.isEmpty() || writeStandardOutput(text);
+  for (const QString& problem : passSearchProblems(outcome, context.epochUnixMs(), QLocale::c()))
+    printError(problem);
+  if (interrupted()) {
+    printError(outcome.passes.empty() ? QStringLiteral("interrupted; no pass was found until then")
+               : written ? QStringLiteral("interrupted; the passes found until then are listed")
+                         : QStringLiteral("interrupted; the passes found until then could not "
+                                          "all be written"));
+    return 128 + interruptSignal();
+  }
+  return written && !outcome.noOrbitAtAll() ? kExitOk : kExitFailure;
 }
 
 }  // namespace kwel

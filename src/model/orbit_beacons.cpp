@@ -16,6 +16,21 @@ namespace {
 
 constexpr std::int64_t kLoadPassMarginMs = 3600 * 1000;
 
+// "the elements give no orbit at <when> (<reason>)"
+QString noOrbitText(const QString& when, Sgp4Error error) {
+  return QStringLiteral("the elements give no orbit at %1 (%2)")
+      .arg(when, QString::fromLatin1(sgp4ErrorText(error)));
+}
+
+// "<what> more than 14 days from the elements' epoch (up to 30 days): old
+// elements?"
+QString farFromEpochText(const QString& what, std::int64_t farthestMs, const QLocale& locale) {
+  return QStringLiteral(
+             "%1 more than 14 days from the elements' epoch (up to %2 days): old "
+             "elements?")
+      .arg(what, locale.toString(std::floor(static_cast<double>(farthestMs) / kMsPerDay), 'f', 0));
+}
+
 void setStationValues(TelemetryRecord& record, const SkyPosition& position) {
   record.values[100] = position.azimuthDeg;
   record.values[101] = position.elevationDeg;
@@ -61,12 +76,12 @@ bool OrbitBeaconFill::fillStationValues(std::optional<std::int64_t> receptionMs,
 QStringList orbitBeaconProblems(const OrbitBeaconSummary& summary, const QLocale& locale) {
   QStringList texts;
   for (const auto& [error, count] : summary.failed)
-    texts.append(QStringLiteral("%1 kept %2 station values: the elements give no orbit at %3 "
-                                "time (%4)")
-                     .arg(countedText(count, u"beacon", u"beacons", locale),
-                          count == 1 ? QStringLiteral("its") : QStringLiteral("their"),
-                          count == 1 ? QStringLiteral("its") : QStringLiteral("their"),
-                          QString::fromLatin1(sgp4ErrorText(error))));
+    texts.append(
+        QStringLiteral("%1 kept %2 station values: %3")
+            .arg(countedText(count, u"beacon", u"beacons", locale),
+                 count == 1 ? QStringLiteral("its") : QStringLiteral("their"),
+                 noOrbitText(count == 1 ? QStringLiteral("its time") : QStringLiteral("their time"),
+                             error)));
   if (summary.withoutTime > 0)
     texts.append(
         QStringLiteral("%1 without a reception time kept %2 station values")
@@ -79,12 +94,35 @@ QStringList orbitBeaconProblems(const OrbitBeaconSummary& summary, const QLocale
             .arg(countedText(summary.belowHorizon, u"beacon was", u"beacons were", locale)));
   if (summary.farFromEpoch > 0)
     texts.append(
-        QStringLiteral("%1 received more than 14 days from the elements' epoch (up to %2 "
-                       "days): old elements?")
-            .arg(countedText(summary.farFromEpoch, u"beacon was", u"beacons were", locale),
-                 locale.toString(
-                     std::floor(static_cast<double>(summary.farthestFromEpochMs) / kMsPerDay), 'f',
-                     0)));
+        farFromEpochText(countedText(summary.farFromEpoch, u"beacon was", u"beacons were", locale) +
+                             QStringLiteral(" received"),
+                         summary.farthestFromEpochMs, locale));
+  return texts;
+}
+
+QStringList passSearchProblems(const PassSearchOutcome& outcome, std::int64_t epochMs,
+                               const QLocale& locale) {
+  QStringList texts;
+  for (const NoOrbitTimes& times : outcome.noOrbit) {
+    const QString when =
+        outcome.orbitTimes == 0 && outcome.noOrbit.size() == 1 ? QStringLiteral("any time searched")
+        : times.count == 1                                     ? orbitTimeText(times.firstMs)
+                           : QStringLiteral("the times searched from %1 to %2")
+                                 .arg(orbitTimeText(times.firstMs), orbitTimeText(times.lastMs));
+    texts.append(noOrbitText(when, times.error));
+  }
+  int far = 0;
+  std::int64_t farthestMs = 0;
+  for (const Pass& pass : outcome.passes) {
+    const std::int64_t fromEpoch =
+        std::max(std::llabs(pass.aosMs - epochMs), std::llabs(pass.losMs - epochMs));
+    if (fromEpoch <= kElementsAgeWarningMs) continue;
+    ++far;
+    farthestMs = std::max(farthestMs, fromEpoch);
+  }
+  if (far > 0)
+    texts.append(farFromEpochText(countedText(far, u"pass lies", u"passes lie", locale), farthestMs,
+                                  locale));
   return texts;
 }
 
@@ -100,28 +138,46 @@ QString orbitBeaconDoneText(const OrbitBeaconSummary& summary, const OrbitContex
            epochText(context));
 }
 
-std::vector<LoadPass> passesOfLoad(const OrbitContext& context, const RecordStore& store,
-                                   double minElevationDeg) {
+std::vector<std::int64_t> receptionTimes(const RecordStore& store) {
   std::vector<std::int64_t> times;
   times.reserve(static_cast<std::size_t>(store.recordCount()));
   for (int n = 1; n <= store.recordCount(); ++n)
     if (const std::optional<std::int64_t> ms = stampTimeMs(store.recordAt(n)->utcStamp))
       times.push_back(*ms);
-  if (times.empty()) return {};
   std::sort(times.begin(), times.end());
+  return times;
+}
 
-  PassSearch search;
-  search.startMs = times.front() - kLoadPassMarginMs;
-  const double spanMs = static_cast<double>(times.back() - times.front() + 2 * kLoadPassMarginMs);
-  search.spanHours = std::min(spanMs / 3600000.0, kLongestPassSearchHours);
-  search.minElevationDeg = minElevationDeg;
-  std::vector<LoadPass> passes;
-  for (const Pass& pass : context.passes(search)) {
-    const auto first = std::lower_bound(times.begin(), times.end(), pass.aosMs);
-    const auto last = std::upper_bound(times.begin(), times.end(), pass.losMs);
-    passes.push_back({pass, static_cast<int>(last - first)});
-  }
-  return passes;
+int beaconsInPass(const std::vector<std::int64_t>& times, const Pass& pass) {
+  const auto first = std::lower_bound(times.begin(), times.end(), pass.aosMs);
+  const auto last = std::upper_bound(first, times.end(), pass.losMs);
+  return static_cast<int>(last - first);
+}
+
+std::optional<LoadPassSearch> loadPassSearch(const RecordStore& store, double minElevationDeg) {
+  LoadPassSearch load;
+  load.times = receptionTimes(store);
+  if (load.times.empty()) return std::nullopt;
+
+  load.search.startMs = load.times.front() - kLoadPassMarginMs;
+  const double spanMs =
+      static_cast<double>(load.times.back() - load.times.front() + 2 * kLoadPassMarginMs);
+  load.search.spanHours = std::min(spanMs / 3600000.0, kLongestPassSearchHours);
+  load.search.minElevationDeg = minElevationDeg;
+  return load;
+}
+
+std::vector<LoadPass> loadPasses(const LoadPassSearch& load, const std::vector<Pass>& passes) {
+  std::vector<LoadPass> listed;
+  for (const Pass& pass : passes) listed.push_back({pass, beaconsInPass(load.times, pass)});
+  return listed;
+}
+
+std::vector<LoadPass> passesOfLoad(const OrbitContext& context, const RecordStore& store,
+                                   double minElevationDeg) {
+  const std::optional<LoadPassSearch> load = loadPassSearch(store, minElevationDeg);
+  if (!load) return {};
+  return loadPasses(*load, context.passes(load->search));
 }
 
 }  // namespace kwel

@@ -3,7 +3,7 @@
 // station frame gave any, what that met on the way (beacons heard with the
 // satellite below the horizon, elements far from the beacons' times, times
 // the orbit had no answer for), and the passes of a load with the beacons
-// heard in each.
+// heard in each; and what a pass search met.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +38,11 @@ struct OrbitBeaconSummary {
 // The problems of a summary, one text each, for a status line or standard
 // error; none when every beacon got plausible values.
 QStringList orbitBeaconProblems(const OrbitBeaconSummary& summary, const QLocale& locale);
+// What a pass search met, one text each in the same words: the times the
+// elements gave no orbit at, and passes more than 14 days from their epoch;
+// none when it met nothing.
+QStringList passSearchProblems(const PassSearchOutcome& outcome, std::int64_t epochMs,
+                               const QLocale& locale);
 // "Az, El and Illum of 120 beacons computed from the elements of ISS
 // (ZARYA), epoch 2024-05-01 12:34:56 UTC"; empty when none were.
 QString orbitBeaconDoneText(const OrbitBeaconSummary& summary, const OrbitContext& context,
@@ -69,5 +74,20 @@ struct LoadPass {
 // after its last, in time order; none for a load without reception times.
 std::vector<LoadPass> passesOfLoad(const OrbitContext& context, const RecordStore& store,
                                    double minElevationDeg);
+
+// The reception times of the store's beacons that have one, in order.
+std::vector<std::int64_t> receptionTimes(const RecordStore& store);
+// How many of those times lie in [aos, los].
+int beaconsInPass(const std::vector<std::int64_t>& times, const Pass& pass);
+
+// passesOfLoad in halves, so that the search between them may run on
+// another thread: the load's reception times in order and the search they
+// ask for (none without times), then the beacons counted in the passes found.
+struct LoadPassSearch {
+  std::vector<std::int64_t> times;
+  PassSearch search;
+};
+std::optional<LoadPassSearch> loadPassSearch(const RecordStore& store, double minElevationDeg);
+std::vector<LoadPass> loadPasses(const LoadPassSearch& load, const std::vector<Pass>& passes);
 
 }  // namespace kwel

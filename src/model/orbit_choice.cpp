@@ -63,13 +63,18 @@ OrbitReading readOrbitChoice(const OrbitChoice& choice) {
   return result;
 }
 
-QString epochText(const OrbitContext& context) {
+QString orbitTimeText(std::int64_t unixMs) {
   std::array<char, kStampTextLength> text{};
-  const std::int64_t epoch = context.epochUnixMs();
-  if (!writableTime(epoch)) return QStringLiteral("beyond the year 9999");
-  const int length = writeStampText(epoch - ((epoch % 1000) + 1000) % 1000, text.data());
+  if (!writableTime(unixMs))
+    return unixMs < 0 ? QStringLiteral("before the year 0000")
+                      : QStringLiteral("beyond the year 9999");
+  const int length = writeStampText(unixMs - ((unixMs % 1000) + 1000) % 1000, text.data());
   // The milliseconds of an epoch say nothing to a reader: "…:56 UTC".
   return QString::fromLatin1(text.data(), length).remove(QStringLiteral(".000"));
+}
+
+QString epochText(const OrbitContext& context) {
+  return orbitTimeText(context.epochUnixMs());
 }
 
 }  // namespace kwel

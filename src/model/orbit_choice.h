@@ -37,7 +37,10 @@ std::optional<Station> readStationText(const QString& text, QString* error);
 // The station is read first: without one the element file is not read.
 OrbitReading readOrbitChoice(const OrbitChoice& choice);
 
-// The elements' epoch as "2024-05-01 12:34:56 UTC".
+// A time the orbit is told about as "2024-05-01 12:34:56 UTC", to the second
+// before it, or "beyond the year 9999" (or "before the year 0000").
+QString orbitTimeText(std::int64_t unixMs);
+// The elements' epoch so.
 QString epochText(const OrbitContext& context);
 
 }  // namespace kwel

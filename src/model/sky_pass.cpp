@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "decode/utc_time.h"
+#include "model/orbit_beacons.h"
 
 namespace kwel {
 
@@ -13,26 +14,24 @@ namespace {
 // A pass in progress began at most this long ago.
 constexpr std::int64_t kLongestPassMs = 3 * 3600 * 1000;
 
-int beaconsBetween(const RecordStore& store, std::int64_t fromMs, std::int64_t toMs) {
-  int count = 0;
-  for (int n = 1; n <= store.recordCount(); ++n) {
-    const std::optional<std::int64_t> ms = stampTimeMs(store.recordAt(n)->utcStamp);
-    if (ms && *ms >= fromMs && *ms <= toMs) ++count;
-  }
-  return count;
-}
-
 }  // namespace
 
-std::vector<ListedPass> upcomingPasses(const OrbitContext& context, const RecordStore& store,
-                                       std::int64_t nowMs, double days, double minElevationDeg) {
+PassSearch upcomingPassSearch(std::int64_t nowMs, double days, double minElevationDeg) {
   PassSearch search;
   search.startMs = nowMs - kLongestPassMs;
   search.spanHours = std::clamp(days * kMsPerDay / 3.6e6, 0.0, kLongestPassSearchHours - 3) + 3;
   search.minElevationDeg = minElevationDeg;
+  return search;
+}
+
+std::vector<ListedPass> upcomingListed(const std::vector<Pass>& passes, const RecordStore& store,
+                                       std::int64_t nowMs) {
+  // Counted among the times in order: a year of passes over a full store
+  // costs milliseconds.
+  const std::vector<std::int64_t> times = receptionTimes(store);
   std::vector<ListedPass> listed;
-  for (const Pass& pass : context.passes(search))
-    if (pass.losMs > nowMs) listed.push_back({pass, beaconsBetween(store, pass.aosMs, pass.losMs)});
+  for (const Pass& pass : passes)
+    if (pass.losMs > nowMs) listed.push_back({pass, beaconsInPass(times, pass)});
   return listed;
 }
 

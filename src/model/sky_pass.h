@@ -20,9 +20,12 @@ struct ListedPass {
 };
 
 // The passes whose LOS comes after nowMs and whose AOS lies within days of
-// it: one in progress is listed whole, from its AOS.
-std::vector<ListedPass> upcomingPasses(const OrbitContext& context, const RecordStore& store,
-                                       std::int64_t nowMs, double days, double minElevationDeg);
+// it (one in progress is listed whole, from its AOS), in halves so that the
+// search may run on another thread: the search, then what is listed of the
+// passes it found.
+PassSearch upcomingPassSearch(std::int64_t nowMs, double days, double minElevationDeg);
+std::vector<ListedPass> upcomingListed(const std::vector<Pass>& passes, const RecordStore& store,
+                                       std::int64_t nowMs);
 
 struct SkyPoint {
   double azimuthDeg = 0;

@@ -2,6 +2,8 @@
 // One satellite seen from one station.
 #include "orbit/orbit_context.h"
 
+#include <algorithm>
+
 #include "decode/vector_state.h"
 #include "orbit/sun.h"
 
@@ -36,6 +38,34 @@ SatelliteTrack OrbitContext::track() const {
 std::vector<Pass> OrbitContext::passes(const PassSearch& search) const {
   clearVectorUpperState();
   return findPasses(track(), station(), search);
+}
+
+PassSearchOutcome OrbitContext::searchPasses(const PassSearch& search,
+                                             const PassSearchStop& stop) const {
+  clearVectorUpperState();
+  PassSearchOutcome outcome;
+  const SatelliteTrack counted = [this, &outcome](std::int64_t unixMs) -> std::optional<TemeState> {
+    const Sgp4Result result = propagator_.atUnixMs(unixMs);
+    if (result.ok()) {
+      ++outcome.orbitTimes;
+      return result.state;
+    }
+    auto times =
+        std::find_if(outcome.noOrbit.begin(), outcome.noOrbit.end(),
+                     [&](const NoOrbitTimes& entry) { return entry.error == result.error; });
+    if (times == outcome.noOrbit.end())
+      times = outcome.noOrbit.insert(times, {result.error, 0, unixMs, unixMs});
+    ++times->count;
+    times->firstMs = std::min(times->firstMs, unixMs);
+    times->lastMs = std::max(times->lastMs, unixMs);
+    return std::nullopt;
+  };
+  const PassSearchStop stopped = [&stop, &outcome] {
+    if (stop && stop()) outcome.stopped = true;
+    return outcome.stopped;
+  };
+  outcome.passes = findPasses(counted, station(), search, stopped);
+  return outcome;
 }
 
 std::optional<Pass> OrbitContext::currentOrNextPass(std::int64_t nowMs, double minElevationDeg,

@@ -137,9 +137,11 @@ class Sky {
   double minElevationDeg_;
 };
 
-// AOS and LOS are known: the rest of the pass.
-Pass completedPass(const Sky& sky, std::int64_t aos, std::int64_t los, Sample highest,
-                   std::int64_t stepMs) {
+// AOS and LOS are known: the rest of the pass; none when the search was
+// stopped on the way (a pass followed for days takes as many looks at the
+// Sun).
+std::optional<Pass> completedPass(const Sky& sky, std::int64_t aos, std::int64_t los,
+                                  Sample highest, std::int64_t stepMs, const PassSearchStop& stop) {
   Pass pass;
   pass.aosMs = aos;
   pass.losMs = los;
@@ -153,6 +155,7 @@ Pass completedPass(const Sky& sky, std::int64_t aos, std::int64_t los, Sample hi
   bool dark = false;
   const std::int64_t sunStep = std::clamp<std::int64_t>(stepMs, 1, kLongestSunlightStepMs);
   for (std::int64_t t = aos;; t = std::min(t + sunStep, los)) {
+    if (stop && stop()) return std::nullopt;
     const double percent = sky.sunlitPercentAt(t);
     if (percent < 100) dark = true;  // NaN, where the track has no state, is neither
     if (percent > 0) lit = true;
@@ -174,7 +177,7 @@ bool validSearch(const PassSearch& search) {
 }  // namespace
 
 std::vector<Pass> findPasses(const SatelliteTrack& track, const Station& station,
-                             const PassSearch& search) {
+                             const PassSearch& search, const PassSearchStop& stop) {
   std::vector<Pass> passes;
   if (!validSearch(search)) return passes;
   const Sky sky(track, station, search.minElevationDeg);
@@ -197,15 +200,20 @@ std::vector<Pass> findPasses(const SatelliteTrack& track, const Station& station
     upAtStart = true;
     highest = last;
   }
+  bool stopped = false;
   const auto close = [&](std::int64_t los, bool upAtLimit) {
-    Pass pass = completedPass(sky, aos, los, highest, step);
-    pass.upAtSearchStart = upAtStart;
-    pass.upAtSearchLimit = upAtLimit;
-    passes.push_back(pass);
+    std::optional<Pass> pass = completedPass(sky, aos, los, highest, step, stop);
     up = false;
+    if (!pass) {
+      stopped = true;
+      return;
+    }
+    pass->upAtSearchStart = upAtStart;
+    pass->upAtSearchLimit = upAtLimit;
+    passes.push_back(*pass);
     upAtStart = false;
   };
-  while (true) {
+  while (!stopped && !(stop && stop())) {
     if (up && last.t >= limit) {
       close(limit, true);
       break;

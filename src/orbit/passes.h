@@ -50,13 +50,18 @@ struct PassSearch {
 inline constexpr double kLongestPassSearchHours = 366 * 24;
 inline constexpr std::int64_t kPassFollowMs = 24 * 3600 * 1000;
 
+// Asked between the samples of a search, from the thread searching: true
+// ends the search.
+using PassSearchStop = std::function<bool()>;
+
 // The passes whose AOS lies in [start, start + span], in time order, with AOS
 // and LOS to 0.1 s and the highest elevation to about 0.1 s. Nothing for a
 // span that is not positive, longer than kLongestPassSearchHours or not a
 // number, a start further than 10,000 years from 1970, or a minimum elevation
-// outside -90..90.
+// outside -90..90. Ended by `stop`: the passes found until then, without one
+// still in progress.
 std::vector<Pass> findPasses(const SatelliteTrack& track, const Station& station,
-                             const PassSearch& search);
+                             const PassSearch& search, const PassSearchStop& stop = {});
 
 // The pass in progress at nowMs or else the next one within the look-ahead.
 std::optional<Pass> currentOrNextPass(const SatelliteTrack& track, const Station& station,

@@ -252,7 +252,7 @@ Sgp4Result Sgp4Propagator::at(double t) const {
   mean.meanMotion = epoch_.meanMotion;
   mean.eccentricity = epoch_.eccentricity;
   mean.inclination = epoch_.inclination;
-  if (deepSpace_) deep_.applySecular(t, mean);
+  if (deepSpace_) deep_.applySecular(t, mean, resonanceSteps_);
 
   if (mean.meanMotion <= 0.0) return {{}, Sgp4Error::MeanMotion};
   const double am = std::pow(kXke / mean.meanMotion, kTwoThirds) * tempa * tempa;

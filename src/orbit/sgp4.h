@@ -37,21 +37,27 @@ struct Sgp4Result {
 class Sgp4Propagator {
  public:
   // A century either side of the epoch: the deep-space resonance integrates
-  // from the epoch in steps of 12 hours, so the bound also bounds each call.
+  // from the epoch in steps of 12 hours, so the bound also bounds each call
+  // that cannot go on from the steps kept.
   static constexpr double kMaxMinutesFromEpoch = 100 * 365.25 * 1440;
 
   // The propagator, or the error of elements it cannot start from (those
   // that fail already at the epoch included).
   static std::variant<Sgp4Propagator, Sgp4Error> create(const OrbitalElements& elements);
 
-  // The state at a time relative to the epoch; no allocation, no state kept
-  // between calls.
+  // The state at a time relative to the epoch; no allocation. A resonant
+  // deep-space orbit keeps its integration's last steps (ResonanceSteps)
+  // from one call to the next: the answer is the same whatever was asked
+  // before, but a propagator is not for two threads at once. A copy keeps
+  // its own steps, so each thread takes one.
   Sgp4Result at(double minutesSinceEpoch) const;
   // The state at a UTC time in milliseconds since 1970.
   Sgp4Result atUnixMs(std::int64_t unixMs) const { return at(minutesSinceEpoch(unixMs)); }
   double minutesSinceEpoch(std::int64_t unixMs) const;
   // The elements' epoch, UTC milliseconds since 1970, rounded.
   std::int64_t epochUnixMs() const;
+  // Whole steps of the resonance integrated, all calls together.
+  std::int64_t resonanceStepsIntegrated() const { return resonanceSteps_.integrated(); }
 
  private:
   Sgp4Propagator() = default;
@@ -84,6 +90,9 @@ class Sgp4Propagator {
 
   bool deepSpace_ = false;
   DeepSpaceTerms deep_;
+  // Where the last call left the integration: what it costs, not what it
+  // answers.
+  mutable ResonanceSteps resonanceSteps_;
 };
 
 }  // namespace kwel

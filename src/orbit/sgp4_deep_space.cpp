@@ -290,7 +290,15 @@ void DeepSpaceTerms::initialise(const DeepSpaceEpoch& epoch) {
   }
 }
 
-void DeepSpaceTerms::applySecular(double t, MeanElements& mean) const {
+void ResonanceSteps::keep(const Step& step, double delt) {
+  ++integrated_;
+  if (count_ == 0 || step.atime != kept_[static_cast<std::size_t>(last_)].atime + delt) count_ = 0;
+  last_ = (last_ + 1) % kKept;
+  kept_[static_cast<std::size_t>(last_)] = step;
+  if (count_ < kKept) ++count_;
+}
+
+void DeepSpaceTerms::applySecular(double t, MeanElements& mean, ResonanceSteps& steps) const {
   mean.eccentricity += dedt_ * t;
   mean.inclination += didt_ * t;
   mean.argumentOfPerigee += domdt_ * t;
@@ -306,12 +314,25 @@ void DeepSpaceTerms::applySecular(double t, MeanElements& mean) const {
   constexpr double kG52 = 1.0508330, kG54 = 4.4108898;
   const double theta = std::fmod(siderealAngle_ + t * kEarthRotation, kTwoPi);
   const double delt = t > 0.0 ? kStep : -kStep;
-  double atime = 0.0;
-  double xli = xlamo_;
-  double xni = meanMotion_;
+  // The integration from the epoch passes a step when t lies kStep or more
+  // beyond the step before it: the furthest step kept that it passes is
+  // where it goes on from, with the same numbers it would have reached.
+  ResonanceSteps::Step step{0.0, xlamo_, meanMotion_};
+  for (int k = 0; k < steps.count_; ++k) {
+    const ResonanceSteps::Step& kept = steps.kept_[static_cast<std::size_t>(
+        (steps.last_ - k + ResonanceSteps::kKept) % ResonanceSteps::kKept)];
+    const double before = kept.atime - delt;
+    if ((kept.atime > 0.0) == (delt > 0.0) && (delt > 0.0 ? t - before : before - t) >= kStep) {
+      step = kept;
+      break;
+    }
+  }
   double xndt = 0, xldot = 0, xnddt = 0;
   double ft = 0.0;
   for (;;) {
+    const double atime = step.atime;
+    const double xli = step.xli;
+    const double xni = step.xni;
     if (resonance_ == Resonance::Synchronous) {
       xndt = del1_ * std::sin(xli - kFasx2) + del2_ * std::sin(2.0 * (xli - kFasx4)) +
              del3_ * std::sin(3.0 * (xli - kFasx6));
@@ -341,10 +362,13 @@ void DeepSpaceTerms::applySecular(double t, MeanElements& mean) const {
       ft = t - atime;
       break;
     }
-    xli = xli + xldot * delt + xndt * kHalfStepSquared;
-    xni = xni + xndt * delt + xnddt * kHalfStepSquared;
-    atime = atime + delt;
+    step.xli = xli + xldot * delt + xndt * kHalfStepSquared;
+    step.xni = xni + xndt * delt + xnddt * kHalfStepSquared;
+    step.atime = atime + delt;
+    steps.keep(step, delt);
   }
+  const double xli = step.xli;
+  const double xni = step.xni;
 
   const double nm = xni + xndt * ft + xnddt * ft * ft * 0.5;
   const double xl = xli + xldot * ft + xndt * ft * ft * 0.5;

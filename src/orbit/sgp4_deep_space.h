@@ -4,6 +4,7 @@
 // resonances of 12 h and 24 h orbits with the Earth's gravity field.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace kwel {
@@ -36,6 +37,39 @@ struct DeepSpaceBodyTerms {
   double z1, z2, z3, z11, z12, z13, z21, z22, z23, z31, z32, z33;
 };
 
+// The resonance's integration as far as it went: its last whole steps from
+// the epoch, kept from one time asked to the next so that a later time goes
+// on from there and an earlier one from the step before it, and the epoch is
+// gone back to only for a time before the steps kept. A step is the same
+// however it was reached, so what is kept changes the cost of a time, never
+// its answer. Not for two threads at once: each keeps its own.
+class ResonanceSteps {
+ public:
+  // Whole steps integrated, all times together: what the times asked cost
+  // beyond their fixed part.
+  std::int64_t integrated() const { return integrated_; }
+
+ private:
+  friend class DeepSpaceTerms;
+  struct Step {
+    double atime = 0;  // minutes from the epoch, a whole number of steps
+    double xli = 0;    // resonant mean longitude
+    double xni = 0;    // resonant mean motion
+  };
+  // The step after the last one kept, or else the first of a new run.
+  void keep(const Step& step, double delt);
+
+  // Four days back: further than the pass finder goes back, but for a pass
+  // it follows for days, whose AOS it then starts again from the epoch for.
+  static constexpr int kKept = 8;
+  std::array<Step, kKept> kept_{};
+  // The steps kept, in the order reached, end at last_ (an index into
+  // kept_); all lie on one side of the epoch.
+  int count_ = 0;
+  int last_ = 0;
+  std::int64_t integrated_ = 0;
+};
+
 // The terms, computed once; then const. The names of the coefficients are
 // those of the report, so that each formula can be checked against it.
 class DeepSpaceTerms {
@@ -44,8 +78,9 @@ class DeepSpaceTerms {
 
   // Secular lunar-solar rates and the resonance's integration to
   // minutesSinceEpoch: changes the mean elements in place. The integration
-  // always starts at the epoch, so the result depends on the time alone.
-  void applySecular(double minutesSinceEpoch, MeanElements& mean) const;
+  // goes on from the nearest step kept on the way from the epoch, so the
+  // result depends on the time alone.
+  void applySecular(double minutesSinceEpoch, MeanElements& mean, ResonanceSteps& steps) const;
 
   // Long-period lunar-solar periodics, added to the elements in place.
   void applyPeriodics(double minutesSinceEpoch, MeanElements& elements) const;

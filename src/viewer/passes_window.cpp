@@ -73,7 +73,10 @@ QString passDurationText(std::int64_t ms) {
 }
 
 PassesWindow::PassesWindow(const RecordStore& store, const QLocale& locale, QWidget* parent)
-    : QWidget(parent, Qt::Window), store_(store), locale_(locale) {
+    : QWidget(parent, Qt::Window),
+      store_(store),
+      locale_(locale),
+      search_([this](const PassSearchOutcome& outcome) { showFound(outcome); }) {
   setObjectName(QStringLiteral("PassesWindow"));
   setWindowTitle(QStringLiteral("Passes"));
 
@@ -108,6 +111,11 @@ PassesWindow::PassesWindow(const RecordStore& store, const QLocale& locale, QWid
   top->addWidget(heading_, 1);
   top->addWidget(new QLabel(QStringLiteral("Minimum elevation:"), full));
   top->addWidget(minElevation_);
+  searchNote_ = new QLabel(full);
+  searchNote_->setObjectName(QStringLiteral("SearchNote"));
+  searchNote_->setWordWrap(true);
+  searchNote_->setTextFormat(Qt::PlainText);
+  searchNote_->hide();
 
   table_ = new QTableWidget(0, ColumnCount, full);
   table_->setObjectName(QStringLiteral("PassTable"));
@@ -143,6 +151,7 @@ PassesWindow::PassesWindow(const RecordStore& store, const QLocale& locale, QWid
   auto* fullColumn = new QVBoxLayout(full);
   fullColumn->setContentsMargins(0, 0, 0, 0);
   fullColumn->addLayout(top);
+  fullColumn->addWidget(searchNote_);
   fullColumn->addWidget(split, 1);
 
   pages_ = new QStackedWidget(this);
@@ -170,31 +179,59 @@ void PassesWindow::showOrbit(const OrbitContext* orbit, bool ofLoad) {
 }
 
 void PassesWindow::listPasses() {
-  const std::optional<std::int64_t> selectedAos =
-      selectedPass() >= 0
-          ? std::optional(passes_[static_cast<std::size_t>(selectedPass())].pass.aosMs)
-          : std::nullopt;
-  passes_.clear();
-  countedRecords_ = store_.recordCount();
+  if (selectedPass() >= 0)
+    selectedAos_ = passes_[static_cast<std::size_t>(selectedPass())].pass.aosMs;
+  loadSearch_.reset();
   const double minElevation = minElevation_->value();
   if (orbit_ && ofLoad_) {
-    for (const LoadPass& pass : passesOfLoad(*orbit_, store_, minElevation))
-      passes_.push_back({pass.pass, pass.beacons});
-    heading_->setText(passes_.empty() ? QStringLiteral("No passes during the load")
-                                      : QStringLiteral("Passes during the load"));
+    heading_->setText(QStringLiteral("Passes during the load"));
+    loadSearch_ = loadPassSearch(store_, minElevation);
+    if (loadSearch_) {
+      search_.start(*orbit_, loadSearch_->search);
+    } else {
+      search_.cancel();
+      showFound({});
+      return;
+    }
   } else if (orbit_) {
-    passes_ = upcomingPasses(*orbit_, store_, now(), days_, minElevation);
     heading_->setText(QStringLiteral("Passes of the next %1 days").arg(locale_.toString(days_)));
+    searchedFromMs_ = now();
+    search_.start(*orbit_, upcomingPassSearch(searchedFromMs_, days_, minElevation));
+  } else {
+    search_.cancel();
+    showFound({});
+    return;
   }
+  searchNote_->setText(QStringLiteral("Searching passes..."));
+  searchNote_->show();
+}
+
+void PassesWindow::showFound(const PassSearchOutcome& outcome) {
+  passes_.clear();
+  countedRecords_ = store_.recordCount();
+  if (orbit_ && ofLoad_) {
+    if (loadSearch_)
+      for (const LoadPass& pass : loadPasses(*loadSearch_, outcome.passes))
+        passes_.push_back({pass.pass, pass.beacons});
+    if (passes_.empty()) heading_->setText(QStringLiteral("No passes during the load"));
+  } else if (orbit_) {
+    passes_ = upcomingListed(outcome.passes, store_, searchedFromMs_);
+  }
+  const QStringList problems =
+      orbit_ ? passSearchProblems(outcome, orbit_->epochUnixMs(), locale_) : QStringList();
+  searchNote_->setText(problems.join(u'\n'));
+  searchNote_->setVisible(!problems.isEmpty());
+
   const QSignalBlocker quiet(table_);
   table_->clearContents();
   table_->setRowCount(static_cast<int>(passes_.size()));
   int select = passes_.empty() ? -1 : 0;
   for (std::size_t k = 0; k < passes_.size(); ++k) {
     fillRow(static_cast<int>(k), passes_[k]);
-    if (selectedAos && std::llabs(passes_[k].pass.aosMs - *selectedAos) < 60000)
+    if (selectedAos_ && std::llabs(passes_[k].pass.aosMs - *selectedAos_) < 60000)
       select = static_cast<int>(k);
   }
+  selectedAos_.reset();
   if (select >= 0) table_->selectRow(select);
   showSelectedPass();
 }

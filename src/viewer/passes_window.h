@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "View" > "Passes": the passes of the next days, or of the load's period
 // with the beacons received in each, and the sky view of the selected one.
-// Without an orbit it says so and offers the dialog that sets one.
+// Without an orbit it says so and offers the dialog that sets one. The
+// passes are searched off the window's thread; what the search met (times
+// the orbit had no answer for, old elements) is said above the table.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,8 @@
 #include <QWidget>
 
 #include "decode/record_store.h"
+#include "model/background_pass_search.h"
+#include "model/orbit_beacons.h"
 #include "model/sky_pass.h"
 #include "viewer/status_line.h"
 
@@ -59,7 +63,10 @@ class PassesWindow : public QWidget {
 
   // The passes of the load in the store (ofLoad), or from now on; none: no
   // orbit. The context must outlive the window's use of it or be replaced.
+  // The search runs on, and the table shows the last one's passes, until
+  // the passes are found.
   void showOrbit(const OrbitContext* orbit, bool ofLoad);
+  bool isSearching() const { return search_.isSearching(); }
   // A live session brought beacons or time went on: the counts, the dots
   // and the satellite's mark follow.
   void catchUp();
@@ -72,6 +79,8 @@ class PassesWindow : public QWidget {
   QTableWidget* table() const { return table_; }
   SkyView* skyView() const { return sky_; }
   QDoubleSpinBox* minElevationBox() const { return minElevation_; }
+  // "Searching passes...", or what the last search met.
+  QLabel* searchNote() const { return searchNote_; }
   QLabel* noOrbitLabel() const { return noOrbit_; }
   QPushButton* orbitButton() const { return orbitButton_; }
   QPushButton* saveButton() const { return saveButton_; }
@@ -86,6 +95,7 @@ class PassesWindow : public QWidget {
 
  private:
   void listPasses();
+  void showFound(const PassSearchOutcome& outcome);
   void showSelectedPass();
   void fillRow(int row, const ListedPass& listed);
   std::int64_t now() const;
@@ -98,12 +108,20 @@ class PassesWindow : public QWidget {
   bool ofLoad_ = false;
   std::vector<ListedPass> passes_;
   int countedRecords_ = -1;
+  // What the search under way was asked for: the load's times, or the time
+  // it counted from.
+  std::optional<LoadPassSearch> loadSearch_;
+  std::int64_t searchedFromMs_ = 0;
+  // The pass selected before the search, selected again among those it finds.
+  std::optional<std::int64_t> selectedAos_;
+  BackgroundPassSearch search_;
   SaveDialog saveDialog_;
   std::function<QStringList()> loadInputs_;
   std::function<QString()> imagePathSuggestion_;
 
   QStackedWidget* pages_ = nullptr;
   QLabel* heading_ = nullptr;
+  QLabel* searchNote_ = nullptr;
   QDoubleSpinBox* minElevation_ = nullptr;
   QTableWidget* table_ = nullptr;
   SkyView* sky_ = nullptr;

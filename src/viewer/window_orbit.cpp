@@ -101,7 +101,7 @@ void MainWindow::useOrbit() {
   live_->setOrbit(orbit_);
   livePass_.reset();
   livePassText_.clear();
-  if (orbit_) livePass_.emplace(*orbit_, memory_.minElevationDeg());
+  if (orbit_) livePass_.emplace(*orbit_, memory_.minElevationDeg(), [this] { showLivePass(); });
   if (isLive())
     livePassTimer_->start();
   else
@@ -207,7 +207,7 @@ void MainWindow::showPassesWindow() {
     });
     connect(passesWindow_, &PassesWindow::minElevationChanged, this, [this](double degrees) {
       memory_.rememberMinElevation(degrees);
-      if (orbit_) livePass_.emplace(*orbit_, degrees);
+      if (orbit_) livePass_.emplace(*orbit_, degrees, [this] { showLivePass(); });
     });
     updatePassesWindow();
   }

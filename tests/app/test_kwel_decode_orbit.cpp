@@ -4,13 +4,17 @@
 // received ones kept, what it says of implausible ones, the passes it lists
 // (their format, and AOS and LOS against a fine scan of the elevation), and
 // the bad stations, element files and options it refuses.
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <variant>
 
 #include "decode/utc_time.h"
@@ -255,6 +259,121 @@ TEST_F(DecodeOrbit, PassesOneALineWithAosAndLosWithinASecond) {
       EXPECT_GE(match.captured(4).toDouble(), minElevation);
       EXPECT_NEAR(match.captured(6).toDouble(), context.at(los).position.azimuthDeg, 0.5);
     }
+  }
+}
+
+// A 12 h orbit (e 0.69) with an epoch a year before 2025-05-01: a year of
+// its passes from then takes long enough to be interrupted.
+const std::string kOldMolniya =
+    "MOLNIYA 2-14\n" +
+    tleLine("1 08195U 75081A   24122.50000000  .00000099  00000-0  11873-3 0   81") + "\n" +
+    tleLine("2 08195  64.1586 279.0717 6877146 264.7651  20.2257  2.0049138322565") + "\n";
+
+// Ctrl+C (or SIGTERM) during a search ends it at once: the passes found
+// until then are listed, and the run says it was interrupted.
+TEST_F(DecodeOrbit, ASignalEndsASearchWithThePassesFoundUntilThen) {
+  const QString elements =
+      write(QStringLiteral("molniya.tle"), QByteArray::fromStdString(kOldMolniya));
+  const QRegularExpression line(QStringLiteral(
+      R"(^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)\t\d+\.\d\t\S+\t\d+\.\d\t\S+\t\d+\.\d$)"));
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    QProcess process;
+    process.start(kDecoder, {QStringLiteral("--tle"), elements, QStringLiteral("--station"),
+                             kStationText, QStringLiteral("--passes"), QStringLiteral("--from"),
+                             QStringLiteral("2025-05-01T00:00:00Z"), QStringLiteral("--hours"),
+                             QStringLiteral("8784")});
+    ASSERT_TRUE(process.waitForStarted());
+    // Well into the search, which takes many seconds here.
+    QThread::msleep(1500);
+    ASSERT_EQ(process.state(), QProcess::Running) << "the search ended before the signal";
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    ::kill(static_cast<pid_t>(process.processId()), signal);
+    const bool ended = process.waitForFinished(5000);
+    if (!ended) {
+      process.kill();  // by its own process id
+      process.waitForFinished(-1);
+    }
+    ASSERT_TRUE(ended) << "still searching after the signal";
+    EXPECT_LT(sinceSignal.elapsed(), 5000);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 128 + signal);
+    const QByteArray err = process.readAllStandardError();
+    EXPECT_TRUE(err.endsWith("kwel-decode: interrupted; the passes found until then are listed\n"))
+        << err.toStdString();
+    // The passes found, in time order: a search of one second finds days of them.
+    const QByteArray out = process.readAllStandardOutput();
+    ASSERT_TRUE(out.endsWith('\n')) << out.toStdString();
+    const QList<QByteArray> lines = out.chopped(1).split('\n');
+    EXPECT_GE(lines.size(), 2);
+    std::int64_t previousAos = 0;
+    for (const QByteArray& text : lines) {
+      const QRegularExpressionMatch match = line.match(QString::fromLatin1(text));
+      ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+      const std::int64_t aos = printedMs(match.captured(1).toLatin1());
+      EXPECT_GT(aos, previousAos);
+      previousAos = aos;
+    }
+  }
+}
+
+// Where the orbit has no answer, or an old one, the run says so as the
+// decoding does; with no answer at all it fails.
+TEST_F(DecodeOrbit, PassesSayWhereTheOrbitHasNoAnswerOrAnOldOne) {
+  // Low, with a heavy drag: its last passes, then nothing for days.
+  const std::string decaying =
+      "DECAYING\n" +
+      tleLine("1 25544U 98067A   24122.50000000  .00016717  00000-0  20000-1 0  999") + "\n" +
+      tleLine("2 25544  51.6393 185.2133 0004514  68.4567  58.6301 16.2010010745123") + "\n";
+  const QString omm = QStringLiteral(
+      R"([{"OBJECT_NAME":"OLD","OBJECT_ID":"1998-067A","EPOCH":"0000-01-01T00:00:00",)"
+      R"("MEAN_MOTION":15.5,"ECCENTRICITY":0.0004514,"INCLINATION":51.6393,)"
+      R"("RA_OF_ASC_NODE":185.2133,"ARG_OF_PERICENTER":68.4567,"MEAN_ANOMALY":58.6301,)"
+      R"("EPHEMERIS_TYPE":0,"CLASSIFICATION_TYPE":"U","NORAD_CAT_ID":25544,)"
+      R"("ELEMENT_SET_NO":999,"REV_AT_EPOCH":45123,"BSTAR":0.00030092,)"
+      R"("MEAN_MOTION_DOT":0.00016717,"MEAN_MOTION_DDOT":0}])");
+  const QString noAnswer = QStringLiteral(
+      "^kwel-decode: the elements give no orbit at any time searched \\(time too far from the "
+      "epoch of the elements\\)\n$");
+  struct Case {
+    const char* name;
+    QString elements;
+    QString from;
+    QString hours;
+    int exitCode;
+    bool passes;
+    QString error;  // a pattern for the whole of standard error
+  };
+  const Case cases[] = {
+      {"decaying", write(QStringLiteral("decaying.tle"), QByteArray::fromStdString(decaying)),
+       QStringLiteral("2024-05-01T12:00:00Z"), QStringLiteral("96"), 0, true,
+       QStringLiteral("^kwel-decode: the elements give no orbit at the times searched from "
+                      "2024-05-02 \\d\\d:\\d\\d:\\d\\d UTC to 2024-05-05 12:0\\d:\\d\\d UTC "
+                      "\\(mean eccentricity out of range\\)\n$")},
+      {"epoch in the year 0", write(QStringLiteral("old.json"), omm.toUtf8()),
+       QStringLiteral("2026-10-16T12:00:00Z"), QStringLiteral("72"), 1, false, noAnswer},
+      {"from the last second of 9999", tle(), QStringLiteral("9999-12-31T23:59:59Z"),
+       QStringLiteral("72"), 1, false, noAnswer},
+      {"30 years after the epoch", QStringLiteral(KWEL_SAMPLES_DIR "/kwel.tle"),
+       QStringLiteral("2056-10-17T00:00:00Z"), QStringLiteral("24"), 0, true,
+       QStringLiteral("^kwel-decode: \\d passes lie more than 14 days from the elements' epoch "
+                      "\\(up to 1095\\d days\\): old elements\\?\n$")},
+      {"15 days after the epoch", tle(), QStringLiteral("2024-05-16T12:00:00Z"),
+       QStringLiteral("24"), 0, true,
+       QStringLiteral("^kwel-decode: \\d passes lie more than 14 days from the elements' epoch "
+                      "\\(up to 15 days\\): old elements\\?\n$")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessRun run =
+        decode({QStringLiteral("--tle"), c.elements, QStringLiteral("--station"), kStationText,
+                QStringLiteral("--passes"), QStringLiteral("--from"), c.from,
+                QStringLiteral("--hours"), c.hours});
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(!run.out.isEmpty(), c.passes) << run.out.toStdString();
+    EXPECT_TRUE(QRegularExpression(c.error).match(QString::fromLocal8Bit(run.err)).hasMatch())
+        << run.err.toStdString();
   }
 }
 

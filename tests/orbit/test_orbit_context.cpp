@@ -74,6 +74,46 @@ TEST(OrbitContext, ADecayedOrbitSaysSoWhereTheTrackHasNoState) {
   EXPECT_FALSE(context.track()(later).has_value());
 }
 
+// A search tells the times the orbit had no answer for, by reason, from
+// the first to the last, and whether it had none at all.
+TEST(OrbitContext, ASearchTellsTheTimesTheOrbitHadNoAnswerFor) {
+  OrbitalElements low = issElements();
+  low.meanMotionRevPerDay = 16.2;
+  low.bstarPerEarthRadius = 0.02;
+  const OrbitContext decaying = contextOf(low);
+  const PassSearchOutcome lastPasses = decaying.searchPasses({kIssEpochMs, 96, 0});
+  ASSERT_FALSE(lastPasses.passes.empty());
+  EXPECT_GT(lastPasses.orbitTimes, 0);
+  EXPECT_FALSE(lastPasses.noOrbitAtAll());
+  EXPECT_FALSE(lastPasses.stopped);
+  ASSERT_FALSE(lastPasses.noOrbit.empty());
+  const NoOrbitTimes& gone = lastPasses.noOrbit.front();
+  EXPECT_GT(gone.count, 100);
+  EXPECT_GT(gone.firstMs, lastPasses.passes.back().losMs);
+  EXPECT_FALSE(decaying.at(gone.firstMs).ok());
+  EXPECT_FALSE(decaying.at(gone.lastMs).ok());
+  // Past the search's span: its last pass followed for a day.
+  EXPECT_GE(gone.lastMs, kIssEpochMs + 96 * 3600 * 1000LL);
+  EXPECT_LE(gone.lastMs, kIssEpochMs + 121 * 3600 * 1000LL);
+
+  const OrbitContext iss = contextOf(issElements());
+  const PassSearchOutcome fresh = iss.searchPasses({kIssEpochMs, 24, 0});
+  EXPECT_TRUE(fresh.noOrbit.empty());
+  EXPECT_EQ(fresh.passes.size(), iss.passes({kIssEpochMs, 24, 0}).size());
+  // Two centuries on, every time is too far from the epoch.
+  const std::int64_t farMs = kIssEpochMs + 200LL * 366 * 24 * 3600 * 1000;
+  const PassSearchOutcome far = iss.searchPasses({farMs, 24, 0});
+  EXPECT_TRUE(far.passes.empty());
+  EXPECT_TRUE(far.noOrbitAtAll());
+  ASSERT_EQ(far.noOrbit.size(), 1u);
+  EXPECT_EQ(far.noOrbit.front().error, Sgp4Error::TooFarFromEpoch);
+  EXPECT_EQ(far.noOrbit.front().firstMs, farMs);
+  // Stopped at once.
+  const PassSearchOutcome stopped = iss.searchPasses({kIssEpochMs, 24, 0}, [] { return true; });
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_TRUE(stopped.passes.empty());
+}
+
 TEST(OrbitContext, ElementsThePropagatorCannotStartFromGiveItsError) {
   OrbitalElements bad = issElements();
   bad.eccentricity = 1.5;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -255,6 +256,60 @@ TEST(Passes, TrackWithoutStates) {
     return TemeState{{nan, nan, nan}, {nan, nan, nan}};
   };
   EXPECT_TRUE(findPasses(broken, kBerlin, {orbit.epochMs, 48, 0}).empty());
+}
+
+// A stop ends the search at the next sample: the passes found until then,
+// as the whole search finds them, and not the one in progress.
+TEST(Passes, AStopEndsTheSearchWithThePassesFoundUntilThen) {
+  const CircularOrbit orbit;
+  const PassSearch search{orbit.epochMs, 48, 0};
+  const std::vector<Pass> all = findPasses(trackOf(orbit), kBerlin, search);
+  ASSERT_GE(all.size(), 6u);
+  struct Case {
+    const char* when;
+    std::int64_t stopAtMs;  // once the search has looked this far
+    std::size_t found;
+  };
+  const Case cases[] = {
+      {"during the fourth pass", all[3].aosMs + 60000, 3},
+      {"after the fourth pass", all[3].losMs + 10 * 60000, 4},
+      {"before the first pass", orbit.epochMs + 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    std::int64_t furthest = 0;
+    bool stopped = false;
+    int askedAfterStop = 0;
+    const SatelliteTrack track = [&](std::int64_t t) -> std::optional<TemeState> {
+      furthest = std::max(furthest, t);
+      if (stopped) ++askedAfterStop;
+      return orbit(t);
+    };
+    const std::vector<Pass> found = findPasses(track, kBerlin, search, [&] {
+      stopped = stopped || furthest >= c.stopAtMs;
+      return stopped;
+    });
+    ASSERT_EQ(found.size(), c.found);
+    for (std::size_t k = 0; k < found.size(); ++k) {
+      EXPECT_EQ(found[k].aosMs, all[k].aosMs);
+      EXPECT_EQ(found[k].losMs, all[k].losMs);
+      EXPECT_EQ(found[k].maxElevationMs, all[k].maxElevationMs);
+    }
+    EXPECT_EQ(askedAfterStop, 0);
+  }
+  // A pass followed for days (here: a minimum elevation of -90°, never
+  // set) looks at the Sun every 30 s of it: a stop among those ends it too.
+  int asked = 0;
+  const SatelliteTrack counted = [&](std::int64_t t) -> std::optional<TemeState> {
+    ++asked;
+    return orbit(t);
+  };
+  const PassSearch always{orbit.epochMs, 48, -90};
+  ASSERT_EQ(findPasses(counted, kBerlin, always).size(), 1u);
+  const int whole = asked;
+  asked = 0;
+  EXPECT_TRUE(findPasses(counted, kBerlin, always, [&] { return asked >= whole - 1000; }).empty());
+  EXPECT_EQ(asked, whole - 1000);
 }
 
 TEST(Passes, SearchesThatFindNothing) {

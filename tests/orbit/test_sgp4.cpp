@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -24,13 +25,17 @@ OrbitalElements elementsOf(const std::string& line1, const std::string& line2) {
   return reading.elements.front();
 }
 
-// A near-Earth set and a 24 h resonant one.
+// A near-Earth set, a 24 h resonant one and a 12 h resonant one (e 0.69).
 const OrbitalElements kIss =
     elementsOf("1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927",
                "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537");
 const OrbitalElements kGeostationary =
     elementsOf("1 28626U 05008A   06176.46683397 -.00000205  00000-0  10000-3 0  2190",
                "2 28626   0.0019 286.9433 0000335  13.7918  55.6504  1.00270176  4891");
+
+const OrbitalElements kMolniya =
+    elementsOf("1 08195U 75081A   06176.33215444  .00000099  00000-0  11873-3 0   813",
+               "2 08195  64.1586 279.0717 6877146 264.7651  20.2257  2.00491383225656");
 
 Sgp4Propagator propagatorOf(const OrbitalElements& elements) {
   auto created = Sgp4Propagator::create(elements);
@@ -108,6 +113,58 @@ TEST(Sgp4, RefusesTimesNotFiniteOrTooFarWithoutRunningLong) {
   EXPECT_NE(geostationary.at(-Sgp4Propagator::kMaxMinutesFromEpoch).error,
             Sgp4Error::TooFarFromEpoch);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// The resonance's steps kept from call to call change what a time costs,
+// never its answer: bit for bit what a propagator that was asked nothing
+// before gives, whatever the order of the times.
+TEST(Sgp4, StepsKeptGiveTheStatesOfAFreshPropagator) {
+  // In minutes, in the order asked: on from the epoch, back within the steps
+  // kept and before them, a year on (525,960) and about, before the epoch and
+  // across it, the century's ends (52,596,000), decades on.
+  const double times[] = {0,        1e-9,       719.999,  720,       720.0001,  1439.5,   1440,
+                          5000,     4000,       2161,     2160,      100,       525960,   525000,
+                          520201,   520199,     525961,   530280,    525970,    -0.0,     -1e-9,
+                          -1,       -720,       -721,     -100000,   -99999,    -100721,  3,
+                          1e7,      52596000,   52595300, -52596000, -52590000, 15778800, 15778080,
+                          15777360, 15778800.5, -5259600, 525960};
+  for (const OrbitalElements* elements : {&kMolniya, &kGeostationary, &kIss}) {
+    SCOPED_TRACE(elements->catalogueNumber);
+    const Sgp4Propagator kept = propagatorOf(*elements);
+    for (const double t : times) {
+      SCOPED_TRACE(t);
+      const Sgp4Result fresh = propagatorOf(*elements).at(t);
+      const Sgp4Result again = kept.at(t);
+      ASSERT_EQ(again.error, fresh.error);
+      for (const auto& [a, b] :
+           {std::pair(again.state.positionKm, fresh.state.positionKm),
+            std::pair(again.state.velocityKmPerSecond, fresh.state.velocityKmPerSecond)}) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(a.x), std::bit_cast<std::uint64_t>(b.x));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(a.y), std::bit_cast<std::uint64_t>(b.y));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(a.z), std::bit_cast<std::uint64_t>(b.z));
+      }
+      // A copy goes on with the steps kept so far and answers the same.
+      const Sgp4Propagator copy = kept;
+      EXPECT_EQ(copy.at(t + 30).state.positionKm.x,
+                propagatorOf(*elements).at(t + 30).state.positionKm.x);
+    }
+  }
+}
+
+// What the resonance costs is its whole steps. Old elements cost their age
+// once, and then the span asked for: a day of minutes a year after the
+// epoch, and the same again backwards, a minute at a time.
+TEST(Sgp4, OldElementsCostTheirAgeOnceAndThenTheirSpan) {
+  constexpr double kYear = 525960;
+  constexpr std::int64_t kStepsToAYear = 730;  // 12 h each
+  const Sgp4Propagator molniya = propagatorOf(kMolniya);
+  for (int minute = 0; minute <= 1440; ++minute) ASSERT_TRUE(molniya.at(kYear + minute).ok());
+  EXPECT_LE(molniya.resonanceStepsIntegrated(), kStepsToAYear + 2);
+  for (int minute = 1440; minute >= 0; --minute) ASSERT_TRUE(molniya.at(kYear + minute).ok());
+  EXPECT_LE(molniya.resonanceStepsIntegrated(), kStepsToAYear + 2);
+  // Before the steps kept: from the epoch again.
+  ASSERT_TRUE(molniya.at(kYear / 2).ok());
+  EXPECT_LE(molniya.resonanceStepsIntegrated(), kStepsToAYear * 3 / 2 + 2);
 }
 
 TEST(Sgp4, EachErrorHasItsOwnText) {

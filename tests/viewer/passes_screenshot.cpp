@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
   kwel::PassesWindow& window = *form.passesWindow();
   window.resize(1400, 520);
   if (!QTest::qWaitForWindowExposed(&window)) return 1;
+  if (!QTest::qWaitFor([&window] { return !window.isSearching(); }, 60000)) return 1;
   QTest::qWait(100);
   if (!window.grab().save(QString::fromLocal8Bit(argv[1]))) return 1;
   return 0;

@@ -404,7 +404,10 @@ TEST_F(WindowLiveTest, TheStatusCountsDownToTheNextPass) {
   ASSERT_TRUE(form->applyOrbitChoice(sampleOrbit()));
   const QString next =
       QStringLiteral("next pass in 01:23:45, max %1°").arg(std::lround(pass->maxElevationDeg));
-  EXPECT_EQ(form->livePassText(), next);
+  // Searched off the window's thread, the pass is shown once found.
+  EXPECT_EQ(form->livePassText(), QStringLiteral("searching for the next pass"));
+  ASSERT_TRUE(waitUntil([&] { return form->livePassText() == next; }))
+      << form->livePassText().toStdString();
   EXPECT_TRUE(form->statusLine()->text().endsWith(QStringLiteral("; ") + next))
       << form->statusLine()->text().toStdString();
   server.send(beacons(3), 50);
@@ -422,6 +425,7 @@ TEST_F(WindowLiveTest, TheStatusCountsDownToTheNextPass) {
   // the beacons as they arrive.
   form->menus().passesAction->trigger();
   PassesWindow& passes = *form->passesWindow();
+  ASSERT_TRUE(waitUntil([&] { return !passes.isSearching(); }));
   ASSERT_GE(passes.table()->rowCount(), 1);
   EXPECT_NEAR(static_cast<double>(passes.passes().front().pass.losMs),
               static_cast<double>(pass->losMs), 1000);

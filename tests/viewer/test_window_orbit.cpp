@@ -5,14 +5,17 @@
 // load, the sky view (a click, the tool tip, its image) and the live
 // countdown to the next pass.
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSvgRenderer>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolTip>
 
 #include "model/live_pass_status.h"
@@ -67,10 +70,15 @@ class WindowOrbitTest : public test::WindowTest {
   }
   void chooseSampleOrbit() { chooseOrbit({kElements, {}, QStringLiteral("JO62qm")}); }
 
+  // "View" > "Passes", once its search has ended.
   PassesWindow& passes() {
     form->menus().passesAction->trigger();
     EXPECT_NE(form->passesWindow(), nullptr);
+    EXPECT_TRUE(searchEnds(*form->passesWindow()));
     return *form->passesWindow();
+  }
+  static bool searchEnds(const PassesWindow& window) {
+    return QTest::qWaitFor([&window] { return !window.isSearching(); }, 60000);
   }
 
   QString settingsPath;
@@ -251,6 +259,7 @@ TEST_F(WindowOrbitTest, WithoutAnOrbitThePassesWindowOffersTheDialog) {
   QTest::mouseClick(window.orbitButton(), Qt::LeftButton);
   EXPECT_TRUE(asked);
   EXPECT_FALSE(window.noOrbitLabel()->isVisible());
+  ASSERT_TRUE(searchEnds(window));
   // From now: the next three days.
   EXPECT_GE(window.table()->rowCount(), 3);
 }
@@ -277,12 +286,111 @@ TEST_F(WindowOrbitTest, ThePassesOfTheLoadWithItsBeacons) {
 
   // A minimum elevation above the pass's highest leaves none; it is remembered.
   window.minElevationBox()->setValue(89);
+  ASSERT_TRUE(searchEnds(window));
   EXPECT_EQ(window.table()->rowCount(), 0);
   EXPECT_TRUE(window.skyView()->pass().beacons.empty());
   EXPECT_EQ(QSettings(settingsPath, QSettings::IniFormat)
                 .value(QStringLiteral("orbit/minElevation"))
                 .toDouble(),
             89);
+}
+
+// A year of passes takes seconds to search: the window keeps turning its
+// event loop meanwhile and says that it searches, a newer search replaces
+// one under way, and the program closes at once in the middle of one.
+TEST_F(WindowOrbitTest, PassesAreSearchedOffTheWindowsThread) {
+  chooseSampleOrbit();
+  const std::int64_t epochMs = form->orbit()->epochUnixMs();
+  form->setClock([epochMs] { return epochMs; });
+  PassesWindow& window = passes();
+  window.setPassDays(366);
+  // A timer of 50 ms stands for everything the window must keep doing.
+  QElapsedTimer sinceTick;
+  qint64 longestGap = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, &tick,
+                   [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+  tick.start(50);
+  sinceTick.start();
+  // The Up key in "Minimum elevation", among the timer's turns.
+  bool searching = false;
+  QString note;
+  QTimer::singleShot(100, &window, [&] {
+    QTest::keyClick(window.minElevationBox(), Qt::Key_Up);
+    searching = window.isSearching();
+    note = window.searchNote()->isVisible() ? window.searchNote()->text() : QString();
+  });
+  QTest::qWait(1200);
+  tick.stop();
+  EXPECT_TRUE(searching);
+  EXPECT_EQ(note, QStringLiteral("Searching passes..."));
+  // Generous bounds for a loaded machine; a turn of the loop takes far less.
+  EXPECT_LT(longestGap, 500);
+
+  // The year's search gives way to a day's at 10°: only that one's passes
+  // are listed.
+  window.setPassDays(1);
+  window.minElevationBox()->setValue(10);
+  ASSERT_TRUE(searchEnds(window));
+  EXPECT_FALSE(window.searchNote()->isVisible());
+  std::vector<std::int64_t> expected;
+  for (const Pass& pass : form->orbit()->passes(upcomingPassSearch(epochMs, 1, 10)))
+    if (pass.losMs > epochMs) expected.push_back(pass.aosMs);
+  ASSERT_FALSE(expected.empty());
+  std::vector<std::int64_t> listed;
+  for (const ListedPass& pass : window.passes()) listed.push_back(pass.pass.aosMs);
+  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(window.table()->rowCount(), static_cast<int>(expected.size()));
+  EXPECT_EQ(window.heading()->text(), QStringLiteral("Passes of the next 1 days"));
+
+  // Closed in the middle of a year's search.
+  window.setPassDays(366);
+  window.minElevationBox()->setValue(20);
+  ASSERT_TRUE(window.isSearching());
+  QTest::qWait(200);
+  QElapsedTimer closing;
+  closing.start();
+  form.reset();
+  EXPECT_LT(closing.elapsed(), 2000);
+}
+
+// What a search met is said above the table in kwel-decode's words: old
+// elements, times the orbit has no answer for, and nothing when all is well.
+TEST_F(WindowOrbitTest, WhatTheSearchMetIsSaidAboveTheTable) {
+  chooseSampleOrbit();
+  const std::int64_t epochMs = form->orbit()->epochUnixMs();
+  std::int64_t now = epochMs;
+  form->setClock([&now] { return now; });
+  PassesWindow& window = passes();
+  struct Case {
+    const char* when;
+    std::int64_t nowMs;
+    const char* said;  // a pattern for the whole note; none: no note
+  };
+  constexpr std::int64_t kYearMs = 36525LL * 24 * 3600 * 1000 / 100;
+  const Case cases[] = {
+      {"30 years on", epochMs + 30 * kYearMs,
+       R"(^\d+ passes lie more than 14 days from the elements' epoch \(up to 109\d\d days\): old )"
+       R"(elements\?$)"},
+      {"at the end of 9999", 253402300799000,
+       R"(^the elements give no orbit at any time searched \(time too far from the epoch of the )"
+       R"(elements\)$)"},
+      {"at the epoch", epochMs, nullptr},
+  };
+  double minElevation = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    now = c.nowMs;
+    minElevation = minElevation == 0 ? 1 : 0;
+    window.minElevationBox()->setValue(minElevation);
+    ASSERT_TRUE(searchEnds(window));
+    EXPECT_EQ(window.searchNote()->isVisible(), c.said != nullptr);
+    if (c.said)
+      EXPECT_TRUE(QRegularExpression(QString::fromLatin1(c.said))
+                      .match(window.searchNote()->text())
+                      .hasMatch())
+          << window.searchNote()->text().toStdString();
+  }
 }
 
 TEST_F(WindowOrbitTest, TheSkyViewShowsTheBeaconClickedAndSavesItsImage) {
@@ -341,17 +449,23 @@ TEST(LivePassStatusTest, CountsDownToTheNextPassAndSearchesOncePerPass) {
   const OrbitContext& context = *reading.context;
   const std::optional<Pass> pass = context.currentOrNextPass(context.epochUnixMs(), 0);
   ASSERT_TRUE(pass);
-  LivePassStatus status(context, 0);
+  int searched = 0;
+  LivePassStatus status(context, 0, [&searched] { ++searched; });
   const std::int64_t before = pass->aosMs - (3600 + 23 * 60 + 45) * 1000;
   const QString max = QString::number(std::lround(pass->maxElevationDeg));
+  // The search runs off this thread; its end is told.
+  EXPECT_EQ(status.textAt(before), QStringLiteral("searching for the next pass"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return searched == 1; }, 60000));
   EXPECT_EQ(status.textAt(before), QStringLiteral("next pass in 01:23:45, max %1°").arg(max));
   EXPECT_EQ(status.textAt(pass->losMs - (5 * 60 + 12) * 1000),
             QStringLiteral("in pass, LOS in 05:12"));
   EXPECT_EQ(status.searches(), 1);
   // After its LOS the next pass is searched for once.
-  const QString after = status.textAt(pass->losMs + 1000);
+  EXPECT_EQ(status.textAt(pass->losMs + 1000), QStringLiteral("searching for the next pass"));
+  EXPECT_EQ(status.textAt(pass->losMs + 1500), QStringLiteral("searching for the next pass"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return searched == 2; }, 60000));
+  const QString after = status.textAt(pass->losMs + 2000);
   EXPECT_TRUE(after.startsWith(QStringLiteral("next pass in "))) << after.toStdString();
-  status.textAt(pass->losMs + 2000);
   EXPECT_EQ(status.searches(), 2);
 }
 
