@@ -53,9 +53,10 @@ LimitReading readLimitText(std::string_view bytes);
 LimitReading readLimitFile(const std::filesystem::path& path);
 
 // The file's text of a set, UTF-8, written into the text of the file it
-// replaces (`before`; empty for a new file), which a person may have
-// written: its comments, blank lines, header and the lines it left out as
-// unreadable stay where they were, as they were. A parameter's line stays
+// replaces (`before`; empty for a new file, and taken for empty when
+// readLimitText refuses it whole), which a person may have written: its
+// comments, blank lines, header and the lines it left out as unreadable
+// stay where they were, as they were. A parameter's line stays
 // as it was while its limits are the same, is written anew in its place
 // when they changed (named as the line names it; four empty cells when it
 // has none now, which keeps a later line of it a repeated one), and a
