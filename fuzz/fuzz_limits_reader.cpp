@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: the limits file. Whatever is read must hold together
 // (every limit in order, no call row) and come back unchanged from the text
-// written of it, and what is said of a bad line holds no control character.
+// written of it, alone or into the file read; other limits written into the
+// file read come back as they are, with the same lines left out for the same
+// reasons; and what is said of a bad line holds no control character.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "limits/limit_file.h"
@@ -30,5 +33,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const kwel::LimitReading back = kwel::readLimitText(kwel::limitText(reading.limits));
   if (back.leftOut != 0 || !(back.limits == reading.limits)) std::abort();
+  if (!reading.ok()) return 0;
+
+  // Written into the file: the same limits, and others made from the input
+  // (a parameter's limits gone, another's changed, one added).
+  kwel::LimitSet other = reading.limits;
+  const int given = size > 0 ? data[0] % kwel::kParameterCount : 0;
+  other.clear(given);
+  const int changed = size > 1 ? data[1] % kwel::kParameterCount : 1;
+  other.set(changed, {-1, kwel::kNoLowLimit, kwel::kNoHighLimit, static_cast<double>(size)});
+  for (const kwel::LimitSet& limits : {reading.limits, other}) {
+    const std::string written = kwel::limitText(limits, text);
+    const kwel::LimitReading again = kwel::readLimitText(written);
+    if (!(again.limits == limits) || again.leftOut != reading.leftOut) std::abort();
+    if (again.badLines.size() != reading.badLines.size()) std::abort();
+    for (std::size_t i = 0; i < again.badLines.size(); ++i)
+      if (again.badLines[i].line != reading.badLines[i].line ||
+          again.badLines[i].reason != reading.badLines[i].reason)
+        std::abort();
+  }
   return 0;
 }

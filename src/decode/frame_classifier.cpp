@@ -124,8 +124,10 @@ void fillRecord(const FrameBuffer& frame, const StationValues& station,
   record.utcStamp = station.stampText;
   decodeBeacon(frame, station, record);
   if (computed != nullptr && record.stationOrigin == StationOrigin::None &&
-      computed->fillStationValues(stampTimeMs(station.stampText), record))
+      computed->fillStationValues(stampTimeMs(station.stampText), record)) {
     record.stationOrigin = StationOrigin::Orbit;
+    roundAsStationFrame(record);
+  }
 }
 
 void acceptBeacon(const FrameBuffer& frame, const StationValues& station, RecordStore& store,

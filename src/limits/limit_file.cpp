@@ -2,10 +2,12 @@
 // Reading the limits file line by line, and writing it back.
 #include "limits/limit_file.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "decode/control_characters.h"
 #include "decode/input_file.h"
@@ -68,6 +70,44 @@ std::string_view trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The text the lines are read from: no byte-order mark, and Latin-1 made
+// UTF-8 (kept in `converted`).
+std::string_view textOf(std::string_view bytes, std::string& converted) {
+  if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+  if (isUtf8(bytes)) return bytes;
+  converted = latin1ToUtf8(bytes);
+  return converted;
+}
+
+// Calls each(number, line, end) for every line of the text, numbered from
+// 1: the line without its end, and the end as it was ("\n", "\r\n", or
+// "\r" or nothing for a last line without a line feed).
+template <typename Each>
+void forEachLine(std::string_view text, Each&& each) {
+  int number = 0;
+  while (!text.empty()) {
+    ++number;
+    const std::size_t newline = text.find('\n');
+    const bool fed = newline != std::string_view::npos;
+    std::string_view line = text.substr(0, newline);
+    text.remove_prefix(fed ? newline + 1 : text.size());
+    std::string_view end = fed ? "\n" : "";
+    if (line.ends_with('\r')) {
+      line.remove_suffix(1);
+      end = fed ? "\r\n" : "\r";
+    }
+    each(number, line, end);
+  }
+}
+
+// Neither blank nor a comment: the header or a parameter's line.
+bool isContentLine(std::string_view line) {
+  const std::string_view content = trimmed(line);
+  return !content.empty() && !content.starts_with('#');
 }
 
 // A cell as a message shows it: quoted, cut short, control characters
@@ -142,11 +182,10 @@ class LineReader {
   explicit LineReader(LimitReading& reading) : reading_(reading) {}
 
   void read(int number, std::string_view line) {
-    const std::string_view content = trimmed(line);
-    if (content.empty() || content.starts_with('#')) return;
+    if (!isContentLine(line)) return;
     if (!headerSeen_) {
       headerSeen_ = true;
-      if (isHeader(content)) return;
+      if (isHeader(trimmed(line))) return;
       leaveOut(number, "not the header line " + std::string(kLimitHeader));
       return;
     }
@@ -172,7 +211,7 @@ class LineReader {
     }
     if (const std::optional<std::string_view> problem = limitsProblem(limits))
       return leaveOut(number, std::string(*problem));
-    int& firstLine = lineOfRow_[static_cast<std::size_t>(row)];
+    int& firstLine = reading_.lineOfRow[static_cast<std::size_t>(row)];
     if (firstLine != 0)
       return leaveOut(number, shown(name) + " again, after line " + std::to_string(firstLine));
     firstLine = number;
@@ -200,7 +239,6 @@ class LineReader {
 
   LimitReading& reading_;
   bool headerSeen_ = false;
-  std::array<int, kParameterCount> lineOfRow_{};  // where a parameter was first given
 };
 
 LimitReading failed(std::string error) {
@@ -215,23 +253,11 @@ constexpr const char* kTooLarge = "too large for a limits file (more than 1 MiB)
 
 LimitReading readLimitText(std::string_view bytes) {
   if (bytes.size() > kMaxLimitFileBytes) return failed(kTooLarge);
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   std::string converted;
-  if (!isUtf8(bytes)) {
-    converted = latin1ToUtf8(bytes);
-    bytes = converted;
-  }
   LimitReading reading;
   LineReader reader(reading);
-  int number = 0;
-  while (!bytes.empty()) {
-    ++number;
-    const std::size_t end = bytes.find('\n');
-    std::string_view line = bytes.substr(0, end);
-    bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    reader.read(number, line);
-  }
+  forEachLine(textOf(bytes, converted), [&reader](int number, std::string_view line,
+                                                  std::string_view) { reader.read(number, line); });
   return reading;
 }
 
@@ -252,22 +278,71 @@ std::string limitCellText(int row, double value) {
           putRowValue(buffer.data(), kParameterTable[static_cast<std::size_t>(row)], value)};
 }
 
-std::string limitText(const LimitSet& limits) {
-  std::string text(kLimitHeader);
-  text += '\n';
-  for (int row = 0; row < kParameterCount; ++row) {
-    if (!limits.has(row)) continue;
-    const ParameterDef& def = kParameterTable[static_cast<std::size_t>(row)];
-    const ParameterLimits& of = limits.of(row);
-    text += def.name;
-    for (const double value : {of.redLow, of.yellowLow, of.yellowHigh, of.redHigh}) {
-      std::array<char, 32> buffer;
-      text += ',';
-      text.append(buffer.data(), putRowValue(buffer.data(), def, value));
-    }
-    text += '\n';
+namespace {
+
+// A parameter's line: its name, then its four limits.
+void appendRowLine(std::string& text, std::string_view name, int row,
+                   const ParameterLimits& limits) {
+  const ParameterDef& def = kParameterTable[static_cast<std::size_t>(row)];
+  text += name;
+  for (const double value : {limits.redLow, limits.yellowLow, limits.yellowHigh, limits.redHigh}) {
+    std::array<char, 32> buffer;
+    text += ',';
+    text.append(buffer.data(), putRowValue(buffer.data(), def, value));
   }
-  return text;
+}
+
+}  // namespace
+
+std::string limitText(const LimitSet& limits, std::string_view before) {
+  const LimitReading reading = readLimitText(before);
+  if (!reading.ok()) before = {};
+  std::string converted;
+  const std::string_view text = textOf(before, converted);
+  const std::size_t firstFeed = text.find('\n');
+  const std::string_view lineEnd =
+      firstFeed != std::string_view::npos && firstFeed > 0 && text[firstFeed - 1] == '\r' ? "\r\n"
+                                                                                          : "\n";
+  // The parameters' lines in file order, to meet them line by line.
+  std::vector<std::pair<int, int>> lines;  // line, row
+  for (int row = 0; row < kParameterCount; ++row)
+    if (const int line = reading.lineOfRow[static_cast<std::size_t>(row)]; line > 0)
+      lines.emplace_back(line, row);
+  std::sort(lines.begin(), lines.end());
+
+  std::string out;
+  out.reserve(before.size() + 64);
+  if (before.starts_with(kByteOrderMark)) out += kByteOrderMark;
+  auto next = lines.begin();
+  bool content = false;
+  std::string_view lastEnd = "\n";
+  forEachLine(text, [&](int number, std::string_view line, std::string_view end) {
+    content = content || isContentLine(line);
+    lastEnd = end;
+    if (next == lines.end() || next->first != number) {
+      out += line;
+    } else {
+      const int row = (next++)->second;
+      if (reading.limits.of(row) == limits.of(row)) {
+        out += line;
+      } else {
+        // The name as this line gives it; the line was read, so it splits.
+        appendRowLine(out, cellsOf(line).value().front(), row, limits.of(row));
+      }
+    }
+    out += end;
+  });
+
+  std::string added;
+  if (!content) (added = kLimitHeader) += lineEnd;
+  for (int row = 0; row < kParameterCount; ++row) {
+    if (!limits.has(row) || reading.lineOfRow[static_cast<std::size_t>(row)] > 0) continue;
+    appendRowLine(added, kParameterTable[static_cast<std::size_t>(row)].name, row, limits.of(row));
+    added += lineEnd;
+  }
+  // A last line without its line feed gets one before what follows it.
+  if (!added.empty() && !lastEnd.ends_with('\n')) out += lastEnd == "\r" ? "\n" : lineEnd;
+  return out + added;
 }
 
 }  // namespace kwel

@@ -10,6 +10,7 @@
 // line is named and left out; the rest is used.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -41,6 +42,8 @@ struct LimitReading {
   std::vector<BadLimitLine> badLines;  // the first kMostNamedBadLines
   int leftOut = 0;                     // every line left out
   std::string error;                   // the file as a whole refused; limits empty then
+  // The line that gave each parameter its limits (perhaps none); 0 for none.
+  std::array<int, kParameterCount> lineOfRow{};
   bool ok() const { return error.empty(); }
 };
 
@@ -49,11 +52,20 @@ LimitReading readLimitText(std::string_view bytes);
 // The same from a regular file of at most kMaxLimitFileBytes.
 LimitReading readLimitFile(const std::filesystem::path& path);
 
-// The file's text of a set, UTF-8 with LF line ends: the header, then one
-// line per parameter with limits in the parameter table's order, each
-// number in the shortest form that reads back to it. readLimitText gives
-// the same set back.
-std::string limitText(const LimitSet& limits);
+// The file's text of a set, UTF-8, written into the text of the file it
+// replaces (`before`; empty for a new file, and taken for empty when
+// readLimitText refuses it whole), which a person may have written: its
+// comments, blank lines, header and the lines it left out as unreadable
+// stay where they were, as they were. A parameter's line stays
+// as it was while its limits are the same, is written anew in its place
+// when they changed (named as the line names it; four empty cells when it
+// has none now, which keeps a later line of it a repeated one), and a
+// parameter with limits but no line gets one at the end, in the parameter
+// table's order. Numbers in the shortest form that reads back to them;
+// line ends as the file's first (LF for a new file); the header first in
+// a file without one. readLimitText gives the same set back, and leaves out
+// the same lines for the same reasons.
+std::string limitText(const LimitSet& limits, std::string_view before = {});
 
 // One limit cell of a row as the file reads it: nothing for an empty cell,
 // NaN for a cell that is no number (or no time, on a date row).

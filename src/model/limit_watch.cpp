@@ -38,16 +38,26 @@ QStringList badLimitLineTexts(const QString& shownPath, const LimitReading& read
   return texts;
 }
 
+namespace {
+
+double limitCrossed(const LimitSet& limits, const AlarmRow& alarm) {
+  return crossedLimit(limits.of(alarm.row), LimitCheck{alarm.level, alarm.side});
+}
+
+}  // namespace
+
 void LimitWatch::setLimits(const LimitSet& limits, const RecordStore& store) {
+  for (std::optional<Acknowledgement>& acknowledged : acknowledged_)
+    if (acknowledged && limitCrossed(limits, acknowledged->alarm) != acknowledged->limit)
+      acknowledged.reset();
   alarms_.setLimits(limits);
-  acknowledgedAt_ = {};
   counted_ = 0;
   catchUp(store);
 }
 
 void LimitWatch::forgetBeacons() {
   alarms_.clear();
-  acknowledgedAt_ = {};
+  acknowledged_ = {};
   counted_ = 0;
 }
 
@@ -78,12 +88,20 @@ void LimitWatch::marksOf(const TelemetryRecord* record, ValueMarks& marks) const
 }
 
 void LimitWatch::acknowledge(int slot) {
-  acknowledgedAt_[static_cast<std::size_t>(slot)] = alarms_.slot(slot).count;
+  const AlarmRow& alarm = alarms_.slot(slot);
+  if (alarm.count > 0)
+    acknowledged_[static_cast<std::size_t>(slot)] = {alarm, limitCrossed(limits(), alarm)};
 }
 
 bool LimitWatch::isAcknowledged(int slot) const {
-  const std::int64_t at = acknowledgedAt_[static_cast<std::size_t>(slot)];
-  return at > 0 && at == alarms_.slot(slot).count;
+  const std::optional<Acknowledgement>& acknowledged =
+      acknowledged_[static_cast<std::size_t>(slot)];
+  const AlarmRow& now = alarms_.slot(slot);
+  if (!acknowledged || now.count == 0) return false;
+  const AlarmRow& then = acknowledged->alarm;
+  const bool worseValue =
+      now.side == LimitSide::Low ? now.worst < then.worst : now.worst > then.worst;
+  return now.count <= then.count && now.lastBeacon <= then.lastBeacon && !worseValue;
 }
 
 }  // namespace kwel

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include <QString>
 #include <QStringList>
@@ -41,8 +42,8 @@ class LimitWatch {
 
   const LimitSet& limits() const { return alarms_.limits(); }
   bool active() const { return !limits().empty(); }
-  // Other limits: the alarms are counted again over the store, and every
-  // acknowledgement goes with the old limits.
+  // Other limits: the alarms are counted again over the store; an
+  // acknowledgement goes only with its own limit.
   void setLimits(const LimitSet& limits, const RecordStore& store);
 
   // A new load or live session: no beacons counted.
@@ -54,15 +55,20 @@ class LimitWatch {
   void marksOf(const TelemetryRecord* record, ValueMarks& marks) const;
 
   const AlarmList& alarms() const { return alarms_; }
-  // Greys the slot's alarm until its next beacon.
+  // Greys the slot's alarm until its row gets worse (a beacon more, a later
+  // one or a worse value than when acknowledged) or its limit changes.
   void acknowledge(int slot);
   bool isAcknowledged(int slot) const;
 
  private:
+  struct Acknowledgement {
+    AlarmRow alarm;  // as it was when acknowledged
+    double limit;    // the limit it crossed then
+  };
+
   AlarmList alarms_{LimitSet{}};
   int counted_ = 0;
-  // The slot's beacon count when it was acknowledged; 0 for never.
-  std::array<std::int64_t, AlarmList::kSlotCount> acknowledgedAt_{};
+  std::array<std::optional<Acknowledgement>, AlarmList::kSlotCount> acknowledged_{};
 };
 
 }  // namespace kwel

@@ -3,7 +3,9 @@
 #include "viewer/alarms_window.h"
 
 #include <algorithm>
+#include <optional>
 
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelection>
@@ -11,8 +13,11 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTableWidget>
+#include <QTimeZone>
 #include <QVBoxLayout>
 
+#include "decode/utc_time.h"
+#include "model/display_formats.h"
 #include "model/limit_watch.h"
 #include "viewer/window_layout.h"
 
@@ -22,18 +27,32 @@ namespace {
 
 const QColor kGreyedText{0xA0, 0xA0, 0xA0};
 
+// A beacon's reception time in UTC to the second, as the Passes window
+// writes times; empty when its stamp gives none.
+QString receptionText(const RecordStore& store, std::int64_t beacon) {
+  const TelemetryRecord* record =
+      beacon <= RecordStore::kCapacity ? store.recordAt(static_cast<int>(beacon)) : nullptr;
+  if (!record) return {};
+  const std::optional<std::int64_t> ms = stampTimeMs(record->utcStamp);
+  if (!ms) return {};
+  return QDateTime::fromMSecsSinceEpoch(*ms - ((*ms % 1000) + 1000) % 1000, QTimeZone::utc())
+      .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 }  // namespace
 
-AlarmsWindow::AlarmsWindow(LimitWatch& watch, const QLocale& locale, QWidget* parent)
-    : QWidget(parent, Qt::Window), watch_(watch), locale_(locale) {
+AlarmsWindow::AlarmsWindow(LimitWatch& watch, const RecordStore& store, const QLocale& locale,
+                           QWidget* parent)
+    : QWidget(parent, Qt::Window), watch_(watch), store_(store), locale_(locale) {
   setObjectName(QStringLiteral("AlarmsWindow"));
   setWindowTitle(QStringLiteral("Alarms"));
 
   table_ = new QTableWidget(0, ColumnCount, this);
-  table_->setHorizontalHeaderLabels({QStringLiteral("Parameter"), QStringLiteral("Level"),
-                                     QStringLiteral("Direction"), QStringLiteral("Beacons"),
-                                     QStringLiteral("First"), QStringLiteral("Last"),
-                                     QStringLiteral("Worst")});
+  table_->setHorizontalHeaderLabels(
+      {QStringLiteral("Parameter"), QStringLiteral("Level"), QStringLiteral("Direction"),
+       QStringLiteral("Beacons"), QStringLiteral("First"), QStringLiteral("First (UTC)"),
+       QStringLiteral("Last"), QStringLiteral("Last (UTC)"), QStringLiteral("Worst"),
+       QStringLiteral("Limit"), QStringLiteral("Unit")});
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->verticalHeader()->hide();
@@ -52,7 +71,7 @@ AlarmsWindow::AlarmsWindow(LimitWatch& watch, const QLocale& locale, QWidget* pa
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(table_);
   layout->addLayout(buttons);
-  resize(640, 320);
+  resize(820, 320);
 
   connect(acknowledge_, &QPushButton::clicked, this, &AlarmsWindow::acknowledgeSelected);
   connect(table_, &QTableWidget::itemSelectionChanged, this,
@@ -109,14 +128,21 @@ void AlarmsWindow::catchUp() {
 
 void AlarmsWindow::showRow(int tableRow, int slot, std::array<qsizetype, ColumnCount>& longest) {
   const AlarmRow& alarm = watch_.alarms().slot(slot);
-  const QString texts[ColumnCount] = {
-      QString::fromUtf8(kParameterTable[static_cast<std::size_t>(alarm.row)].name),
-      levelName(alarm.level),
-      sideName(alarm.side),
-      locale_.toString(alarm.count),
-      locale_.toString(alarm.firstBeacon),
-      locale_.toString(alarm.lastBeacon),
-      limitValueText(alarm.row, alarm.worst)};
+  const ParameterDef& def = kParameterTable[static_cast<std::size_t>(alarm.row)];
+  const double limit =
+      crossedLimit(watch_.limits().of(alarm.row), LimitCheck{alarm.level, alarm.side});
+  // The worst value as the panel shows it, the limit as the Limits window.
+  const QString texts[ColumnCount] = {QString::fromUtf8(def.name),
+                                      levelName(alarm.level),
+                                      sideName(alarm.side),
+                                      locale_.toString(alarm.count),
+                                      locale_.toString(alarm.firstBeacon),
+                                      receptionText(store_, alarm.firstBeacon),
+                                      locale_.toString(alarm.lastBeacon),
+                                      receptionText(store_, alarm.lastBeacon),
+                                      formatValue(def.display, alarm.worst, locale_),
+                                      limitValueText(alarm.row, limit),
+                                      QString::fromUtf8(def.unit)};
   const bool greyed = watch_.isAcknowledged(slot);
   for (int column = 0; column < ColumnCount; ++column) {
     QTableWidgetItem* item = table_->item(tableRow, column);
@@ -126,7 +152,9 @@ void AlarmsWindow::showRow(int tableRow, int slot, std::array<qsizetype, ColumnC
     }
     item->setText(texts[column]);
     longest[column] = std::max(longest[column], texts[column].size());
-    if (column >= CountColumn) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const bool number = column == CountColumn || column == FirstColumn || column == LastColumn ||
+                        column == WorstColumn || column == LimitColumn;
+    if (number) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     item->setForeground(greyed ? QBrush(kGreyedText) : QBrush());
     // The level in its colour, as the value boxes show it, unless greyed.
     const bool coloured = column == LevelColumn && !greyed;
@@ -135,7 +163,9 @@ void AlarmsWindow::showRow(int tableRow, int slot, std::array<qsizetype, ColumnC
                  : QBrush());
   }
   table_->item(tableRow, WorstColumn)
-      ->setToolTip(QStringLiteral("beacon %1").arg(locale_.toString(alarm.worstBeacon)));
+      ->setToolTip(
+          QStringLiteral("beacon %1: %2")
+              .arg(locale_.toString(alarm.worstBeacon), limitValueText(alarm.row, alarm.worst)));
 }
 
 bool AlarmsWindow::isGreyed(int tableRow) const {

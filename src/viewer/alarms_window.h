@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "View" > "Alarms": one row per parameter, level and side with values
 // beyond a limit in the load or the live session, in the order the
-// command line prints them. A double click shows the worst beacon;
-// "Acknowledge" greys the selected rows until their next beacon beyond
-// the limit.
+// command line prints them, with the times of the first and the last
+// beacon, the worst value, the limit crossed and the unit. A double click
+// shows the worst beacon; "Acknowledge" greys the selected rows until
+// their row gets worse or their limit changes.
 #pragma once
 
 #include <array>
@@ -19,6 +20,7 @@ class QTableWidget;
 namespace kwel {
 
 class LimitWatch;
+class RecordStore;
 
 class AlarmsWindow : public QWidget {
   Q_OBJECT
@@ -30,12 +32,17 @@ class AlarmsWindow : public QWidget {
     SideColumn,
     CountColumn,
     FirstColumn,
+    FirstTimeColumn,
     LastColumn,
+    LastTimeColumn,
     WorstColumn,
+    LimitColumn,
+    UnitColumn,
     ColumnCount
   };
 
-  AlarmsWindow(LimitWatch& watch, const QLocale& locale, QWidget* parent = nullptr);
+  AlarmsWindow(LimitWatch& watch, const RecordStore& store, const QLocale& locale,
+               QWidget* parent = nullptr);
 
   // The rows again from the watch: new alarms, counts, greyed or not.
   void catchUp();
@@ -57,6 +64,7 @@ class AlarmsWindow : public QWidget {
   void showRow(int tableRow, int slot, std::array<qsizetype, ColumnCount>& longest);
 
   LimitWatch& watch_;
+  const RecordStore& store_;  // the beacons the alarms count, for their times
   QLocale locale_;
   std::vector<int> slots_;
   bool fitted_ = false;  // the columns fitted once, when first shown

@@ -2,6 +2,7 @@
 // The limits editor: a cell is checked as the limits file checks its line.
 #include "viewer/limits_window.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -58,7 +60,6 @@ LimitsWindow::LimitsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   layout->addWidget(path_);
   layout->addWidget(table_);
   layout->addLayout(buttons);
-  resize(560, 520);
 
   for (int tableRow = 0; tableRow < table_->rowCount(); ++tableRow) {
     const int row = parameterRows_[static_cast<std::size_t>(tableRow)];
@@ -69,6 +70,15 @@ LimitsWindow::LimitsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     for (int column = RedLowColumn; column < ColumnCount; ++column)
       table_->setItem(tableRow, column, new QTableWidgetItem);
   }
+  // Every name whole, however wide the window; room for it and the four
+  // limits from the start.
+  table_->horizontalHeader()->setSectionResizeMode(ParameterColumn, QHeaderView::ResizeToContents);
+  const QMargins margins = layout->contentsMargins();
+  const QAbstractItemView& view = *table_;  // where the measure is public
+  const int tableWidth = view.sizeHintForColumn(ParameterColumn) +
+                         (ColumnCount - 1) * table_->horizontalHeader()->defaultSectionSize() +
+                         table_->verticalScrollBar()->sizeHint().width() + 2 * table_->frameWidth();
+  resize(std::max(560, tableWidth + margins.left() + margins.right()), 520);
   connect(table_, &QTableWidget::itemChanged, this, &LimitsWindow::cellEdited);
   connect(save_, &QPushButton::clicked, this, &LimitsWindow::saveRequested);
   connect(open_, &QPushButton::clicked, this, &LimitsWindow::openRequested);

@@ -191,6 +191,8 @@ class MainWindow : public QMainWindow, private LoadView {
   void showAlarmsWindow();
   void showLimitsWindow();
   void saveLimits();
+  // The limits in use written into the limits file as it is now.
+  ExportResult writeLimits();
   void openLimitsFile();
   // "View" > "Chart Window" (Ctrl+K): opens or closes the chart's own window.
   void setChartWindowShown(bool shown);

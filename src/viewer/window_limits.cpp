@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
+#include "decode/input_file.h"
 #include "limits/limit_file.h"
 #include "model/configuration.h"
 #include "model/export_file.h"
@@ -122,7 +123,7 @@ LimitsWindow* MainWindow::limitsWindow() const {
 
 void MainWindow::showAlarmsWindow() {
   if (!alarmsWindow_) {
-    alarmsWindow_ = new AlarmsWindow(limitWatch_, locale_, this);
+    alarmsWindow_ = new AlarmsWindow(limitWatch_, store_, locale_, this);
     connect(alarmsWindow_, &AlarmsWindow::beaconChosen, this, [this](int beacon) {
       if (beacon >= 1 && beacon <= beaconScrollBar_->maximum()) beaconScrollBar_->setValue(beacon);
     });
@@ -142,19 +143,45 @@ void MainWindow::showLimitsWindow() {
   bringUp(*limitsWindow_);
 }
 
+ExportResult MainWindow::writeLimits() {
+  const QString shown = QDir::toNativeSeparators(limitsPath_);
+  const auto refused = [&shown](const QString& reason) {
+    ExportResult result;
+    result.status = QStringLiteral("The limits could not be saved: %1 %2").arg(shown, reason);
+    return result;
+  };
+  // The file as it is now, for what a person wrote in it besides the
+  // limits: its comments and the lines it left out stay.
+  std::string before;
+  if (QFileInfo::exists(limitsPath_)) {
+    const SmallFile file = readSmallFile(toFilesystemPath(limitsPath_), kMaxLimitFileBytes);
+    if (file.tooLarge)
+      return refused(QStringLiteral("is too large for a limits file (more than 1 MiB)"));
+    if (!file.ok())
+      return refused(QStringLiteral("could not be read to keep its comments: %1")
+                         .arg(QString::fromStdString(file.error)));
+    before = file.bytes;
+  }
+  const std::string text = limitText(limitWatch_.limits(), before);
+  if (text.size() > kMaxLimitFileBytes)
+    return refused(QStringLiteral("would be too large for a limits file (more than 1 MiB)"));
+  // The default file's folder may not exist yet.
+  QDir().mkpath(QFileInfo(limitsPath_).absolutePath());
+  // Its own file, and none of the others read.
+  QStringList others = loadInputs();
+  others.removeAll(limitsPath_);
+  const ExportResult result =
+      writeExportFile(limitsPath_, QByteArray::fromStdString(text), {others, {}});
+  if (result.ok) memory_.rememberLimitsPath(limitsPath_);
+  return result;
+}
+
 void MainWindow::saveLimits() {
   ExportResult result;
   if (limitsPath_.isEmpty()) {
     result.status = QStringLiteral("The limits could not be saved: no limits file; open one first");
   } else {
-    // The default file's folder may not exist yet.
-    QDir().mkpath(QFileInfo(limitsPath_).absolutePath());
-    const std::string text = limitText(limitWatch_.limits());
-    // Its own file, and none of the others read.
-    QStringList others = loadInputs();
-    others.removeAll(limitsPath_);
-    result = writeExportFile(limitsPath_, QByteArray::fromStdString(text), {others, {}});
-    if (result.ok) memory_.rememberLimitsPath(limitsPath_);
+    result = writeLimits();
   }
   showStatus(result.status, result.ok ? StatusKind::Notice : StatusKind::Error);
   if (limitsWindow_) limitsWindow_->showNote(result.status, !result.ok);

@@ -110,16 +110,18 @@ TEST_F(DecodeOrbit, BeaconsWithoutStationFramesGetTheOrbitsValuesAndReceivedOnes
   ASSERT_EQ(rows.size(), static_cast<qsizetype>(times.size()) + 3);
   EXPECT_EQ(rows[0].mid(2, 4), (QList<QByteArray>{"azimuth_deg", "elevation_deg",
                                                   "illumination_pct", "station_values"}));
+  // As a station frame gives them: angles in tenths, illumination in percent.
+  const auto tenths = [](double value) { return std::round(value * 10) / 10; };
   for (std::size_t i = 0; i < times.size(); ++i) {
     SCOPED_TRACE(i);
     const QList<QByteArray>& row = rows[static_cast<qsizetype>(i) + 1];
     const SkyAnswer expected = context.at(times[i]);
     ASSERT_TRUE(expected.ok());
     EXPECT_EQ(row[5], "orbit");
-    EXPECT_DOUBLE_EQ(row[2].toDouble(), expected.position.azimuthDeg);
-    EXPECT_DOUBLE_EQ(row[3].toDouble(), expected.position.elevationDeg);
+    EXPECT_EQ(row[2].toDouble(), tenths(expected.position.azimuthDeg));
+    EXPECT_EQ(row[3].toDouble(), tenths(expected.position.elevationDeg));
     EXPECT_GE(row[3].toDouble(), 0);
-    EXPECT_DOUBLE_EQ(row[4].toDouble(), expected.position.illuminationPct);
+    EXPECT_EQ(row[4].toDouble(), std::round(expected.position.illuminationPct));
   }
   const qsizetype received = static_cast<qsizetype>(times.size()) + 1;
   for (const qsizetype n : {received, received + 1}) {
@@ -138,8 +140,8 @@ TEST_F(DecodeOrbit, BeaconsWithoutStationFramesGetTheOrbitsValuesAndReceivedOnes
   ASSERT_GE(el, 0);
   const QList<QByteArray> first = lines[1].trimmed().split(';');
   const SkyAnswer expected = context.at(times[0]);
-  EXPECT_NEAR(first[az].toDouble(), expected.position.azimuthDeg, 0.006);
-  EXPECT_NEAR(first[el].toDouble(), expected.position.elevationDeg, 0.006);
+  EXPECT_EQ(first[az], QByteArray::number(tenths(expected.position.azimuthDeg), 'f', 2));
+  EXPECT_EQ(first[el], QByteArray::number(tenths(expected.position.elevationDeg), 'f', 2));
 
   // Without elements all stays as read: zeros, no origin.
   const ProcessRun plain = decode({QStringLiteral("--table"), QStringLiteral("-"), sdrPath});

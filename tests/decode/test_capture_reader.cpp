@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -259,6 +262,53 @@ TEST(StationOrigin, OnlyBeaconsNoStationFrameOfTheirFileGaveValuesAreComputed) {
     for (const Bytes& file : c.files) without.decodeCaptureBytes(file);
     for (int n = 1; n <= plain.recordCount(); ++n)
       EXPECT_NE(plain.recordAt(n)->stationOrigin, StationOrigin::Orbit);
+  }
+}
+
+// Computed values are kept as a station frame gives them: the record holds
+// what the same values written in a station frame read as, to the bit.
+TEST(StationOrigin, ComputedValuesAreKeptAsAStationFrameGivesThem) {
+  struct FixedValueSource : StationValueSource {
+    std::array<double, 3> values{};
+    bool fillStationValues(std::optional<std::int64_t>, TelemetryRecord& record) override {
+      std::copy(values.begin(), values.end(), record.values.begin() + 100);
+      return true;
+    }
+  };
+  struct RoundingCase {
+    std::array<double, 3> computed;
+    const char* station;  // what a station frame writes for them
+  };
+  const RoundingCase cases[] = {
+      {{174.09675723, 72.0359441038412, 87.4999}, "174.1;72.0;87"},
+      {{0.04, 9.95001, 0.5}, "0.0;10.0;1"},
+      // 360 is north again; just below the horizon rounds to a plain 0.
+      {{359.96, -0.04, 100}, "0.0;0.0;100"},
+      {{180.25, -3.26, 99.6}, "180.3;-3.3;100"},
+  };
+  const Bytes time = kissFrame(test::timeStampContent(1'390'134'896'789));
+  for (const RoundingCase& c : cases) {
+    SCOPED_TRACE(c.station);
+    RecordStore computed;
+    RecordStore received;
+    test::RecordingListener listener;
+    FixedValueSource source;
+    source.values = c.computed;
+    CaptureLoad load(computed, listener);
+    load.setStationValueSource(&source);
+    load.decodeCaptureBytes(concat({time, kissFrame(beaconWith(1))}));
+    CaptureLoad plain(received, listener);
+    plain.decodeCaptureBytes(concat({stamp(std::string("2014-01-19 12:34:56.789 UTC;") + c.station),
+                                     kissFrame(beaconWith(1))}));
+    ASSERT_EQ(computed.recordCount(), 1);
+    ASSERT_EQ(received.recordCount(), 1);
+    ASSERT_EQ(computed.recordAt(1)->stationOrigin, StationOrigin::Orbit);
+    for (int row = 100; row <= 102; ++row) {
+      const double got = computed.recordAt(1)->values[static_cast<std::size_t>(row)];
+      const double read = received.recordAt(1)->values[static_cast<std::size_t>(row)];
+      EXPECT_EQ(got, read) << row;
+      EXPECT_EQ(std::signbit(got), std::signbit(read)) << row;
+    }
   }
 }
 

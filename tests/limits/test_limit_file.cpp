@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -185,6 +186,75 @@ TEST(LimitFile, WritesTextThatReadsBackToTheSameLimits) {
   EXPECT_EQ(back.leftOut, 0);
   EXPECT_EQ(back.limits, limits);
   EXPECT_EQ(limitText(LimitSet{}), "parameter,red_low,yellow_low,yellow_high,red_high\n");
+}
+
+// A file a person wrote, saved with the same limits, comes back byte for
+// byte: its comments, spacing, quotes and unreadable lines included.
+TEST(LimitFile, AFileWrittenByHandIsWrittenBackAsItWas) {
+  std::ifstream in(KWEL_SAMPLES_DIR "/../tests/limits/hand-written-limits.csv", std::ios::binary);
+  const std::string handWritten{std::istreambuf_iterator<char>(in), {}};
+  const LimitReading reading = readLimitText(handWritten);
+  ASSERT_EQ(reading.limits.count(), 3);
+  ASSERT_EQ(reading.leftOut, 3);
+  EXPECT_EQ(limitText(reading.limits, handWritten), handWritten);
+}
+
+// Limits written into the text of the file they replace: what changed, and
+// where.
+TEST(LimitFile, WritesChangedLimitsIntoTheFileTheyReplace) {
+  const std::string header(kLimitHeader);
+  const auto with = [](std::initializer_list<std::pair<int, ParameterLimits>> rows) {
+    LimitSet limits;
+    for (const auto& [row, of] : rows) EXPECT_TRUE(limits.set(row, of)) << row;
+    return limits;
+  };
+  const LimitSet solarAndEl =
+      with({{kSolarVolt, {1, 2, 3, 4}}, {kElevation, {-kNone, -kNone, kNone, 90}}});
+  struct Case {
+    const char* what;
+    std::string before;
+    LimitSet limits;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"a new file", "", solarAndEl, header + "\n-Z SolarVolt,1,2,3,4\nEl,,,,90\n"},
+      {"changed in place, named as the file names it",
+       header + "\n# solar\n\"minus_z_solar_volt_v\" , 1,2 , 3,5\n# end\nEl,,,,90\n", solarAndEl,
+       header + "\n# solar\nminus_z_solar_volt_v,1,2,3,4\n# end\nEl,,,,90\n"},
+      {"a parameter without a line at the end, in table order", header + "\nEl,,,,90\n# end\n",
+       with({{kElevation, {-kNone, -kNone, kNone, 90}},
+             {kSolarVolt, {1, 2, 3, 4}},
+             {0, {-kNone, -kNone, kNone, 50}}}),
+       header + "\nEl,,,,90\n# end\ndaughter_aTmp,,,,50\n-Z SolarVolt,1,2,3,4\n"},
+      {"CR LF kept, and used for a new line", header + "\r\nEl,,,,90\r\n", solarAndEl,
+       header + "\r\nEl,,,,90\r\n-Z SolarVolt,1,2,3,4\r\n"},
+      {"a last line without its line feed", header + "\nEl,,,,90", solarAndEl,
+       header + "\nEl,,,,90\n-Z SolarVolt,1,2,3,4\n"},
+      {"only comments: the header first", "# mine\n\n", solarAndEl,
+       "# mine\n\n" + header + "\n-Z SolarVolt,1,2,3,4\nEl,,,,90\n"},
+      {"a byte-order mark kept", "\xEF\xBB\xBF" + header + "\nEl,,,,80\n", solarAndEl,
+       "\xEF\xBB\xBF" + header + "\nEl,,,,90\n-Z SolarVolt,1,2,3,4\n"},
+      {"Latin-1 comments as UTF-8", "# temp\xE9rature\n" + header + "\nEl,,,,90\n", solarAndEl,
+       "# temp\xC3\xA9rature\n" + header + "\nEl,,,,90\n-Z SolarVolt,1,2,3,4\n"},
+      // Four empty cells rather than no line: the second El line stays a
+      // repeated one instead of becoming the limits in use.
+      {"limits no more", header + "\nEl,,,,90\nEl,,,,80\n", LimitSet{},
+       header + "\nEl,,,,\nEl,,,,80\n"},
+      {"without its header the first line stays left out", "El,,,,90\nEl,,,,80\n", solarAndEl,
+       "El,,,,90\nEl,,,,90\n-Z SolarVolt,1,2,3,4\n"},
+      {"an unreadable line of a parameter stays, and its limits follow at the end",
+       header + "\nEl,,,,ninety\n", solarAndEl,
+       header + "\nEl,,,,ninety\n-Z SolarVolt,1,2,3,4\nEl,,,,90\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = limitText(c.limits, c.before);
+    EXPECT_EQ(text, c.after);
+    const LimitReading before = readLimitText(c.before);
+    const LimitReading back = readLimitText(text);
+    EXPECT_EQ(back.limits, c.limits);
+    EXPECT_EQ(back.leftOut, before.leftOut);
+  }
 }
 
 class LimitFileOnDisk : public testing::Test {

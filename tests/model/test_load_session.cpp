@@ -1,14 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The load of capture files: the selection, the files read in order into one
 // store, and its problems worded for every outlet.
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "decode/utc_time.h"
 #include "frame_fixtures.h"
+#include "model/csv_export.h"
+#include "model/line_protocol.h"
 #include "model/load_session.h"
+#include "model/orbit_choice.h"
+#include "model/parameter_panel.h"
+#include "model/table_export.h"
+#include "model/tlm_export.h"
 
 namespace kwel::test {
 namespace {
@@ -211,6 +222,77 @@ TEST(FileNotes, OnePerFinding) {
   result.skippedEntries = 1;
   EXPECT_EQ(fileNotes(QStringLiteral("f.txt"), result),
             QStringList{QStringLiteral("f.txt: 1 line could not be read")});
+}
+
+// A beacon given Az, El and Illum by the orbit is written, in every output,
+// exactly as a station frame that gives the same values writes it: angles
+// with one decimal, illumination in whole percent.
+TEST_F(LoadSessionTest, AComputedBeaconIsWrittenAsAStationFrameGivesItsValues) {
+  OrbitReading orbit =
+      readOrbitChoice({QStringLiteral(KWEL_SAMPLES_DIR "/kwel.tle"), {}, QStringLiteral("JO62qm")});
+  ASSERT_TRUE(orbit.ok()) << orbit.elementError.toStdString();
+  constexpr std::int64_t kHeardMs = 1'792'228'110'250;  // 2026-10-17 09:08:30.250 UTC, in a pass
+  const SkyAnswer sky = orbit.context->at(kHeardMs);
+  ASSERT_TRUE(sky.ok());
+  const SkyPosition& at = sky.position;
+  ASSERT_GT(at.elevationDeg, 10);
+  ASSERT_NE(at.azimuthDeg * 10, std::round(at.azimuthDeg * 10)) << "a value with more decimals";
+
+  // The station frame a station would have sent at that time.
+  char stamp[kStampTextLength];
+  const std::string time(stamp, static_cast<std::size_t>(writeStampText(kHeardMs, stamp)));
+  char values[96];
+  std::snprintf(values, sizeof values, ";%.1f;%.1f;%.0f", at.azimuthDeg, at.elevationDeg,
+                at.illuminationPct);
+  const QString received = write(QStringLiteral("received.kss"),
+                                 concat({kissFrame(stationContent(time + values)), beacon()}));
+  const QString computed = write(QStringLiteral("computed.kss"),
+                                 concat({kissFrame(timeStampContent(kHeardMs)), beacon()}));
+
+  session.replaceSelection({received});
+  session.load(listener);
+  ASSERT_EQ(session.store().recordAt(1)->stationOrigin, StationOrigin::Station);
+  RecordStore receivedStore = session.store();
+  session.setOrbit(orbit.context);
+  session.replaceSelection({computed});
+  session.load(listener);
+  const RecordStore& computedStore = session.store();
+  ASSERT_EQ(computedStore.recordAt(1)->stationOrigin, StationOrigin::Orbit);
+
+  const auto panelOf = [](const RecordStore& store) {
+    ParameterPanel panel(QLocale::c());
+    panel.resetParameterPanel();
+    panel.showRecord(store, 1);
+    return panel;
+  };
+  struct Output {
+    const char* name;
+    std::function<QByteArray(const RecordStore&)> text;
+  };
+  const Output outputs[] = {
+      {"panel",
+       [&](const RecordStore& store) {
+         const ParameterPanel panel = panelOf(store);
+         return QStringList{panel.row(100).valueText, panel.row(101).valueText,
+                            panel.row(102).valueText}
+             .join(u' ')
+             .toUtf8();
+       }},
+      {"TLM",
+       [&](const RecordStore& store) {
+         return tlmText(tlmRows(panelOf(store)), tlmBeacon(store, 1));
+       }},
+      {"CSV", [](const RecordStore& store) { return csvLine(*store.recordAt(1), '.'); }},
+      // Where the values came from is the one thing the table tells apart.
+      {"table",
+       [](const RecordStore& store) { return tableText(store).replace(",orbit,", ",station,"); }},
+      {"line protocol", [](const RecordStore& store) { return influxLines(store); }},
+  };
+  for (const Output& output : outputs) {
+    SCOPED_TRACE(output.name);
+    EXPECT_EQ(output.text(computedStore).toStdString(), output.text(receivedStore).toStdString());
+  }
+  EXPECT_EQ(computedStore.recordAt(1)->values, receivedStore.recordAt(1)->values);
 }
 
 }  // namespace

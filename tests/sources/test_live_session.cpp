@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <optional>
 #include <thread>
 #include <variant>
@@ -173,8 +174,9 @@ TEST_F(LiveSessionTest, WithAnOrbitArrivalTimesGiveTheBeaconsTheirLookAngles) {
   for (int n = 1; n <= store.recordCount(); ++n) {
     const TelemetryRecord& record = *store.recordAt(n);
     EXPECT_EQ(record.stationOrigin, StationOrigin::Orbit) << n;
-    EXPECT_EQ(record.values[100], expected.position.azimuthDeg) << n;
-    EXPECT_EQ(record.values[101], expected.position.elevationDeg) << n;
+    // As a station frame gives them, in tenths of a degree.
+    EXPECT_EQ(record.values[100], std::round(expected.position.azimuthDeg * 10) / 10) << n;
+    EXPECT_EQ(record.values[101], std::round(expected.position.elevationDeg * 10) / 10) << n;
   }
   ASSERT_NE(session.orbitFill(), nullptr);
   EXPECT_EQ(session.orbitFill()->summary().computed, beacons);

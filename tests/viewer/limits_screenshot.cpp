@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   form.beaconScrollBar()->setValue(shown);
   form.showAlarmsWindow();
   kwel::AlarmsWindow& alarms = *form.alarmsWindow();
-  alarms.resize(560, form.height());
+  alarms.resize(alarms.width(), form.height());
   if (!QTest::qWaitForWindowExposed(&form) || !QTest::qWaitForWindowExposed(&alarms)) return 1;
   QTest::qWait(100);
 

@@ -424,14 +424,24 @@ TEST_F(WindowLimitsTest, TheAlarmsOfALoadAreListedAndADoubleClickShowsTheWorstBe
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   EXPECT_EQ(window.table()->rowCount(), 0);
   openRamp();
-  // Parameter, level, direction, beacons, first, last, worst.
-  EXPECT_EQ(alarmRows(), (QStringList{
-                             QStringLiteral("-Z SolarVolt\tred\tlow\t1\t1\t1\t0.03125"),
-                             QStringLiteral("-Z SolarVolt\tred\thigh\t4\t21\t24\t0.75"),
-                             QStringLiteral("-Z SolarVolt\tyellow\tlow\t2\t2\t3\t0.0625"),
-                             QStringLiteral("-Z SolarVolt\tyellow\thigh\t4\t17\t20\t0.625"),
-                             QStringLiteral("El\tyellow\thigh\t24\t1\t24\t12.5"),
-                         }));
+  // Parameter, level, direction, beacons, the first and the last with their
+  // times, the worst value as the panel shows it, the limit crossed, unit.
+  EXPECT_EQ(alarmRows(),
+            (QStringList{
+                QStringLiteral("-Z SolarVolt\tred\tlow\t1\t1\t2014-01-19 00:01:00\t1\t"
+                               "2014-01-19 00:01:00\t0.03\t0.0625\tV"),
+                QStringLiteral("-Z SolarVolt\tred\thigh\t4\t21\t2014-01-19 00:21:00\t24\t"
+                               "2014-01-19 00:24:00\t0.75\t0.625\tV"),
+                QStringLiteral("-Z SolarVolt\tyellow\tlow\t2\t2\t2014-01-19 00:02:00\t3\t"
+                               "2014-01-19 00:03:00\t0.06\t0.125\tV"),
+                QStringLiteral("-Z SolarVolt\tyellow\thigh\t4\t17\t2014-01-19 00:17:00\t20\t"
+                               "2014-01-19 00:20:00\t0.63\t0.5\tV"),
+                QStringLiteral("El\tyellow\thigh\t24\t1\t2014-01-19 00:01:00\t24\t"
+                               "2014-01-19 00:24:00\t12.5\t12\tdeg"),
+            }));
+  // The worst at full precision, and where it is, in its tip.
+  EXPECT_EQ(window.table()->item(2, AlarmsWindow::WorstColumn)->toolTip(),
+            QStringLiteral("beacon 2: 0.0625"));
   show(1);
   QTableWidget* table = window.table();
   const QRect cell = table->visualItemRect(table->item(3, AlarmsWindow::ParameterColumn));
@@ -443,7 +453,9 @@ TEST_F(WindowLimitsTest, TheAlarmsOfALoadAreListedAndADoubleClickShowsTheWorstBe
 
   // Changed limits count the load again.
   form->applyLimits(limitsOf({{kSolarVolt, {-kNone, -kNone, kNone, 0.7}}}));
-  EXPECT_EQ(alarmRows(), QStringList{QStringLiteral("-Z SolarVolt\tred\thigh\t2\t23\t24\t0.75")});
+  EXPECT_EQ(alarmRows(),
+            QStringList{QStringLiteral("-Z SolarVolt\tred\thigh\t2\t23\t2014-01-19 00:23:00\t24\t"
+                                       "2014-01-19 00:24:00\t0.75\t0.7\tV")});
 }
 
 // Live: rows appear as violations arrive; an acknowledged row is grey until
@@ -464,11 +476,15 @@ TEST_F(WindowLimitsTest, LiveAlarmsAppearAndAnAcknowledgedRowGreysUntilItsNextVi
   // Another alarm's violation leaves it grey; a new row comes in between.
   server.send(limitCapture({3, 24}), 50);
   ASSERT_TRUE(recordsArrive(5));
-  EXPECT_EQ(alarmRows(), (QStringList{
-                             QStringLiteral("-Z SolarVolt\tred\tlow\t1\t1\t1\t0.03125"),
-                             QStringLiteral("-Z SolarVolt\tred\thigh\t1\t5\t5\t0.75"),
-                             QStringLiteral("-Z SolarVolt\tyellow\tlow\t2\t2\t4\t0.0625"),
-                         }));
+  EXPECT_EQ(alarmRows(),
+            (QStringList{
+                QStringLiteral("-Z SolarVolt\tred\tlow\t1\t1\t2014-01-19 00:01:00\t1\t"
+                               "2014-01-19 00:01:00\t0.03\t0.0625\tV"),
+                QStringLiteral("-Z SolarVolt\tred\thigh\t1\t5\t2014-01-19 00:02:00\t5\t"
+                               "2014-01-19 00:02:00\t0.75\t0.625\tV"),
+                QStringLiteral("-Z SolarVolt\tyellow\tlow\t2\t2\t2014-01-19 00:02:00\t4\t"
+                               "2014-01-19 00:01:00\t0.06\t0.125\tV"),
+            }));
   EXPECT_TRUE(window.isGreyed(0));
   EXPECT_FALSE(window.isGreyed(1));
   // Its own next violation brings it back.
@@ -617,10 +633,11 @@ TEST_F(WindowLimitsTest, SaveWritesTheFileAndAFailedSaveKeepsTheOldOne) {
   EXPECT_EQ(form->statusLine()->text(),
             QDir::toNativeSeparators(file) + QStringLiteral(" has been written"));
   EXPECT_EQ(editor.noteLabel()->text(), form->statusLine()->text());
+  // A parameter without a line gets one at the end.
   EXPECT_EQ(readAll(file),
             "parameter,red_low,yellow_low,yellow_high,red_high\n"
-            "-Z SolarVolt,,0.125,,\n"
-            "El,,,,10\n");
+            "El,,,,10\n"
+            "-Z SolarVolt,,0.125,,\n");
 
   testing_support::SmallDisk disk;
   if (!disk.failure().isEmpty()) GTEST_SKIP() << disk.failure().toStdString();
@@ -638,6 +655,120 @@ TEST_F(WindowLimitsTest, SaveWritesTheFileAndAFailedSaveKeepsTheOldOne) {
   EXPECT_EQ(form->statusLine()->palette().color(QPalette::Text), kStatusErrorRed);
   EXPECT_EQ(editor.noteLabel()->text(), form->statusLine()->text());
   EXPECT_EQ(readAll(full), readAll(file));
+}
+
+// A file written by hand keeps what Save has no say over: its comments,
+// blank lines and the lines left out as unreadable stay where they were,
+// and so does each parameter's line whose limits were not edited; an edited
+// one changes in its place.
+TEST_F(WindowLimitsTest, SaveKeepsTheCommentsAndUnreadableLinesOfAFileWrittenByHand) {
+  const QString file = path(QStringLiteral("limits.csv"));
+  const QByteArray handWritten =
+      readAll(QStringLiteral(KWEL_SAMPLES_DIR "/../tests/limits/hand-written-limits.csv"));
+  writeText(file, handWritten);
+  ASSERT_TRUE(form->useLimitsFile(file));
+  ASSERT_EQ(form->limitWatch().limits().count(), 3);
+  form->menus().limitsAction->trigger();
+  LimitsWindow& editor = *form->limitsWindow();
+  const auto edit = [&editor](int row, int column, const char* text) {
+    editor.table()->item(editor.tableRowOf(row), column)->setText(QString::fromLatin1(text));
+  };
+  edit(kSolarVolt, LimitsWindow::YellowLowColumn, "0.1");
+  edit(parameterRowNamed("-Z Temp"), LimitsWindow::RedLowColumn, "");
+  edit(kEl, LimitsWindow::RedHighColumn, "90");
+  QTest::mouseClick(editor.saveButton(), Qt::LeftButton);
+  EXPECT_EQ(form->statusLine()->text(),
+            QDir::toNativeSeparators(file) + QStringLiteral(" has been written"));
+  QByteArray expected = handWritten;
+  expected.replace("-Z SolarVolt,0.0625,0.125,0.5,0.625", "-Z SolarVolt,0.0625,0.1,0.5,0.625");
+  expected.replace("\"minus_z_temp_c\",-40,-30,60,70", "minus_z_temp_c,,-30,60,70");
+  expected += "El,,,,90\n";
+  EXPECT_EQ(readAll(file).toStdString(), expected.toStdString());
+
+  // Read again, it gives what the window had, and leaves out what it did.
+  const LimitReading again = readLimitFile(file.toStdString());
+  EXPECT_EQ(again.limits, form->limitWatch().limits());
+  EXPECT_EQ(again.leftOut, 3);
+  // Saved again unchanged, not a byte moves.
+  QTest::mouseClick(editor.saveButton(), Qt::LeftButton);
+  EXPECT_EQ(readAll(file).toStdString(), expected.toStdString());
+}
+
+// The editor's parameter column shows every name whole, at the window's
+// first size and widened.
+TEST_F(WindowLimitsTest, TheEditorShowsEveryParameterNameWhole) {
+  form->menus().limitsAction->trigger();
+  LimitsWindow& editor = *form->limitsWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+  QTableWidget* table = editor.table();
+  const int longest = static_cast<const QAbstractItemView*>(table)->sizeHintForColumn(
+      LimitsWindow::ParameterColumn);
+  const int longestName =
+      table->fontMetrics().horizontalAdvance(QStringLiteral("timeToNextContactBoundary"));
+  ASSERT_GT(longest, longestName);
+  for (const int width : {editor.width(), editor.width() + 300}) {
+    editor.resize(width, editor.height());
+    QTest::qWait(10);
+    EXPECT_GE(table->columnWidth(LimitsWindow::ParameterColumn), longest) << width;
+    // And the four limits beside it, at the first size too.
+    EXPECT_LE(table->horizontalHeader()->sectionViewportPosition(LimitsWindow::RedHighColumn) +
+                  table->columnWidth(LimitsWindow::RedHighColumn),
+              table->viewport()->width())
+        << width;
+  }
+}
+
+// An acknowledgement holds until its own row gets worse or its own limit
+// changes: editing another limit, of another parameter or of its own,
+// leaves it grey.
+TEST_F(WindowLimitsTest, AnAcknowledgementHoldsUntilItsOwnRowGetsWorseOrItsLimitChanges) {
+  openRamp();
+  form->applyLimits(limitsOf({{kSolarVolt, kSolarLimits}, {kEl, {-kNone, -kNone, 12, kNone}}}));
+  AlarmsWindow& window = alarms();
+  QTableWidget* table = window.table();
+  ASSERT_EQ(table->rowCount(), 5);
+  table->selectAll();
+  QTest::mouseClick(window.acknowledgeButton(), Qt::LeftButton);
+  // The greyed rows by parameter, level and direction.
+  const auto greyed = [&window, table] {
+    QStringList rows;
+    for (int row = 0; row < table->rowCount(); ++row)
+      if (window.isGreyed(row))
+        rows.append(QStringList{table->item(row, AlarmsWindow::ParameterColumn)->text(),
+                                table->item(row, AlarmsWindow::LevelColumn)->text(),
+                                table->item(row, AlarmsWindow::SideColumn)->text()}
+                        .join(u' '));
+    return rows;
+  };
+  const QStringList all{
+      QStringLiteral("-Z SolarVolt red low"), QStringLiteral("-Z SolarVolt red high"),
+      QStringLiteral("-Z SolarVolt yellow low"), QStringLiteral("-Z SolarVolt yellow high"),
+      QStringLiteral("El yellow high")};
+  ASSERT_EQ(greyed(), all);
+
+  form->menus().limitsAction->trigger();
+  LimitsWindow& editor = *form->limitsWindow();
+  const auto edit = [&editor](int row, int column, const char* text) {
+    editor.table()->item(editor.tableRowOf(row), column)->setText(QString::fromLatin1(text));
+  };
+  // Another parameter's limit, and one of El's that no beacon crosses.
+  edit(parameterRowNamed("-Z Temp"), LimitsWindow::RedHighColumn, "70");
+  edit(kEl, LimitsWindow::RedHighColumn, "20");
+  EXPECT_EQ(greyed(), all);
+  // Red high at 0.7: its own limit changed, and raws 21 and 22 (0.66, 0.69)
+  // are now yellow high, beyond what was acknowledged there.
+  edit(kSolarVolt, LimitsWindow::RedHighColumn, "0.7");
+  EXPECT_EQ(greyed(), (QStringList{QStringLiteral("-Z SolarVolt red low"),
+                                   QStringLiteral("-Z SolarVolt yellow low"),
+                                   QStringLiteral("El yellow high")}));
+  // Yellow low moved: the same beacons, but not the limit acknowledged.
+  edit(kSolarVolt, LimitsWindow::YellowLowColumn, "0.1");
+  EXPECT_EQ(greyed(), (QStringList{QStringLiteral("-Z SolarVolt red low"),
+                                   QStringLiteral("El yellow high")}));
+  // Moved back, it stays as it is now: acknowledged again or not at all.
+  edit(kSolarVolt, LimitsWindow::YellowLowColumn, "0.125");
+  EXPECT_EQ(greyed(), (QStringList{QStringLiteral("-Z SolarVolt red low"),
+                                   QStringLiteral("El yellow high")}));
 }
 
 // A limits file that could not be read at start-up is not Save's to
